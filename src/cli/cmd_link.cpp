@@ -1,0 +1,7 @@
+#include "commands.h"
+
+namespace ql480::cli {
+
+std::vector<Command> linkCommands() { return {}; }
+
+}  // namespace ql480::cli

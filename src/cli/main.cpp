@@ -1,0 +1,31 @@
+// `ql480`: edit table files and program pagers from a terminal.
+#include <iostream>
+
+#include "commands.h"
+
+using ql480::cli::Command;
+
+int main(int argc, char** argv) {
+    std::vector<Command> commands = ql480::cli::fileCommands();
+    for (auto& c : ql480::cli::linkCommands()) commands.push_back(std::move(c));
+
+    auto usage = [&](std::ostream& out) {
+        out << "usage: ql480 COMMAND ...\n";
+        for (const auto& c : commands) out << "  ql480 " << c.usage << "\n";
+    };
+    if (argc < 2) {
+        usage(std::cerr);
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "help" || name == "--help" || name == "-h") {
+        usage(std::cout);
+        return 0;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const auto& c : commands)
+        if (c.name == name) return c.run(args);
+    std::cerr << "ql480: unknown command '" << name << "'\n";
+    usage(std::cerr);
+    return 2;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Every setting of the window under a stable name, for `ql480 show`, `set` and `diff`.
+// Each group of rules contributes its own entries; the catalogue lists them in window order.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../outcome.h"
+#include "../program_state.h"
+
+namespace ql480 {
+
+struct Setting {
+    std::string name;                  // "capcode1", "capcode1.on", "freq", "prompt.0", ...
+    std::string page;                  // window page: "Freq. & Codes", "Alert & Status", "Prompts Edit", "Source Prompts"
+    std::string label;                 // caption or label the operator sees
+    std::vector<std::string> choices;  // list items for selectors (empty for free text / check boxes)
+    std::function<std::string(const ProgramState&)> get;             // as the window shows it
+    std::function<Outcome(ProgramState&, std::string_view value)> set;  // through the window's rules
+};
+
+// Contributions of each group (defined beside the rules they call).
+std::vector<Setting> capcodeFrequencySettings();    // capcodes, band, step, legacy, freq, baud, tag-bound controls
+std::vector<Setting> promptLanguageOptionSettings();  // prompts, language, logo, options, password, contrast
+
+// All settings in window order.
+std::vector<Setting> settingsCatalogue();
+
+}  // namespace ql480

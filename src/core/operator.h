@@ -1,0 +1,32 @@
+#pragma once
+// How the core talks to a person: the window shows message boxes and a progress bar,
+// the command line prints to stderr, tests record.
+#include <string>
+
+#include "outcome.h"
+
+namespace ql480 {
+
+enum class ProgressColour { Highlight, Purple };
+
+class Operator {
+public:
+    virtual ~Operator() = default;
+    virtual void message(const std::string& text, Icon icon) = 0;
+    virtual bool askYesNo(const std::string& text) = 0;
+    virtual void progress(int maximum, int position, ProgressColour colour) = 0;
+    virtual void status(const std::string& text) = 0;
+    // Lets pending window events run during long work; no-op outside a window.
+    virtual void pumpEvents() {}
+};
+
+// Discards everything and answers No; for callers that have no person to ask.
+class SilentOperator : public Operator {
+public:
+    void message(const std::string&, Icon) override {}
+    bool askYesNo(const std::string&) override { return false; }
+    void progress(int, int, ProgressColour) override {}
+    void status(const std::string&) override {}
+};
+
+}  // namespace ql480
