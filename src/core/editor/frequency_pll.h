@@ -1,0 +1,102 @@
+#pragma once
+// The frequency editor: band limits and channel grids, the synthesizer fields of both
+// synthesizer variants, the PLL box read-back and the band and channel-step selectors.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../outcome.h"
+#include "../program_state.h"
+#include "image/pager_image.h"
+
+namespace ql480 {
+
+// Band selector cboDft, in list order (the list index is the band number).
+inline constexpr int kBandCount = 4;
+const std::vector<std::string>& bandItems();  // "929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"
+// Channel-step selectors cboChannel(0) (band 2) and cboRoHS (band 3).
+inline constexpr int kStep5KHz = 0, kStep6_25KHz = 1, kStepAuto = 2;
+const std::vector<std::string>& stepItems();  // "5KHz", "6.25KHz", "Auto"
+inline constexpr int kFreqEntryMaxLength = 7;
+
+// Limits in 100 Hz units read from a band text: characters 1-3 and 5-7 in MHz, times 10000.
+struct BandLimits {
+    std::int32_t lower = 0;
+    std::int32_t upper = 0;
+    std::string lowerText;  // "929"
+    std::string upperText;  // "932"
+};
+std::optional<BandLimits> bandLimits(std::string_view bandText);
+// "Frequency setting error(9290000 < = Frequency < =9320000 )"
+std::string rangeMessage(const BandLimits& limits);
+
+// One grid of the table: entry x 100 - offset must be a multiple of step (both in Hz).
+enum class Synth { Standard, RoHS, Direct };
+struct GridRow {
+    std::int64_t offsetHz = 0;
+    std::int32_t stepHz = 0;
+    Synth synth = Synth::Standard;
+    std::int32_t base = 0;  // 100 Hz units (unused for Direct)
+    double spacing = 0;     // kHz
+    int incd = 0;
+};
+// The grids tried, in order, for a band, selector item and firmware generation. Empty for a band
+// outside 0..3 or a selector with no item (band 2 and 3 need one). The direct computation of band 3
+// "Auto" with legacy firmware appears as one row per step (12500, 6250, 2500).
+std::vector<GridRow> gridRows(int band, int stepItem, bool legacyFirmware);
+
+// Stores `value` as four bytes, big-endian, at address..address+3 (0x64 BFreq, 0x68 Freq).
+void Set_Freq(PagerImage& image, std::uint32_t value, int address);
+
+// Standard synthesizer for `base` (100 Hz units), `spacing` (kHz) and `incd`; `band` picks the
+// reference multiplier (5, 3, else 2). Overflow or a zero step writes nothing and is refused.
+Outcome SetFreqPLL(PagerImage& image, int band, std::int32_t base, double spacing, int incd);
+// RoHS synthesizer (counters in the RoHS layout, byte 0x0B = 0x11).
+Outcome SetRoHSFreqPLL(PagerImage& image, std::int32_t base, double spacing, int incd);
+// Band 3 "Auto" with legacy firmware: counters straight from the entry (Hz x 100 of the text).
+// Refused with "Channel Spacing Error!" when the entry is on none of the 12.5, 6.25, 2.5 kHz grids.
+Outcome directPLL(PagerImage& image, double entry);
+
+// Leaving the frequency entry: tests s.freqEntry against the band's limits and grids (band s.band,
+// selector s.channelStep or s.rohsStep, s.legacyFirmware), stores the synthesizer fields and Freq,
+// and redisplays. A refusal sets s.entryRejected and keeps the text; the synthesizer fields and
+// Freq keep their values (band 3 with legacy firmware may already have set the frequency-lock bit).
+// An empty entry clears s.entryRejected and shows the stored frequency again.
+Outcome txtFreq_LostFocus(ProgramState& s);
+// Typing in the entry: a non-numeric, non-empty text is refused with "Please insert a decimal
+// numeric!" and the stored frequency comes back.
+Outcome txtFreq_KeyUp(ProgramState& s);
+
+// Read-back: base frequency (keeps it in hertz; overflow sets s.imageCheckCode = 3), the frequency
+// entry text, the PLL box and the channel-step selectors.
+void read_BaseFreq(ProgramState& s);
+void read_freq(ProgramState& s);
+void read_pll(ProgramState& s);
+
+// What the PLL box shows.
+struct PllDisplay {
+    std::string bfreq;    // lblBfreq: base frequency in 100 Hz units, decimal
+    std::string pllR;     // lblPLLR: hex of 0x09..0x0B
+    std::string pllN;     // lblPLLN: hex of 0x05..0x07
+    std::string incd;     // lblINCD: hex of 0x0C..0x0D
+    std::string channel;  // lblCHANNEL: "6.25KHz", "25KHz"
+};
+// Uses s.baseFrequencyHz as read_BaseFreq left it.
+PllDisplay pllDisplay(const ProgramState& s);
+std::string channelSpacingText(const PagerImage& image);
+// The selector item a stored image selects for band 2 (cboChannel(0)) or band 3 (cboRoHS);
+// -1 for other bands.
+int stepItemFromImage(const PagerImage& image, int band);
+
+// Selectors. Each does nothing while s.suppressEvents is set.
+// Band change: s.band already holds the new band; applies its default entry and baud rate and
+// recomputes; returns the entry's refusal, if any (the band is changed all the same).
+Outcome cboDft_Click(ProgramState& s);
+// Channel step of band 2 (s.channelStep): frequency-lock bit, baud 1200, entry "1530000".
+Outcome cboChannel_Click(ProgramState& s);
+// Channel step of band 3 (s.rohsStep): frequency-lock bit, entry "1530125" or "1530000".
+Outcome cboRoHS_Click(ProgramState& s);
+
+}  // namespace ql480
