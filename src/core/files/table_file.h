@@ -1,0 +1,59 @@
+#pragma once
+// Table files (.tbl): the 2048-byte image with its model identifier and a 16-bit checksum in
+// the last two bytes. Open runs the size, checksum and model tests; Save replaces the file whole.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "../outcome.h"
+#include "../program_state.h"
+
+namespace ql480 {
+
+constexpr int kTableFileSize = 2048;
+constexpr std::string_view kTableModel = "QL480";
+
+// The program's messages, exactly as the operator sees them.
+inline constexpr std::string_view kMsgFileNotExist = "This file is not exist!";
+inline constexpr std::string_view kMsgFileSize = "The file size is not correct! It may be old version.";
+inline constexpr std::string_view kMsgFileChecksum = "The CheckSum of the file is error! It may be old version.";
+// "The [" + path + "] is not correct format, the file will discard !"
+std::string badFormatMessage(const std::string& path);
+// The Save As question before replacing an existing file (Yes / No).
+std::string overwriteQuestion();
+
+// The open tests, in order, over a file of `fileLength` bytes whose first bytes are `content`
+// (only the first 2048 are used). On success `buffer` holds the 2048-byte image (a short file
+// is zero-filled, bytes past 2048 are ignored). `path` is used in the model-test message.
+Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t> content,
+                         bool ignoreFileCheck, const std::string& path, PagerImage& buffer);
+
+// Open over a whole file already in memory: the tests (with s.settings.ignoreFileCheck), then
+// the image is replaced and the band and channel step are selected from it. A refusal leaves
+// `s` unchanged. The caller then refreshes its controls and updates its caption.
+Outcome openTableBytes(ProgramState& s, std::span<const std::uint8_t> fileBytes, const std::string& path);
+
+// Open from disk. A missing file is refused with kMsgFileNotExist and changes nothing; once the
+// file is found, s.tablePath becomes its full path (even if a test then refuses it). A file
+// that cannot be read is refused with a message naming the file and the reason.
+Outcome openTableFile(ProgramState& s, const std::string& path);
+
+// Save / Save As: s.tablePath becomes the full path, the checksum goes into the image's last
+// two bytes and the file is replaced whole and atomically (a failed save leaves an existing
+// file as it was and reports why). An image that is not 2048 bytes (an old-format pager read)
+// is refused with a message and nothing is written or changed but s.tablePath.
+Outcome saveTableFile(ProgramState& s, const std::string& path);
+
+// Writes `bytes` to a temporary file beside `path` and renames it into place; on failure the
+// temporary file is removed and the target is untouched. A symbolic link is followed.
+Outcome writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// The full path the program shows and remembers for `path`.
+std::string fullTablePath(const std::string& path);
+
+// Window caption after a load or save: the path replaces the text after the first "[",
+// or " - [path]" is appended when there is none.
+std::string captionWithPath(const std::string& caption, const std::string& path);
+
+}  // namespace ql480
