@@ -1,0 +1,222 @@
+#include "prompts.h"
+
+#include <algorithm>
+
+#include "../image/address_map.h"
+#include "../image/default_images.h"
+#include "../image/field_tag.h"
+#include "codepage.h"
+
+namespace ql480 {
+
+namespace {
+
+constexpr const char* kTooLong = "Can not exceed 18 characters exclude left space!";
+constexpr const char* kSmallFontTip = " Small Font ( Less than 19 characters ) ";
+constexpr int kMaxIndent = 15;
+
+const char* const kMenuLabels[30] = {
+    "NO PAGES ------->", "ESCAPE --------->", "MESSAGE LOCK --->", "MESSAGE UNLOCK ->",
+    "DELETE --------->", "DELETE ALL ----->", "MOVE TO MEMO --->", "SET SCROLL ----->",
+    "SET TIME ------->", "SET ALARM ------>", "SET ALERT ------>", "PAGER OFF ------>",
+    "TONE ONLY ------> ", "SLEEP ----------> ", "SILENT --------->", "PAGER OFF ? ---->",
+    "DELETE? -------->", "DELETE ALL ? --->", "TIME SET ------->", "ALARM SET ------>",
+    "SCROLL SET ----->", "AUTO SLEEP SET ->", "START END ------>", "MESSAGE AREA --->",
+    "MAIL DROP AREA ->", "SILENT THEN BEEP>", "ZOOM IN -------->", "ZOOM OUT ------->",
+    "CHIRP ON ------->", "CHIRP OFF------->",
+};
+
+std::string hexTag(int address, int flag) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "&H%X,%d", address, flag);
+    return buf;
+}
+
+std::array<PromptBox, kPromptBoxCount> buildBoxes() {
+    std::array<PromptBox, kPromptBoxCount> boxes{};
+    boxes[0] = {hexTag(addr::kSystemPrompts, 1), 0, "Power up prompt", ""};
+    for (int b = 1; b <= 30; ++b) {
+        const int a = addr::kSystemPrompts + addr::kPromptRecordSize * b;
+        boxes[b] = {std::to_string(a) + ",0", 0, kMenuLabels[b - 1], kSmallFontTip};
+    }
+    boxes[31] = {hexTag(addr::kHistoryPrompt1, 0), 0, "SET HISTORY----->", kSmallFontTip};
+    boxes[32] = {hexTag(addr::kHistoryPrompt2, 0), 0, "HISTORY SET----->", kSmallFontTip};
+    for (int b = kFirstSourceBox; b <= kLastSourceBox; ++b) {
+        const int k = b - kFirstSourceBox;
+        const int a = addr::kSourcePrompts + addr::kPromptRecordSize * k;
+        std::string label = "Cap#" + std::to_string(k / 4 + 1) + " Fun.Bit " + std::string(1, char('A' + k % 4));
+        boxes[b] = {hexTag(a, 0), 0, label, kSmallFontTip};
+    }
+    boxes[65] = {hexTag(addr::kFlashOnlyPrompt, 0), 0, "FLASH ONLY------>", kSmallFontTip};
+    for (auto& box : boxes) box.address = parseTagAddress(splitTag(box.tag)[0]).value();
+    return boxes;
+}
+
+bool validBox(int index) { return index >= 0 && index < kPromptBoxCount; }
+
+std::string_view trimLeft(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+std::string_view trimBlanks(std::string_view s) {
+    s = trimLeft(s);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+void copyInto(PagerImage& image, int address, const Bytes& table, int offset, int count) {
+    for (int i = 0; i < count; ++i) image[address + i] = table.at(static_cast<std::size_t>(offset + i));
+}
+
+}  // namespace
+
+const std::array<PromptBox, kPromptBoxCount>& promptBoxes() {
+    static const auto boxes = buildBoxes();
+    return boxes;
+}
+
+Outcome txtPrompt_LostFocus(PagerImage& image, int index, std::string_view text) {
+    if (!validBox(index)) return Outcome::refused("There is no prompt box " + std::to_string(index) + ".");
+    if (utf8Length(trimLeft(text)) > static_cast<std::size_t>(kPromptMaxChars))
+        return Outcome::refused(kTooLong, Icon::None);
+    std::string s;
+    if (auto converted = utf8ToCp1252(text, s); !converted) return converted;
+
+    const int a = promptBoxes()[static_cast<std::size_t>(index)].address;
+    const std::string_view sv = s;
+    int c = static_cast<int>(sv.size() - trimLeft(sv).size());
+    int moved = 0;
+    if (c > kMaxIndent - 1) {
+        moved = c - kMaxIndent;
+        c = kMaxIndent;
+    }
+    std::string t(trimBlanks(sv));
+    t.append(static_cast<std::size_t>(moved), ' ');
+    // Only a box wider than the window's 21 characters could get here; it would spill
+    // into the next record.
+    if (t.size() > static_cast<std::size_t>(kPromptMaxChars)) return Outcome::refused(kTooLong, Icon::None);
+    if (a + 1 + static_cast<int>(std::max<std::size_t>(t.size(), 1)) > image.last())
+        return Outcome::refused("The prompt record lies outside the image.");
+
+    image[a] = static_cast<std::uint8_t>(c | (image[a] & 0xF0));
+    if (t.empty()) {
+        t = " ";
+        if (index == kPowerUpBox) image.setField(addr::kOptions3B, 0, 0, 2);
+    } else if (index == kPowerUpBox) {
+        image.setField(addr::kOptions3B, 0, 2, 2);
+    }
+    image[a + 1] = static_cast<std::uint8_t>(t.size());
+    image.setText(a + 2, t);
+    return Outcome::done();
+}
+
+std::optional<std::string> promptText(const PagerImage& image, int index) {
+    if (!validBox(index)) return std::nullopt;
+    const int a = promptBoxes()[static_cast<std::size_t>(index)].address;
+    try {
+        const int indent = image[a] & 0x0F;
+        const int length = image[a + 1];
+        return std::string(static_cast<std::size_t>(indent), ' ') + cp1252ToUtf8(image.text(a + 2, length));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+int read_prompt(const PagerImage& image, std::array<std::string, kPromptBoxCount>& boxes) {
+    for (int i = 0; i < kPromptBoxCount; ++i) {
+        auto t = promptText(image, i);
+        if (!t) return 4;
+        boxes[static_cast<std::size_t>(i)] = std::move(*t);
+    }
+    return 0;
+}
+
+std::string alignPrompt(std::string_view text, PromptAlign align, int width) {
+    const std::string_view s = trimBlanks(text);
+    if (align == PromptAlign::Left) return std::string(s);
+    const int len = static_cast<int>(utf8Length(s));
+    // A text wider than the box gets no blanks (a negative count would be an error).
+    int pad = std::max(0, width - len);
+    if (align == PromptAlign::Centre) pad /= 2;
+    return std::string(static_cast<std::size_t>(pad), ' ') + std::string(s);
+}
+
+int promptBoxWidth(const ProgramState& state, int index) {
+    return index == kPowerUpBox ? state.powerUpMaxLength : kPromptBoxWidth;
+}
+
+int alignButtonTarget(ProgramState& state, int buttonIndex) {
+    if (buttonIndex == 1) state.currentPrompt = kPowerUpBox;
+    return state.currentPrompt;
+}
+
+bool alignFocusesBox(const ProgramState& state, PromptAlign align) {
+    return align != PromptAlign::Centre || state.startupDone;
+}
+
+Outcome alignAndStoreCurrentPrompt(ProgramState& state, PromptAlign align) {
+    const int box = state.currentPrompt;
+    auto shown = promptText(state.image, box);
+    if (!shown) return Outcome::refused("The prompt record lies outside the image.");
+    return txtPrompt_LostFocus(state.image, box, alignPrompt(*shown, align, promptBoxWidth(state, box)));
+}
+
+Outcome optDefault_Click(ProgramState& state, int /*index*/) {
+    if (!validBox(state.currentPrompt)) return Outcome::refused("No prompt is selected.");
+    const int a = promptBoxes()[static_cast<std::size_t>(state.currentPrompt)].address;
+    const int l = state.languageIndex;
+    if (l < 0 || l > 5) return Outcome::done();
+    // Danish and Swedish have no tables of their own; the English ones serve them.
+    const auto language = static_cast<PromptLanguage>(l);
+    PagerImage& image = state.image;
+    constexpr int n = addr::kPromptRecordSize;
+    if (a == addr::kFlashOnlyPrompt) {
+        copyInto(image, a, flashOnlyRecord(language), 0, n);
+    } else if (a < 875) {
+        copyInto(image, a, systemPromptSet(language), a - addr::kSystemPrompts, n);
+    } else if (a < 1024) {
+        copyInto(image, a, defaultSecondBlock(), a - addr::kSecondBlock, n);
+    } else {
+        copyInto(image, a, defaultSourcePromptBlock(), a - addr::kSourcePrompts, n);
+    }
+    if (language == PromptLanguage::French || language == PromptLanguage::German)
+        copyInto(image, addr::kHistoryPrompt1, historyPair(language), 0, 2 * n);
+    return Outcome::done();
+}
+
+const std::array<std::string, 3>& sourceItems() {
+    static const std::array<std::string, 3> items = {"Disable", "Forward", "Backward"};
+    return items;
+}
+
+Outcome cboSource_Click(PagerImage& image, int listIndex) {
+    if (listIndex < 0 || listIndex > 2) return Outcome::refused("There is no such source prompt item.");
+    if (listIndex == 0) {
+        image.setField(addr::kOptions3B, 6, 0, 1);
+    } else {
+        image.setField(addr::kOptions3B, 6, 1, 1);
+        image.setField(addr::kOptions3B, 5, listIndex - 1, 1);
+    }
+    return Outcome::done();
+}
+
+Outcome chkSource_Click(PagerImage& image, int index, bool checked) {
+    if (index < kFirstSourceBox || index > kLastSourceBox)
+        return Outcome::refused("There is no source prompt switch " + std::to_string(index) + ".");
+    image.setField(addr::kSourceUsed + index - kFirstSourceBox, 0, checked ? 1 : 0, 8);
+    return Outcome::done();
+}
+
+SourcePromptView read_SourcePrompt(const PagerImage& image) {
+    SourcePromptView v;
+    const bool inUse = image.getField(addr::kOptions3B, 6, 1) == 1;
+    for (int k = 0; k < 32; ++k) v.checked[static_cast<std::size_t>(k)] = image[addr::kSourceUsed + k] == 1;
+    if (inUse) {
+        v.switchesEnabled = true;
+        v.boxEnabled = v.checked;
+        v.sourceIndex = image.getField(addr::kOptions3B, 5, 1) + 1;
+    }
+    return v;
+}
+
+}  // namespace ql480
