@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "files/registry_access.h"
+#include "files/registry_store.h"
+#include "support/test_support.h"
+
+using namespace ql480;
+using ql480::test::TempDir;
+
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+TEST(FileRegistryStore, KeepsEverythingAcrossInstances) {
+    TempDir dir;
+    auto file = dir / "data" / "registry.dat";
+    {
+        FileRegistryStore store(file);
+        RegistryAccess reg(store);
+        ASSERT_EQ(reg.WriteString("HKCU\\Software\\A", "s", "line\nbreak \"quoted\" \\ = ;"), 1);
+        ASSERT_EQ(reg.WriteBinary("HKCU\\Software\\A", "b", "00 0A 0D FF"), 1);
+        ASSERT_EQ(reg.WriteDWORD("HKLM\\X", "", 7), 1);
+        ASSERT_NE(reg.CreateKey("HKCC\\Empty Key"), 0);
+    }
+    FileRegistryStore store(file);
+    RegistryAccess reg(store);
+    auto s = store.queryValue(RegRoot::CurrentUser, "Software\\A", "s", RegAccess::Read);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->data, std::string("line\nbreak \"quoted\" \\ = ;") + '\0');
+    EXPECT_EQ(reg.ReadBinary("HKCU\\Software\\A", "b", "-"), "00 0A 0D FF");
+    EXPECT_EQ(reg.ReadDWORD("HKLM\\X", "", 0), 7u);
+    EXPECT_TRUE(reg.KeyExists("HKCC\\Empty Key"));
+    EXPECT_TRUE(store.lastError().empty());
+}
+
+TEST(FileRegistryStore, SeesChangesOfAnotherInstance) {
+    TempDir dir;
+    FileRegistryStore first(dir / "r.dat"), second(dir / "r.dat");
+    RegistryAccess a(first), b(second);
+    EXPECT_EQ(b.ReadString("HKCU\\K", "v", "-"), "-");
+    ASSERT_EQ(a.WriteString("HKCU\\K", "v", "1"), 1);
+    EXPECT_EQ(b.ReadString("HKCU\\K", "v", "-"), "1");
+    ASSERT_EQ(b.WriteString("HKCU\\K", "w", "2"), 1);
+    EXPECT_EQ(a.ReadString("HKCU\\K", "v", "-"), "1");
+    EXPECT_EQ(a.ReadString("HKCU\\K", "w", "-"), "2");
+}
+
+// A crash between writing the temporary file and renaming it leaves the temporary file
+// behind, whole or cut short; the store must read the last complete content.
+TEST(FileRegistryStore, CrashLeavesTheLastGoodContent) {
+    TempDir dir;
+    auto file = dir / "registry.dat";
+    {
+        FileRegistryStore store(file);
+        RegistryAccess reg(store);
+        ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
+    }
+    const std::string good = readText(file);
+
+    // What the next save would have written.
+    MemoryRegistryStore next;
+    ASSERT_TRUE(next.parse(good));
+    RegistryAccess nextReg(next);
+    ASSERT_EQ(nextReg.WriteString("HKCU\\K", "v", "newer"), 1);
+    const std::string newer = next.serialize();
+    auto tmp = file;
+    tmp += ".tmp";
+
+    for (std::size_t cut : {newer.size(), newer.size() / 2, std::size_t{0}}) {
+        writeText(tmp, newer.substr(0, cut));
+        FileRegistryStore store(file);
+        RegistryAccess reg(store);
+        EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "good") << cut;
+        EXPECT_EQ(readText(file), good);
+    }
+
+    // The next change replaces the stale temporary file and lands whole.
+    FileRegistryStore store(file);
+    RegistryAccess reg(store);
+    ASSERT_EQ(reg.WriteString("HKCU\\K", "w", "after"), 1);
+    EXPECT_FALSE(std::filesystem::exists(tmp));
+    FileRegistryStore again(file);
+    RegistryAccess reg2(again);
+    EXPECT_EQ(reg2.ReadString("HKCU\\K", "v", "-"), "good");
+    EXPECT_EQ(reg2.ReadString("HKCU\\K", "w", "-"), "after");
+}
+
+TEST(FileRegistryStore, FailedSyncKeepsTheOldFile) {
+    TempDir dir;
+    auto file = dir / "registry.dat";
+    {
+        FileRegistryStore store(file);
+        RegistryAccess reg(store);
+        ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
+    }
+    const std::string good = readText(file);
+    FileRegistryStore store(file, [](const std::filesystem::path&) { return false; });
+    RegistryAccess reg(store);
+    EXPECT_EQ(reg.WriteString("HKCU\\K", "v", "lost"), 0);
+    EXPECT_FALSE(store.lastError().empty());
+    EXPECT_EQ(readText(file), good);
+    EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "good");  // memory matches the file
+}
+
+TEST(FileRegistryStore, SyncHookSeesTheTemporaryFileThenTheFolder) {
+    TempDir dir;
+    auto file = dir / "registry.dat";
+    std::vector<std::filesystem::path> synced;
+    FileRegistryStore store(file, [&](const std::filesystem::path& p) {
+        synced.push_back(p);
+        return true;
+    });
+    RegistryAccess reg(store);
+    ASSERT_NE(reg.CreateKey("HKCU\\K"), 0);
+    synced.clear();
+    ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "x"), 1);
+    ASSERT_EQ(synced.size(), 2u);
+    EXPECT_EQ(synced[0].filename(), "registry.dat.tmp");
+    EXPECT_EQ(synced[1], dir.path());
+}
+
+TEST(FileRegistryStore, DamagedFileIsLeftAloneAndWritesFail) {
+    TempDir dir;
+    auto file = dir / "registry.dat";
+    {
+        FileRegistryStore store(file);
+        RegistryAccess reg(store);
+        ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
+        ASSERT_EQ(reg.WriteString("HKCU\\K", "w", "more"), 1);
+    }
+    const std::string good = readText(file);
+    const std::string damaged[] = {
+        good.substr(0, good.size() / 2),               // cut short
+        good.substr(0, good.size() - 1),               // last newline missing
+        "garbage\n",                                   // not ours
+        std::string(good).replace(good.find("K 0"), 3, "K 9"),  // a changed byte
+    };
+    for (const auto& text : damaged) {
+        writeText(file, text);
+        FileRegistryStore store(file);
+        RegistryAccess reg(store);
+        EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "-");
+        EXPECT_EQ(reg.WriteString("HKCU\\K", "v", "x"), 0);
+        EXPECT_FALSE(store.lastError().empty());
+        EXPECT_EQ(readText(file), text);
+    }
+}
+
+TEST(MemoryRegistryStore, SerializeParseRoundTrip) {
+    MemoryRegistryStore a;
+    RegistryAccess reg(a);
+    ASSERT_EQ(reg.WriteString("HKCU\\A\\B", "x", "y"), 1);
+    ASSERT_EQ(reg.WriteBinary("HKUS\\C", "", ""), 1);
+    a.setReadOnly(RegRoot::CurrentUser, "A", true);
+    MemoryRegistryStore b;
+    ASSERT_TRUE(b.parse(a.serialize()));
+    for (int r = 0; r < kRegRootCount; ++r)
+        EXPECT_EQ(b.rootKey(static_cast<RegRoot>(r)), a.rootKey(static_cast<RegRoot>(r)));
+    EXPECT_FALSE(b.parse("QL480-REGISTRY 1\nEND 0 1\n"));
+}
+
+// --- the live serial port list ---------------------------------------------------------------
+
+class SerialCommTest : public ::testing::Test {
+protected:
+    std::vector<std::pair<std::string, std::string>> ports{{"\\Device\\ttyUSB0", "COM3"}, {"\\Device\\sim", "COM4"}};
+    MemoryRegistryStore inner;
+    SerialCommRegistryStore store{inner, [this] { return ports; }};
+    RegistryAccess reg{store};
+};
+
+TEST_F(SerialCommTest, ListsThePresentPorts) {
+    std::vector<std::string> names, values;
+    EXPECT_EQ(reg.EnumValues(kSerialCommPath, names, values, -1), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"\\Device\\ttyUSB0", "\\Device\\sim"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"COM3", "COM4"}));
+    EXPECT_EQ(reg.EnumValues("hkey_local_machine\\hardware\\devicemap\\serialcomm", names, values, 1), 2);
+    EXPECT_EQ(reg.ReadString(kSerialCommPath, "\\Device\\sim", "-"), "COM4");
+    EXPECT_EQ(countSerialPorts(reg), 2);
+
+    ports.pop_back();  // unplugged
+    EXPECT_EQ(countSerialPorts(reg), 1);
+    ports.clear();
+    EXPECT_EQ(countSerialPorts(reg), 0);
+}
+
+TEST_F(SerialCommTest, TheKeysLeadingThereAreListed) {
+    std::vector<std::string> names;
+    ASSERT_NE(reg.CreateKey("HKLM\\SOFTWARE"), 0);
+    EXPECT_EQ(reg.EnumKeys("HKLM", names), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"HARDWARE", "SOFTWARE"}));
+    EXPECT_EQ(reg.EnumKeys("HKLM\\HARDWARE", names), 1);
+    EXPECT_EQ(names, std::vector<std::string>{"DEVICEMAP"});
+    EXPECT_EQ(reg.EnumKeys(kSerialCommPath, names), 0);
+    EXPECT_FALSE(reg.HaveSubkey(kSerialCommPath));
+    EXPECT_TRUE(reg.HaveSubkey("HKLM\\HARDWARE\\DEVICEMAP"));
+    // Other keys under HARDWARE live in the store beneath.
+    ASSERT_EQ(reg.WriteString("HKLM\\HARDWARE\\DESCRIPTION", "a", "b"), 1);
+    EXPECT_EQ(reg.EnumKeys("HKLM\\HARDWARE", names), 2);
+    EXPECT_EQ(reg.ReadString("HKLM\\HARDWARE\\DESCRIPTION", "a", "-"), "b");
+}
+
+TEST_F(SerialCommTest, TheListIsReadOnly) {
+    EXPECT_FALSE(reg.KeyExists(kSerialCommPath));  // no full access
+    EXPECT_EQ(reg.WriteString(kSerialCommPath, "\\Device\\fake", "COM9"), 0);
+    EXPECT_EQ(reg.WriteDWORD(kSerialCommPath, "x", 1), 0);
+    EXPECT_EQ(reg.KillValue(kSerialCommPath, "\\Device\\sim"), 0);
+    EXPECT_EQ(reg.KillKey(kSerialCommPath), 0);
+    EXPECT_EQ(reg.KillKey("HKLM\\HARDWARE"), 0);
+    EXPECT_EQ(reg.CreateKey(std::string(kSerialCommPath) + "\\Sub"), 0);
+    EXPECT_EQ(reg.ImportFromRegText("REGEDIT4\r\n[HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\r\n\"x\"=\"COM9\"\r\n"), 0);
+    std::vector<std::string> names, values;
+    EXPECT_EQ(reg.EnumValues(kSerialCommPath, names, values, -1), 2);
+}
+
+TEST_F(SerialCommTest, ExportsLikeAnyKey) {
+    TempDir dir;
+    ASSERT_EQ(reg.ExportToReg(kSerialCommPath, dir / "ports.reg", true), 1);
+    EXPECT_EQ(readText(dir / "ports.reg"),
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\r\n"
+              "\"\\Device\\ttyUSB0\"=\"COM3\"\r\n\"\\Device\\sim\"=\"COM4\"\r\n\r\n");
+}
+
+TEST(SerialCommCount, MissingKeyCountsNone) {
+    MemoryRegistryStore store;
+    RegistryAccess reg(store);
+    EXPECT_EQ(countSerialPorts(reg), 0);
+}
+
+}  // namespace
