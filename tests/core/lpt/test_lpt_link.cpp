@@ -1,0 +1,393 @@
+// The parallel-port link against the two-wire EEPROM model, bit by bit through the board's port.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/startup.h"
+#include "image/address_map.h"
+#include "link/lpt_link.h"
+#include "sim/model/eeprom_24c16.h"
+#include "sim/model/eeprom_port.h"
+#include "support/test_support.h"
+
+namespace ql480 {
+namespace {
+
+using sim::Eeprom24c16;
+using sim::EepromFault;
+using sim::EepromPort;
+using test::FakeClock;
+using test::RecordingOperator;
+
+// Every look at the microsecond clock moves it on by one: a bit wait then takes 51 µs of
+// fake time and a whole image runs in milliseconds of real time.
+class TickingClock : public FakeClock {
+public:
+    std::int64_t nowUs() override { return ++us; }
+};
+
+// What went over the wire, as a bus analyser would show it: the bytes of each transaction
+// between a START and the next START or STOP, each with whether it was acknowledged.
+class Sniffer : public PortIo {
+public:
+    Sniffer(PortIo& inner, Eeprom24c16& chip) : inner_(inner), chip_(chip) {}
+    void out(std::uint16_t address, std::uint8_t value) override {
+        inner_.out(address, value);
+        observe();
+    }
+    std::uint8_t in(std::uint16_t address) override { return inner_.in(address); }
+
+    struct Byte {
+        std::uint8_t value;
+        bool acked;
+    };
+    std::vector<std::vector<Byte>> transactions;
+
+private:
+    void observe() {
+        const bool scl = chip_.clockLine(), sda = chip_.dataLine();
+        if (sclPrev_ && scl && sdaPrev_ != sda) {
+            if (!sda) {  // START
+                transactions.emplace_back();
+                bits_ = 0;
+                value_ = 0;
+            }
+        } else if (!sclPrev_ && scl && !transactions.empty()) {
+            if (bits_ < 8) {
+                value_ = static_cast<std::uint8_t>((value_ << 1) | (sda ? 1 : 0));
+                ++bits_;
+            } else {
+                transactions.back().push_back({value_, !sda});
+                bits_ = 0;
+                value_ = 0;
+            }
+        }
+        sclPrev_ = scl;
+        sdaPrev_ = sda;
+    }
+    PortIo& inner_;
+    Eeprom24c16& chip_;
+    bool sclPrev_ = true, sdaPrev_ = true;
+    int bits_ = 0;
+    std::uint8_t value_ = 0;
+};
+
+// A pager as the board sees it: the editor's start-up image with an identity, a firmware
+// byte, the "programmed" marker and its checksum.
+PagerImage pagerImage(const ProgramState& editor, const std::string& identity, std::uint8_t firmware) {
+    PagerImage p = editor.image;
+    p.setText(addr::kIdentity, identity);
+    p[addr::kFirmwareVersion] = firmware;
+    p[addr::kProgrammedMarker] = 1;
+    storeChecksum(p, pagerChecksum(p));
+    return p;
+}
+
+struct Bench {
+    explicit Bench(std::uint16_t base = 0x378) : port(chip, base) {}
+    TickingClock clock;
+    Eeprom24c16 chip{clock};
+    EepromPort port;
+    Sniffer sniffer{port, chip};
+    LptTimer timer{clock};
+    ProgramState state = startupState(SiteSettings{});
+    RecordingOperator op;
+
+    void load(const PagerImage& pager) {
+        chip.memory().assign(pager.bytes().begin(), pager.bytes().end());
+        chip.memory().resize(Eeprom24c16::kCapacity, 0xFF);
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> out;
+        for (const auto& m : op.messages) out.push_back(m.text);
+        return out;
+    }
+};
+
+using Messages = std::vector<std::string>;
+
+TEST(LptDeviceAddress, BankBitsGoToBitsOneToThree) {
+    const std::pair<int, int> cases[] = {{0x000, 0xA0}, {0x0FF, 0xA0}, {0x100, 0xA2}, {0x3E1, 0xA6},
+                                         {0x459, 0xA8}, {0x5A3, 0xAA}, {0x7FF, 0xAE}};
+    for (auto [address, device] : cases) EXPECT_EQ(lptDeviceAddress(address), device) << address;
+}
+
+TEST(LptLink, ReadByteAddressesBankFiveForAddress0x5A3) {
+    Bench b;
+    b.chip.memory()[0x5A3] = 0x42;
+    b.chip.memory()[0x0A3] = 0x11;
+    LptLink link(b.state, b.sniffer, b.timer, b.op);
+    EXPECT_EQ(link.lpt_read_byte(0x5A3), 0x42);
+    EXPECT_FALSE(b.state.transferFailed);
+    ASSERT_EQ(b.sniffer.transactions.size(), 2u);
+    const auto& set = b.sniffer.transactions[0];
+    const auto& get = b.sniffer.transactions[1];
+    ASSERT_EQ(set.size(), 2u);
+    EXPECT_EQ(set[0].value, 0xAA);
+    EXPECT_TRUE(set[0].acked);
+    EXPECT_EQ(set[1].value, 0xA3);
+    ASSERT_EQ(get.size(), 2u);
+    EXPECT_EQ(get[0].value, 0xAB);
+    EXPECT_EQ(get[1].value, 0x42);
+    EXPECT_FALSE(get[1].acked);  // a single byte is read without acknowledge
+    EXPECT_EQ(b.port.in(0x378), kLptIdle);  // the bus ends stopped
+}
+
+TEST(LptLink, WholeImageWrittenThenVerified) {
+    Bench b;
+    b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
+    std::fill(b.chip.memory().begin(), b.chip.memory().end(), 0x00);
+    b.chip.memory()[addr::kFirmwareVersion] = 55;
+    b.state.image[0x200] = 'Z';
+    ASSERT_TRUE(lptWriteImage(b.state, b.sniffer, b.timer, b.op));
+
+    EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+    EXPECT_FALSE(b.state.transferFailed);
+    EXPECT_EQ(b.state.image[addr::kFirmwareVersion], 55);
+    EXPECT_EQ(b.state.image[addr::kProgrammedMarker], 1);
+    EXPECT_EQ(b.state.image.getBE(2046, 2), pagerChecksum(b.state.image));
+    EXPECT_EQ(b.chip.memory(), b.state.image.bytes());
+    EXPECT_EQ(b.chip.counters().pagesWritten, 128);
+    // Each page after the first had to wait for the previous page's write cycle.
+    EXPECT_GT(b.chip.counters().busyRefusals, 127);
+    EXPECT_EQ(b.op.statuses, (Messages{"Writing Now.......", "Verifying Now....."}));
+}
+
+TEST(LptLink, WriteFromAddressFiveOpensPagesAtFiveAndSixteen) {
+    Bench b;
+    b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
+    std::vector<std::uint8_t> before = b.chip.memory();
+    for (int a = 0; a < 48; ++a) b.state.image[a] = static_cast<std::uint8_t>(0x80 + a);
+    LptLink link(b.state, b.sniffer, b.timer, b.op);
+    b.sniffer.transactions.clear();
+    ASSERT_TRUE(link.lpt_writeall(5, 40));
+
+    std::vector<std::pair<int, int>> opened;  // word address and number of data bytes
+    for (const auto& t : b.sniffer.transactions)
+        if (t.size() >= 3 && t[0].value == 0xA0) opened.emplace_back(t[1].value, static_cast<int>(t.size()) - 2);
+    EXPECT_EQ(opened, (std::vector<std::pair<int, int>>{{5, 11}, {16, 16}, {32, 9}}));
+    for (int a = 0; a < 64; ++a) {
+        const std::uint8_t expected = a >= 5 && a <= 40 ? b.state.image[a] : before[static_cast<std::size_t>(a)];
+        EXPECT_EQ(b.chip.memory()[static_cast<std::size_t>(a)], expected) << a;
+    }
+}
+
+TEST(LptLink, ReadsCurrentPagerWhole) {
+    Bench b;
+    PagerImage pager = pagerImage(b.state, "QL480V1.0V5.30", 55);
+    pager[0x240] = 'Q';
+    storeChecksum(pager, pagerChecksum(pager));
+    b.load(pager);
+    ASSERT_TRUE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
+    EXPECT_EQ(b.messages(), Messages{"Read success!"});
+    EXPECT_EQ(b.state.image, pager);
+    EXPECT_EQ(b.state.band, 2);
+    EXPECT_EQ(b.op.lastColour, ProgressColour::Purple);
+    EXPECT_EQ(b.op.lastMaximum, 2047 - 16);
+    EXPECT_EQ(b.op.lastPosition, 2047);
+}
+
+TEST(LptLink, ReadsOldPagerUpTo2015WithoutChecksumTest) {
+    Bench b;
+    PagerImage pager = pagerImage(b.state, "QL480V1.0V4.90", 45);
+    pager[2046] ^= 0xFF;  // no checksum test for the old format
+    b.load(pager);
+    b.chip.setSize(PagerImage::kOldSize);
+    ASSERT_TRUE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
+    EXPECT_EQ(b.messages(), Messages{"Read success!"});
+    ASSERT_EQ(b.state.image.size(), PagerImage::kOldSize);
+    EXPECT_TRUE(std::equal(b.state.image.bytes().begin(), b.state.image.bytes().end(), pager.bytes().begin()));
+    // The last byte read went without acknowledge and the bus was stopped after it.
+    EXPECT_EQ(b.chip.counters().bytesRead, 14 + PagerImage::kOldSize);
+}
+
+TEST(LptLink, RefusedReadsPutTheEditorImageBack) {
+    struct Case {
+        const char* name;
+        std::string identity;
+        int address;  // a pager byte to change (-1: none)
+        bool checksumFollows;  // the checksum is recomputed after the change
+        Messages messages;
+    };
+    const Case cases[] = {
+        {"other model", "XX481V2.1V5.30", -1, true, {"This pager is not QL480 !\r\n\r\nIt is XX481 ( PCB V2.1, Software V5.30 )"}},
+        {"checksum", "QL480V1.0V5.30", 0x300, false, {"CheckSum Error!"}},
+        {"head differs", "QL480V1.0V5.30", 2, true, {"Read success!", "The data in this pager is wrong!"}},
+        {"middle differs", "QL480V1.0V5.30", 1015, true, {"Read success!", "The data in this pager is wrong!"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        PagerImage pager = pagerImage(b.state, c.identity, 55);
+        if (c.address >= 0) {
+            pager[c.address] ^= 0x5A;
+            if (c.checksumFollows) storeChecksum(pager, pagerChecksum(pager));
+        }
+        b.load(pager);
+        const PagerImage editor = b.state.image;
+        EXPECT_FALSE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
+        EXPECT_EQ(b.messages(), c.messages);
+        EXPECT_TRUE(b.state.transferFailed);
+        EXPECT_EQ(b.state.image, editor);
+    }
+}
+
+TEST(LptLink, ChecksumWithBlankFirmwareBytesIsAccepted) {
+    Bench b;
+    PagerImage pager = pagerImage(b.state, "QL480V1.0V5.30", 55);
+    storeChecksum(pager, pagerChecksumFirmwareBlank(pager));
+    b.load(pager);
+    EXPECT_TRUE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
+    EXPECT_EQ(b.messages(), Messages{"Read success!"});
+}
+
+TEST(LptLink, DetectFindsBoardOnlyOn0x278) {
+    Bench b(0x278);
+    LptLink link(b.state, b.port, b.timer, b.op);
+    ASSERT_TRUE(link.lpt_detect());
+    EXPECT_EQ(link.bus().base(), 0x278);
+    EXPECT_GE(b.clock.us, 400'000);  // four 50 ms pauses at 0x378, four at 0x278
+    EXPECT_TRUE(b.op.messages.empty());
+
+    // Every later transfer uses that base.
+    b.chip.memory()[1113] = 55;
+    ProgramState state = b.state;
+    EXPECT_EQ(lptReadFirmware(state, b.port, b.timer, b.op), 55);
+    EXPECT_EQ(b.messages(), Messages{"Version = 5.5"});
+}
+
+TEST(LptLink, NoBoardStopsBeforeAnyTransfer) {
+    Bench b;
+    b.port.setConnected(false);
+    const PagerImage editor = b.state.image;
+    EXPECT_FALSE(lptWriteImage(b.state, b.port, b.timer, b.op));
+    ASSERT_EQ(b.op.messages.size(), 1u);
+    EXPECT_EQ(b.op.messages[0].text, "The Programmed Board is not responding!");
+    EXPECT_EQ(b.op.messages[0].icon, Icon::Exclamation);
+    EXPECT_TRUE(b.state.transferFailed);
+    EXPECT_EQ(b.state.image, editor);  // text areas converted back, nothing prepared
+    EXPECT_FALSE(lptReadFirmware(b.state, b.port, b.timer, b.op).has_value());
+}
+
+TEST(LptLink, MissingAcknowledgeFailsWithItsMessage) {
+    // Before the data the write reads 1113, 12 and 13: three word addresses and six device
+    // addresses (write and read form each).
+    struct Case {
+        const char* name;
+        EepromFault fault;
+        bool read;
+        Messages messages;
+        int pagesWritten;
+    };
+    const Case cases[] = {
+        {"device address of the first page", {EepromFault::Kind::DeviceAddress, 7, -1}, false, {"Write error!"}, 0},
+        {"word address of the first page", {EepromFault::Kind::WordAddress, 4, 1}, false, {"Write error!"}, 0},
+        {"word address of the third page", {EepromFault::Kind::WordAddress, 6, 1}, false, {"Write error!"}, 2},
+        // The bytes of the third page before the refused one are stored by the closing STOP.
+        {"data byte 40", {EepromFault::Kind::DataByte, 40, 1}, false, {"Write error!"}, 3},
+        {"device address before the firmware byte", {EepromFault::Kind::DeviceAddress, 1, -1}, false, {"Read error!"}, 0},
+        {"device address on read", {EepromFault::Kind::DeviceAddress, 1, -1}, true, {"Read error!"}, 0},
+        {"device address in the data read", {EepromFault::Kind::DeviceAddress, 29, -1}, true, {"Read error!"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
+        b.chip.addFault(c.fault);
+        const PagerImage editor = b.state.image;
+        const bool ok = c.read ? lptReadImage(b.state, b.port, b.timer, b.op)
+                               : lptWriteImage(b.state, b.port, b.timer, b.op);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(b.state.transferFailed);
+        EXPECT_EQ(b.messages(), c.messages);
+        EXPECT_EQ(b.chip.counters().pagesWritten, c.pagesWritten);
+        if (c.read) {
+            EXPECT_EQ(b.state.image, editor);
+        }
+        EXPECT_EQ(b.port.in(0x378), kLptIdle);  // stopped whatever the outcome
+    }
+}
+
+TEST(LptLink, AddressingTriesTenStartsAtMost) {
+    for (int refused : {9, 10}) {
+        SCOPED_TRACE(refused);
+        Bench b;
+        b.chip.addFault({EepromFault::Kind::DeviceAddress, 1, refused});
+        LptBus bus(b.port, b.timer);
+        EXPECT_EQ(bus.addressWithRetry(0x123), refused < 10);
+        EXPECT_EQ(b.chip.counters().starts, 10);
+    }
+}
+
+TEST(LptLink, RetriesWaitOutTheWriteCycle) {
+    Bench b;
+    b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
+    b.chip.setWriteCycleUs(10'000);  // the slowest the part allows
+    ASSERT_TRUE(lptWriteImage(b.state, b.port, b.timer, b.op));
+    EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+    EXPECT_EQ(b.chip.memory(), b.state.image.bytes());
+
+    // A part that stays busy longer than ten STARTs last fails at its second page.
+    Bench slow;
+    slow.load(pagerImage(slow.state, "QL480V1.0V5.30", 55));
+    slow.chip.setWriteCycleUs(40'000);
+    EXPECT_FALSE(lptWriteImage(slow.state, slow.port, slow.timer, slow.op));
+    EXPECT_EQ(slow.messages(), Messages{"Write error!"});
+    EXPECT_EQ(slow.chip.counters().pagesWritten, 1);
+}
+
+TEST(LptLink, VerifyStopsAtFirstDifferenceAndLeavesBusUsable) {
+    Bench b;
+    b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
+    b.state.image = pagerImage(b.state, "QL480V1.0V5.30", 55);
+    b.chip.memory()[1500] ^= 0x01;
+    EXPECT_FALSE(lptVerifyImage(b.state, b.port, b.timer, b.op));
+    EXPECT_EQ(b.messages(), Messages{"Verify Error!"});
+    EXPECT_TRUE(b.state.transferFailed);
+    EXPECT_LT(b.chip.counters().bytesRead, 1520);
+
+    b.chip.memory()[1500] ^= 0x01;
+    b.op.messages.clear();
+    EXPECT_TRUE(lptVerifyImage(b.state, b.port, b.timer, b.op));
+    EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+    EXPECT_FALSE(b.state.transferFailed);
+}
+
+TEST(LptTimer, BitWaitOutlastsFiftyMicroseconds) {
+    TickingClock clock;
+    LptTimer timer(clock);
+    const std::int64_t begin = clock.us;
+    timer.bitWait();
+    EXPECT_GT(clock.us - begin, 50);
+    EXPECT_EQ(timer.bitWaits(), 1);
+}
+
+// Each look at the millisecond clock moves it on by one millisecond.
+class MillisecondTicker : public FakeClock {
+public:
+    std::int64_t nowMs() override {
+        us += 1000;
+        return us / 1000;
+    }
+    std::int64_t nowUs() override {
+        ++readsUs;
+        return us;
+    }
+    int readsUs = 0;
+};
+
+TEST(LptTimer, CountedLoopCalibratesAgainstMillisecondClock) {
+    MillisecondTicker clock;
+    LptTimer timer(clock, LptTimer::Source::CountedLoop);
+    // 1000 passes per look; the 27th look is the first more than 25 ms after the first.
+    EXPECT_EQ(timer.loopLength(), 26);
+    const std::int64_t before = clock.us;
+    timer.bitWait();
+    EXPECT_EQ(clock.us, before);  // the counted wait does not need the clock
+    EXPECT_EQ(clock.readsUs, 0);
+}
+
+}  // namespace
+}  // namespace ql480
