@@ -1,7 +1,403 @@
+// Named settings of the prompt pages, the language and logo selectors and the options,
+// for `ql480 show/set`. Each `get` shows what the window shows; each `set` goes through
+// the same rules the window's handlers call.
+#include <algorithm>
+#include <cctype>
+
+#include "../image/address_map.h"
+#include "binding.h"
+#include "codepage.h"
+#include "language_logo.h"
+#include "options.h"
+#include "prompts.h"
 #include "settings.h"
 
 namespace ql480 {
 
-std::vector<Setting> promptLanguageOptionSettings() { return {}; }
+namespace {
+
+template <std::size_t N>
+std::vector<std::string> toVector(const std::array<std::string, N>& items) {
+    return {items.begin(), items.end()};
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string joinItems(const std::vector<std::string>& items) {
+    std::string s;
+    for (const auto& i : items) s += (s.empty() ? "\"" : ", \"") + i + "\"";
+    return s;
+}
+
+// The list item a value names: exact text first, then ignoring case.
+std::optional<int> findItem(const std::vector<std::string>& items, std::string_view value) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == value) return static_cast<int>(i);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (lower(items[i]) == lower(value)) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+Outcome notAnItem(const std::string& label, const std::vector<std::string>& items, std::string_view value) {
+    return Outcome::refused("\"" + std::string(value) + "\" is not an item of " + label + "; the items are " +
+                            joinItems(items) + ".");
+}
+
+std::optional<bool> parseSwitch(std::string_view value) {
+    const std::string v = lower(value);
+    if (v == "on" || v == "1" || v == "yes" || v == "true" || v == "checked") return true;
+    if (v == "off" || v == "0" || v == "no" || v == "false" || v == "unchecked") return false;
+    return std::nullopt;
+}
+
+Outcome notASwitch(const std::string& label, std::string_view value) {
+    return Outcome::refused("\"" + std::string(value) + "\" is not a value of " + label + "; use on or off.");
+}
+
+std::string onOff(bool b) { return b ? "on" : "off"; }
+
+// A selector setting whose items are fixed.
+Setting selector(std::string name, std::string page, std::string label, std::vector<std::string> items,
+                 std::function<std::optional<int>(const ProgramState&)> shown,
+                 std::function<Outcome(ProgramState&, int)> choose) {
+    Setting s;
+    s.name = std::move(name);
+    s.page = std::move(page);
+    s.label = std::move(label);
+    s.choices = std::move(items);
+    auto choices = s.choices;
+    auto lbl = s.label;
+    s.get = [choices, shown](const ProgramState& st) -> std::string {
+        const auto i = shown(st);
+        if (i && *i >= 0 && *i < static_cast<int>(choices.size())) return choices[static_cast<std::size_t>(*i)];
+        return "";
+    };
+    s.set = [choices, lbl, choose](ProgramState& st, std::string_view value) -> Outcome {
+        const auto i = findItem(choices, value);
+        if (!i) return notAnItem(lbl, choices, value);
+        return choose(st, *i);
+    };
+    return s;
+}
+
+Setting checkBox(std::string name, std::string page, std::string label, std::function<bool(const ProgramState&)> shown,
+                 std::function<Outcome(ProgramState&, bool)> store) {
+    Setting s;
+    s.name = std::move(name);
+    s.page = std::move(page);
+    s.label = std::move(label);
+    auto lbl = s.label;
+    s.get = [shown](const ProgramState& st) { return onOff(shown(st)); };
+    s.set = [lbl, store](ProgramState& st, std::string_view value) -> Outcome {
+        const auto b = parseSwitch(value);
+        if (!b) return notASwitch(lbl, value);
+        return store(st, *b);
+    };
+    return s;
+}
+
+// A text the window only shows (a summary or a status label).
+Setting shownOnly(std::string name, std::string page, std::string label,
+                  std::function<std::string(const ProgramState&)> shown, std::string hint) {
+    Setting s;
+    s.name = std::move(name);
+    s.page = std::move(page);
+    s.label = std::move(label);
+    s.get = std::move(shown);
+    const std::string n = s.name;
+    s.set = [n, hint](ProgramState&, std::string_view) {
+        return Outcome::refused("\"" + n + "\" is shown only and cannot be set" + (hint.empty() ? "" : "; " + hint) +
+                                ".");
+    };
+    return s;
+}
+
+// Brings the selectors the rules read in line with the image, as the window's refresh does
+// after a file is opened (without writing anything).
+void syncSelectors(ProgramState& st) {
+    if (auto i = logoIndexForCode(st.image.getField(addr::kLogoFont, 0, 4))) st.logoIndex = *i;
+    if (auto i = languageIndexForCode(st.image.getField(addr::kPromptLanguage, 0, 4))) st.languageIndex = *i;
+    st.powerUpMaxLength = st.logoIndex == 0 ? 16 : kPromptBoxWidth;
+}
+
+// The menu check boxes for a set: the refresh's reading, with slots it cannot show ignored
+// (the click then writes clean slots).
+std::array<bool, 7> menuChecks(const PagerImage& image) {
+    if (auto m = read_Menu(image)) return *m;
+    std::array<bool, 7> d;
+    d.fill(true);
+    for (int s = 0; s < 7; ++s) {
+        const int b = image[addr::kMenuSlots + s];
+        if (b >= 7 && b <= 13) d[static_cast<std::size_t>(b - 7)] = false;
+    }
+    return d;
+}
+
+bool sourceBoxEnabled(const PagerImage& image, int box) {
+    return read_SourcePrompt(image).boxEnabled[static_cast<std::size_t>(box - kFirstSourceBox)];
+}
+
+const char* const kMailNames[15] = {"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8",
+                                    "m9", "ma", "mb", "mc", "md", "me", "mf"};
+const char* const kMailLabels[15] = {"M1", "M2", "M3", "M4", "M5", "M6", "M7", "M8",
+                                     "M9", "MA", "MB", "MC", "MD", "ME", "MF"};
+
+std::string valueNote(int v) { return "(value " + std::to_string(v) + ")"; }
+
+void addPromptSettings(std::vector<Setting>& out) {
+    const auto& boxes = promptBoxes();
+    for (int b = 0; b < kPromptBoxCount; ++b) {
+        Setting s;
+        s.name = "prompt." + std::to_string(b);
+        s.page = (b >= kFirstSourceBox && b <= kLastSourceBox) ? kPageSource : kPagePrompts;
+        s.label = boxes[static_cast<std::size_t>(b)].label;
+        s.get = [b](const ProgramState& st) { return promptText(st.image, b).value_or(""); };
+        s.set = [b](ProgramState& st, std::string_view value) -> Outcome {
+            if (b >= kFirstSourceBox && b <= kLastSourceBox && !sourceBoxEnabled(st.image, b))
+                return Outcome::refused("Prompt box " + std::to_string(b) +
+                                        " is disabled: its source prompt is not in use (set source and source." +
+                                        std::to_string(b) + "=on first).");
+            syncSelectors(st);
+            const int width = promptBoxWidth(st, b);
+            if (utf8Length(value) > static_cast<std::size_t>(width))
+                return Outcome::refused("Prompt box " + std::to_string(b) + " takes at most " +
+                                        std::to_string(width) + " characters.");
+            st.currentPrompt = b;
+            return txtPrompt_LostFocus(st.image, b, value);
+        };
+        out.push_back(std::move(s));
+    }
+
+    Setting current;
+    current.name = "prompt.current";
+    current.page = kPagePrompts;
+    current.label = "Prompt box the alignment and \"Load Default\" buttons act on";
+    current.get = [](const ProgramState& st) { return std::to_string(st.currentPrompt); };
+    current.set = [](ProgramState& st, std::string_view value) -> Outcome {
+        const std::string v(value);
+        if (v.empty() || v.size() > 2 || !std::all_of(v.begin(), v.end(), ::isdigit) || std::stoi(v) >= kPromptBoxCount)
+            return Outcome::refused("\"" + v + "\" is not a prompt box; use 0 to 65.");
+        st.currentPrompt = std::stoi(v);
+        return Outcome::done();
+    };
+    out.push_back(std::move(current));
+
+    out.push_back(selector("prompt.align", kPagePrompts, "Alignment of the current prompt",
+                           {"Left", "Center", "Right"}, [](const ProgramState&) { return std::optional<int>{}; },
+                           [](ProgramState& st, int i) {
+                               syncSelectors(st);
+                               const int b = st.currentPrompt;
+                               if (b >= kFirstSourceBox && b <= kLastSourceBox && !sourceBoxEnabled(st.image, b))
+                                   return Outcome::refused("Prompt box " + std::to_string(b) +
+                                                           " is disabled: its source prompt is not in use.");
+                               return alignAndStoreCurrentPrompt(st, static_cast<PromptAlign>(i));
+                           }));
+
+    Setting def;
+    def.name = "prompt.default";
+    def.page = kPagePrompts;
+    def.label = "Load Default";
+    def.get = [](const ProgramState&) { return std::string(); };
+    def.set = [](ProgramState& st, std::string_view) {
+        syncSelectors(st);
+        return optDefault_Click(st, 0);
+    };
+    out.push_back(std::move(def));
+}
+
+}  // namespace
+
+std::vector<Setting> promptLanguageOptionSettings() {
+    std::vector<Setting> out;
+
+    // ---- Freq. & Codes: auto increase and function bits ----
+    out.push_back(checkBox("auto1", kPageFreqCodes, "1st Capcode Auto Increase",
+                           [](const ProgramState& st) { return st.autoIncrease1; },
+                           [](ProgramState& st, bool b) {
+                               st.autoIncrease1 = b;
+                               return Outcome::done();
+                           }));
+    out.push_back(checkBox("auto2", kPageFreqCodes, "2nd Capcode Auto Increase",
+                           [](const ProgramState& st) { return st.autoIncrease2; },
+                           [](ProgramState& st, bool b) {
+                               st.autoIncrease2 = b;
+                               return Outcome::done();
+                           }));
+    for (int i = 0; i < 8; ++i) {
+        const std::string cap = "capcode" + std::to_string(i + 1);
+        const std::string hash = "#" + std::to_string(i + 1);
+        out.push_back(shownOnly(cap + ".disp", kPageFreqCodes, "Disable && Disp:",
+                                [i](const ProgramState& st) { return read_Disp(st.image, i); },
+                                "set " + cap + ".disp.A .. " + cap + ".disp.D"));
+        out.push_back(shownOnly(cap + ".type", kPageFreqCodes, "Type:",
+                                [i](const ProgramState& st) { return read_Type(st.image, i); },
+                                "set " + cap + ".type.A .. " + cap + ".type.D"));
+        out.push_back(shownOnly(cap + ".pri", kPageFreqCodes, "Priority:",
+                                [i](const ProgramState& st) { return read_Pri(st.image, i); },
+                                "set " + cap + ".pri.A .. " + cap + ".pri.D"));
+        for (int f = 0; f < 4; ++f) {
+            const std::string bit(1, static_cast<char>('A' + f));
+            out.push_back(selector(cap + ".disp." + bit, kPageFreqCodes, hash + " Message Disable and Display " + bit,
+                                   toVector(displayItems()),
+                                   [i, f](const ProgramState& st) -> std::optional<int> {
+                                       return loadFunctionBits(st.image, i).disp[static_cast<std::size_t>(f)];
+                                   },
+                                   [i, f](ProgramState& st, int k) { return cboDisp_Click(st.image, i, f, k); }));
+            out.push_back(selector(cap + ".type." + bit, kPageFreqCodes, hash + " Message Type " + bit,
+                                   toVector(typeItems()),
+                                   [i, f](const ProgramState& st) -> std::optional<int> {
+                                       return loadFunctionBits(st.image, i).type[static_cast<std::size_t>(f)];
+                                   },
+                                   [i, f](ProgramState& st, int k) { return cboType_Click(st.image, i, f, k); }));
+            out.push_back(checkBox(cap + ".pri." + bit, kPageFreqCodes,
+                                   hash + " Priority Alert Control " + priorityItems()[static_cast<std::size_t>(f)],
+                                   [i, f](const ProgramState& st) {
+                                       return loadFunctionBits(st.image, i).pri[static_cast<std::size_t>(f)];
+                                   },
+                                   [i, f](ProgramState& st, bool b) { return chkPri_Click(st.image, i, f, b); }));
+        }
+    }
+
+    // ---- Alert & Status ----
+    out.push_back(selector("alert.pg", kPageAlertStatus, "Personal and Group Alert Length",
+                           toVector(personalAlertItems()),
+                           [](const ProgramState& st) { return loadAlertDialog(st.image).personal; },
+                           [](ProgramState& st, int k) { return cboPersonal_Click(st.image, k); }));
+    for (int m = 0; m < 15; ++m) {
+        char label[32];
+        std::snprintf(label, sizeof label, "Mail Drop %X", m + 1);
+        out.push_back(selector(std::string("alert.") + kMailNames[m], kPageAlertStatus,
+                               std::string("Mail Drop Alert Length ") + label, toVector(mailAlertItems()),
+                               [m](const ProgramState& st) { return loadAlertDialog(st.image).mail[static_cast<std::size_t>(m)]; },
+                               [m](ProgramState& st, int k) { return cboMailAler_Click(st.image, m, k); }));
+    }
+    for (int k = 0; k < 16; ++k) {
+        const std::string col = k == 0 ? "pg" : kMailNames[k - 1];
+        const std::string head = k == 0 ? "PG" : kMailLabels[k - 1];
+        out.push_back(shownOnly("status.length." + col, kPageAlertStatus, "Alert Length " + head,
+                                [k](const ProgramState& st) -> std::string {
+                                    if (auto t = read_Alert(st.image).length[static_cast<std::size_t>(k)]) return *t;
+                                    const int a = k == 0 ? addr::kPersonalAlertLength : addr::kMailDropAlertLength + k - 1;
+                                    return valueNote(st.image[a]);
+                                },
+                                "set alert." + col));
+        out.push_back(shownOnly("status.memory." + col, kPageAlertStatus, "Memory(KB) " + head,
+                                [k](const ProgramState& st) -> std::string {
+                                    // Mail drop F has no memory byte; its label keeps its design text.
+                                    return read_Alert(st.image).memory[static_cast<std::size_t>(k)].value_or("02");
+                                },
+                                ""));
+    }
+
+    const char* const batteryNames[3] = {"battery.low", "battery.med", "battery.high"};
+    const char* const batteryLabels[3] = {"Battery Gauge Level-Low", "Battery Gauge Level-Med",
+                                          "Battery Gauge Level-High"};
+    for (int k = 2; k >= 0; --k) {
+        out.push_back(selector(batteryNames[k], kPageAlertStatus, batteryLabels[k], toVector(batteryItems()),
+                               [k](const ProgramState& st) { return read_BatLev(st.image, k); },
+                               [k](ProgramState& st, int i) { return cboBatLev_Click(st.image, k, i); }));
+    }
+
+    const char* const menuNames[7] = {"menu.zoom",      "menu.scroll",   "menu.time", "menu.alarm",
+                                      "menu.autosleep", "menu.poweroff", "menu.alert"};
+    for (int k = 0; k < 7; ++k) {
+        out.push_back(checkBox(menuNames[k], kPageAlertStatus, menuItems()[static_cast<std::size_t>(k)],
+                               [k](const ProgramState& st) { return menuChecks(st.image)[static_cast<std::size_t>(k)]; },
+                               [k](ProgramState& st, bool b) {
+                                   auto d = menuChecks(st.image);
+                                   d[static_cast<std::size_t>(k)] = b;
+                                   chkMenu_Click(st.image, d);
+                                   return Outcome::done();
+                               }));
+    }
+    out.push_back(selector("tone", kPageAlertStatus, "Alert tone", toVector(toneItems()),
+                           [](const ProgramState& st) { return read_Tone(st.image); },
+                           [](ProgramState& st, int i) {
+                               if (!menuChecks(st.image)[6])
+                                   return Outcome::refused(
+                                       "The alert tone can be chosen only while \"Set Alert Disable\" is checked "
+                                       "(menu.alert=on).");
+                               return cboTone_Click(st.image, i);
+                           }));
+    out.push_back(selector("zoom", kPageAlertStatus, "Zoom", toVector(zoomItems()),
+                           [](const ProgramState& st) { return std::optional<int>(read_Zoom(st.image)); },
+                           [](ProgramState& st, int i) {
+                               if (!menuChecks(st.image)[0])
+                                   return Outcome::refused(
+                                       "The zoom can be chosen only while \"Zoom In/Out Disable\" is checked "
+                                       "(menu.zoom=on).");
+                               return cboZoom_Click(st.image, i);
+                           }));
+    out.push_back(selector("slc", kPageAlertStatus, "Sequential Lockout", toVector(slcItems()),
+                           [](const ProgramState& st) { return std::optional<int>(read_SLC(st.image)); },
+                           [](ProgramState& st, int i) { return cboSLC_Click(st.image, i); }));
+    out.push_back(selector("orc", kPageAlertStatus, "Out-of Service Control", toVector(orcItems()),
+                           [](const ProgramState& st) { return std::optional<int>(read_ORC(st.image)); },
+                           [](ProgramState& st, int i) { return cboORC_Click(st.image, i); }));
+
+    Setting pass;
+    pass.name = "password";
+    pass.page = kPageAlertStatus;
+    pass.label = "Password(4 Dec)";
+    pass.get = [](const ProgramState& st) { return read_pass(st.image); };
+    pass.set = [](ProgramState& st, std::string_view v) { return txtPass_KeyUp(st.image, v); };
+    out.push_back(std::move(pass));
+
+    Setting contrast;
+    contrast.name = "contrast";
+    contrast.page = kPageAlertStatus;
+    contrast.label = "Screen Contrast";
+    contrast.get = [](const ProgramState& st) { return lblValueText(st.image[addr::kContrast]); };
+    contrast.set = [](ProgramState& st, std::string_view v) -> Outcome {
+        if (v.size() != 1 || v[0] < '0' + kContrastMin || v[0] > '0' + kContrastMax)
+            return Outcome::refused("\"" + std::string(v) + "\" is not a screen contrast; use a whole number from " +
+                                    std::to_string(kContrastMin) + " to " + std::to_string(kContrastMax) + ".");
+        Slider1_Changed(st.image, v[0] - '0');
+        return Outcome::done();
+    };
+    out.push_back(std::move(contrast));
+
+    // ---- Prompts Edit: language, logo, prompt boxes ----
+    out.push_back(selector("language", kPagePrompts, "Language", toVector(languageItems()),
+                           [](const ProgramState& st) -> std::optional<int> {
+                               return languageIndexForCode(st.image.getField(addr::kPromptLanguage, 0, 4))
+                                   .value_or(st.languageIndex);
+                           },
+                           [](ProgramState& st, int i) {
+                               syncSelectors(st);
+                               st.suppressEvents = false;
+                               return cboLng_Click(st, i);
+                           }));
+    out.push_back(selector("logo", kPagePrompts, "Logo", toVector(logoItems()),
+                           [](const ProgramState& st) -> std::optional<int> {
+                               return logoIndexForCode(st.image.getField(addr::kLogoFont, 0, 4)).value_or(st.logoIndex);
+                           },
+                           [](ProgramState& st, int i) { return cboLogo_Click(st, i); }));
+    addPromptSettings(out);
+
+    // ---- Source Prompts ----
+    out.push_back(selector("source", kPageSource, "Source Prompt", toVector(sourceItems()),
+                           [](const ProgramState& st) { return std::optional<int>(read_SourcePrompt(st.image).sourceIndex); },
+                           [](ProgramState& st, int i) { return cboSource_Click(st.image, i); }));
+    for (int b = kFirstSourceBox; b <= kLastSourceBox; ++b) {
+        out.push_back(checkBox("source." + std::to_string(b), kPageSource,
+                               promptBoxes()[static_cast<std::size_t>(b)].label + " in use",
+                               [b](const ProgramState& st) {
+                                   return read_SourcePrompt(st.image).checked[static_cast<std::size_t>(b - kFirstSourceBox)];
+                               },
+                               [b](ProgramState& st, bool on) {
+                                   if (!read_SourcePrompt(st.image).switchesEnabled)
+                                       return Outcome::refused(
+                                           "The source prompt switches are disabled while Source Prompt is "
+                                           "\"Disable\" (set source=Forward or source=Backward first).");
+                                   return chkSource_Click(st.image, b, on);
+                               }));
+    }
+    return out;
+}
 
 }  // namespace ql480
