@@ -1,7 +1,321 @@
+// Table-file commands: new, check, get, show, set, diff.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "cli_file_support.h"
 #include "commands.h"
+#include "core/editor/codepage.h"
+#include "core/editor/settings.h"
+#include "core/files/table_file.h"
+#include "core/image/address_map.h"
 
 namespace ql480::cli {
 
-std::vector<Command> fileCommands() { return {}; }
+namespace {
+
+constexpr const char* kIgnoreFlag = "--ignore-file-check";
+
+const char* const kBandTexts[] = {"929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"};
+const char* const kStepTexts[] = {"5KHz", "6.25KHz", "Auto"};
+
+int usageError(const std::string& text) {
+    std::cerr << "ql480: " << text << "\n";
+    return 2;
+}
+
+const Setting* findSetting(const std::vector<Setting>& all, std::string_view name) {
+    for (const auto& s : all)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+// Applies NAME=VALUE edits left to right; on the first refusal prints it and returns 1.
+// A malformed or unknown name is a usage error (2). 0 when all were applied.
+int applyEdits(ProgramState& s, const std::vector<std::string>& edits) {
+    const std::vector<Setting> all = settingsCatalogue();
+    for (const auto& e : edits) {
+        const auto eq = e.find('=');
+        if (eq == std::string::npos || eq == 0) return usageError("expected NAME=VALUE, got '" + e + "'");
+        const std::string name = e.substr(0, eq);
+        const Setting* setting = findSetting(all, name);
+        if (!setting || !setting->set)
+            return usageError("unknown setting '" + name + "' (`ql480 show FILE` lists the names)");
+        Outcome o = setting->set(s, std::string_view(e).substr(eq + 1));
+        if (!o) {
+            std::cerr << o.message << "\n";
+            return 1;
+        }
+        if (!o.message.empty()) std::cerr << o.message << "\n";
+    }
+    return 0;
+}
+
+std::string settingValue(const Setting& setting, const ProgramState& s) {
+    return setting.get ? setting.get(s) : std::string();
+}
+
+// Prints a value so that blanks at its ends stay visible.
+std::string shown(const std::string& v) {
+    if (v.empty() || v.front() == ' ' || v.back() == ' ' || v.find('"') != std::string::npos) return jsonString(v);
+    return v;
+}
+
+struct Facts {
+    std::string identity;
+    unsigned storedChecksum, computedChecksum;
+    std::uint32_t frequency, baseFrequency;
+    int textLanguage, promptLanguage, logo;
+};
+
+Facts factsOf(const ProgramState& s) {
+    const PagerImage& img = s.image;
+    Facts f;
+    f.identity = cp1252ToUtf8(img.text(addr::kIdentity, addr::kIdentityLength));
+    f.storedChecksum = img.getBE(img.last() - 1, 2);
+    f.computedChecksum = fileChecksum(img);
+    f.frequency = img.getBE(addr::kFrequency, 4);
+    f.baseFrequency = img.getBE(addr::kBaseFrequency, 4);
+    f.textLanguage = img.getField(addr::kTextLanguage, 0, 4);
+    f.promptLanguage = img.getField(addr::kPromptLanguage, 0, 4);
+    f.logo = img.getField(addr::kLogoFont, 0, 4);
+    return f;
+}
+
+std::string hex4(unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
+    return buf;
+}
+
+std::string mhz(std::uint32_t hundredHz) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%u.%04u MHz", hundredHz / 10000, hundredHz % 10000);
+    return buf;
+}
+
+int cmdNew(std::vector<std::string> args) {
+    const bool force = takeFlag(args, "--force");
+    if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
+    if (args.empty()) return usageError("usage: ql480 new FILE [--force] [NAME=VALUE...]");
+    const std::string path = args[0];
+    std::error_code ec;
+    if (!force && std::filesystem::exists(path, ec)) {
+        std::cerr << "ql480: " << path << " already exists; add --force to replace it\n";
+        return 1;
+    }
+    ProgramState s = startupConfiguration();
+    if (int rc = applyEdits(s, {args.begin() + 1, args.end()})) return rc;
+    return report(saveTableFile(s, path));
+}
+
+int cmdCheck(std::vector<std::string> args) {
+    const bool ignore = takeFlag(args, kIgnoreFlag);
+    if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
+    if (args.size() != 1) return usageError("usage: ql480 check FILE [--ignore-file-check]");
+    ProgramState s;
+    if (!loadTableFile(s, args[0], ignore)) return 1;
+    std::cout << "ok\n";
+    return 0;
+}
+
+// Reads the file's bytes as stored: `get` also inspects files that Open refuses.
+int cmdGet(std::vector<std::string> args) {
+    if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
+    if (args.size() < 2 || args.size() > 3) return usageError("usage: ql480 get FILE ADDRESS [COUNT]");
+    const auto address = parseAddressNumber(args[1]);
+    if (!address) return usageError("ADDRESS must be a decimal or 0x hexadecimal number, got '" + args[1] + "'");
+    long count = 1;
+    if (args.size() == 3) {
+        const auto c = parseAddressNumber(args[2]);
+        if (!c || *c < 1) return usageError("COUNT must be a positive number, got '" + args[2] + "'");
+        count = *c;
+    }
+    const std::string full = fullTablePath(args[0]);
+    std::error_code ec;
+    if (!std::filesystem::exists(full, ec)) {
+        std::cerr << kMsgFileNotExist << "\n";
+        return 1;
+    }
+    std::FILE* f = std::fopen(full.c_str(), "rb");
+    if (!f) {
+        std::cerr << "The file [" << full << "] cannot be read.\n";
+        return 1;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    std::size_t got = 0;
+    if (std::fseek(f, *address, SEEK_SET) == 0) got = std::fread(bytes.data(), 1, bytes.size(), f);
+    const bool readError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (readError) {
+        std::cerr << "The file [" << full << "] cannot be read.\n";
+        return 1;
+    }
+    if (got != bytes.size()) {
+        const auto size = std::filesystem::file_size(full, ec);
+        std::cerr << "ql480: addresses " << *address << " to " << (*address + count - 1)
+                  << " lie outside the file (" << (ec ? 0 : size) << " bytes)\n";
+        return 1;
+    }
+    std::cout << hexBytes(bytes.data(), bytes.size()) << "\n";
+    return 0;
+}
+
+int cmdShow(std::vector<std::string> args) {
+    const bool json = takeFlag(args, "--json");
+    const bool ignore = takeFlag(args, kIgnoreFlag);
+    if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
+    if (args.size() != 1) return usageError("usage: ql480 show FILE [--json] [--ignore-file-check]");
+    ProgramState s;
+    if (!loadTableFile(s, args[0], ignore)) return 1;
+    const Facts f = factsOf(s);
+    const std::vector<Setting> all = settingsCatalogue();
+    const int band = std::clamp(s.band, 0, 3);
+    const int step = std::clamp(s.channelStep, 0, 2);
+
+    if (json) {
+        std::cout << "{\n  \"file\": " << jsonString(s.tablePath) << ",\n"
+                  << "  \"identity\": " << jsonString(f.identity) << ",\n"
+                  << "  \"checksum\": \"" << hex4(f.storedChecksum) << "\",\n"
+                  << "  \"band\": " << band << ",\n  \"bandText\": " << jsonString(kBandTexts[band]) << ",\n"
+                  << "  \"channelStep\": " << jsonString(s.channelStepVisible ? kStepTexts[step] : "") << ",\n"
+                  << "  \"frequency\": " << f.frequency << ",\n  \"baseFrequency\": " << f.baseFrequency << ",\n"
+                  << "  \"textLanguageCode\": " << f.textLanguage << ",\n"
+                  << "  \"promptLanguageCode\": " << f.promptLanguage << ",\n"
+                  << "  \"logoCode\": " << f.logo << ",\n"
+                  << "  \"settings\": [";
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Setting& st = all[i];
+            std::cout << (i ? ",\n" : "\n") << "    {\"name\": " << jsonString(st.name)
+                      << ", \"page\": " << jsonString(st.page) << ", \"label\": " << jsonString(st.label)
+                      << ", \"value\": " << jsonString(settingValue(st, s));
+            if (!st.choices.empty()) {
+                std::cout << ", \"choices\": [";
+                for (std::size_t k = 0; k < st.choices.size(); ++k)
+                    std::cout << (k ? ", " : "") << jsonString(st.choices[k]);
+                std::cout << "]";
+            }
+            std::cout << "}";
+        }
+        std::cout << (all.empty() ? "]\n" : "\n  ]\n") << "}\n";
+        return 0;
+    }
+
+    std::cout << "[File]\n"
+              << "  path        " << s.tablePath << "\n"
+              << "  identity    " << f.identity << "\n"
+              << "  checksum    " << hex4(f.storedChecksum)
+              << (f.storedChecksum == f.computedChecksum ? "" : " (does not match the content)") << "\n"
+              << "  band        " << kBandTexts[band];
+    if (band == 2 && s.channelStepVisible) std::cout << ", step " << kStepTexts[step];
+    std::cout << "\n"
+              << "  frequency   " << mhz(f.frequency) << " (base " << mhz(f.baseFrequency) << ")\n"
+              << "  languages   text code " << f.textLanguage << ", prompt code " << f.promptLanguage
+              << ", logo code " << f.logo << "\n";
+    // Grouped as the window's pages, in the order each page first appears.
+    std::vector<std::string> pages;
+    for (const auto& st : all)
+        if (std::find(pages.begin(), pages.end(), st.page) == pages.end()) pages.push_back(st.page);
+    std::size_t width = 0;
+    std::vector<std::string> values;
+    for (const auto& st : all) {
+        width = std::max(width, st.name.size());
+        values.push_back(shown(settingValue(st, s)));
+    }
+    for (const auto& page : pages) {
+        std::cout << "\n[" << page << "]\n";
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Setting& st = all[i];
+            if (st.page != page) continue;
+            std::string line = "  " + st.name + std::string(width - st.name.size(), ' ') + " = " + values[i];
+            if (!st.label.empty()) {
+                if (values[i].size() < 20) line += std::string(20 - values[i].size(), ' ');
+                line += "  # " + st.label;
+            }
+            std::cout << line << "\n";
+        }
+    }
+    return 0;
+}
+
+int cmdSet(std::vector<std::string> args) {
+    const bool ignore = takeFlag(args, kIgnoreFlag);
+    if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
+    if (args.size() < 2) return usageError("usage: ql480 set FILE NAME=VALUE... [--ignore-file-check]");
+    ProgramState s;
+    if (!loadTableFile(s, args[0], ignore)) return 1;
+    if (int rc = applyEdits(s, {args.begin() + 1, args.end()})) return rc;
+    return report(saveTableFile(s, args[0]));
+}
+
+int cmdDiff(std::vector<std::string> args) {
+    const bool ignore = takeFlag(args, kIgnoreFlag);
+    if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
+    if (args.size() != 2) return usageError("usage: ql480 diff FILE1 FILE2 [--ignore-file-check]");
+    ProgramState a, b;
+    if (!loadTableFile(a, args[0], ignore, args[0] + ": ")) return 1;
+    if (!loadTableFile(b, args[1], ignore, args[1] + ": ")) return 1;
+
+    const std::vector<Setting> all = settingsCatalogue();
+    auto values = [&](const ProgramState& s) {
+        std::vector<std::string> v;
+        v.reserve(all.size());
+        for (const auto& st : all) v.push_back(settingValue(st, s));
+        return v;
+    };
+    const std::vector<std::string> va = values(a), vb = values(b);
+    bool any = false;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (va[i] == vb[i]) continue;
+        std::cout << all[i].name << ": " << shown(va[i]) << " -> " << shown(vb[i]) << "\n";
+        any = true;
+    }
+    // Bytes that differ and that no setting shows: a byte is shown by a setting when taking
+    // it alone from FILE2 changes what some setting displays for FILE1.
+    for (int addr = 0; addr < kTableFileSize; ++addr) {
+        if (a.image[addr] == b.image[addr]) continue;
+        bool explained = false;
+        if (!all.empty()) {
+            ProgramState probe = a;
+            probe.image[addr] = b.image[addr];
+            explained = values(probe) != va;
+        }
+        if (explained) continue;
+        char line[32];
+        std::snprintf(line, sizeof line, "0x%03X: %02X -> %02X", addr, a.image[addr], b.image[addr]);
+        std::cout << line << "\n";
+        any = true;
+    }
+    if (!any) std::cout << "no differences\n";
+    return 0;
+}
+
+template <int (*F)(std::vector<std::string>)>
+int guarded(const std::vector<std::string>& args) {
+    try {
+        return F(args);
+    } catch (const std::exception& e) {
+        std::cerr << "ql480: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
+std::vector<Command> fileCommands() {
+    return {
+        {"new", "new FILE [--force] [NAME=VALUE...]   the start-up configuration, then the edits", guarded<cmdNew>},
+        {"check", "check FILE                           the open tests: ok or the refusal", guarded<cmdCheck>},
+        {"get", "get FILE ADDRESS [COUNT]             bytes as hex pairs (ADDRESS decimal or 0x hex)",
+         guarded<cmdGet>},
+        {"show", "show FILE [--json]                   every setting with its name for set", guarded<cmdShow>},
+        {"set", "set FILE NAME=VALUE...               edits through the window's rules", guarded<cmdSet>},
+        {"diff", "diff FILE1 FILE2                     the settings, then the other bytes, that differ",
+         guarded<cmdDiff>},
+    };
+}
 
 }  // namespace ql480::cli

@@ -1,0 +1,116 @@
+#include "cli_file_support.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "core/editor/codepage.h"
+#include "core/editor/startup.h"
+#include "core/files/table_file.h"
+
+namespace ql480::cli {
+
+std::optional<long> parseAddressNumber(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    long v = 0;
+    for (char c : text) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return std::nullopt;
+        v = v * base + d;
+    }
+    return v;
+}
+
+bool takeFlag(std::vector<std::string>& args, std::string_view flag) {
+    bool found = false;
+    for (auto it = args.begin(); it != args.end();) {
+        if (*it == flag) {
+            it = args.erase(it);
+            found = true;
+        } else {
+            ++it;
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> unknownOption(const std::vector<std::string>& args) {
+    for (const auto& a : args)
+        if (a.size() > 1 && a.rfind("--", 0) == 0) return a;
+    return std::nullopt;
+}
+
+ProgramState startupConfiguration() { return startupState(SiteSettings{}); }
+
+bool loadTableFile(ProgramState& s, const std::string& path, bool ignoreFileCheck, const std::string& prefix) {
+    s.settings.ignoreFileCheck = ignoreFileCheck;
+    Outcome o = openTableFile(s, path);
+    if (!o) {
+        std::cerr << prefix << o.message << "\n";
+        return false;
+    }
+    return true;
+}
+
+int report(const Outcome& o) {
+    if (!o.message.empty()) std::cerr << o.message << "\n";
+    return o ? 0 : 1;
+}
+
+std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i) s += ' ';
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 15];
+    }
+    return s;
+}
+
+namespace {
+bool isUtf8(std::string_view t) {
+    for (std::size_t i = 0; i < t.size();) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > t.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+}  // namespace
+
+std::string jsonString(std::string_view text) {
+    const std::string utf8 = isUtf8(text) ? std::string(text) : cp1252ToUtf8(text);
+    std::string out = "\"";
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (ch) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace ql480::cli

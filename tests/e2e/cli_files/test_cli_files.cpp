@@ -1,0 +1,198 @@
+// The `ql480` file commands, run as the operator runs them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+using namespace ql480::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CliRun {
+    int rc;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quote(const std::string& a) {
+    std::string q = "'";
+    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class CliFiles : public ::testing::Test {
+protected:
+    CliRun ql480(const std::vector<std::string>& args) {
+        std::string cmd = "cd " + quote(dir.path().string()) + " && " + quote(QL480_BINARY_DIR "/src/cli/ql480");
+        for (const auto& a : args) cmd += " " + quote(a);
+        cmd += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
+        const int status = std::system(cmd.c_str());
+        CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / ".out"), slurp(dir / ".err")};
+        fs::remove(dir / ".out");
+        fs::remove(dir / ".err");
+        return r;
+    }
+    std::vector<std::uint8_t> bytes(const std::string& name) { return readFileBytes(dir / name); }
+    void write(const std::string& name, const std::vector<std::uint8_t>& b) { writeFileBytes(dir / name, b); }
+    static void fixChecksum(std::vector<std::uint8_t>& b) {
+        unsigned s = 0;
+        for (int i = 0; i < 2046; ++i) s = (s + b[static_cast<std::size_t>(i)]) & 0xFFFF;
+        b[2046] = static_cast<std::uint8_t>(s >> 8);
+        b[2047] = static_cast<std::uint8_t>(s & 0xFF);
+    }
+    std::string full(const std::string& name) const { return (dir / name).string(); }
+
+    TempDir dir;
+};
+
+const std::string kSizeMsg = "The file size is not correct! It may be old version.\n";
+const std::string kSumMsg = "The CheckSum of the file is error! It may be old version.\n";
+
+}  // namespace
+
+TEST_F(CliFiles, NewThenCheckPrintsOk) {
+    CliRun n = ql480({"new", "x.tbl"});
+    ASSERT_EQ(n.rc, 0) << n.err;
+    EXPECT_EQ(fs::file_size(dir / "x.tbl"), 2048u);
+    CliRun c = ql480({"check", "x.tbl"});
+    EXPECT_EQ(c.rc, 0) << c.err;
+    EXPECT_EQ(c.out, "ok\n");
+    EXPECT_EQ(c.err, "");
+}
+
+TEST_F(CliFiles, GetPrintsIdentityBytes) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    const std::string identity = "51 4C 34 38 30 56 31 2E 30 56 35 2E 33 30\n";  // "QL480V1.0V5.30"
+    CliRun g = ql480({"get", "x.tbl", "0x3E1", "14"});
+    EXPECT_EQ(g.rc, 0) << g.err;
+    EXPECT_EQ(g.out, identity);
+    EXPECT_EQ(ql480({"get", "x.tbl", "993", "14"}).out, identity);
+    EXPECT_EQ(ql480({"get", "x.tbl", "0x3e0"}).out, "0C\n");
+
+    CliRun outside = ql480({"get", "x.tbl", "0x7FF", "2"});
+    EXPECT_EQ(outside.rc, 1);
+    EXPECT_NE(outside.err.find("outside the file"), std::string::npos) << outside.err;
+    EXPECT_EQ(ql480({"get", "x.tbl", "0x3G1"}).rc, 2);
+    EXPECT_EQ(ql480({"get", "x.tbl", "1", "0"}).rc, 2);
+}
+
+TEST_F(CliFiles, CheckRefusesWithTheProgramsMessages) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    const auto good = bytes("x.tbl");
+
+    auto changed = good;
+    changed[0x200] ^= 0x01;
+    write("changed.tbl", changed);
+    auto shortFile = good;
+    shortFile.pop_back();
+    write("2047.tbl", shortFile);
+    auto longFile = good;
+    longFile.push_back(0);
+    write("2049.tbl", longFile);
+    auto lower = good;
+    for (int i = 0; i < 5; ++i) lower[static_cast<std::size_t>(0x3E1 + i)] = static_cast<std::uint8_t>("ql480"[i]);
+    fixChecksum(lower);
+    write("lower.tbl", lower);
+
+    struct Case {
+        const char* file;
+        std::string err;
+    } cases[] = {
+        {"changed.tbl", kSumMsg},
+        {"2047.tbl", kSizeMsg},
+        {"2049.tbl", kSizeMsg},
+        {"lower.tbl", "The [" + full("lower.tbl") + "] is not correct format, the file will discard !\n"},
+        {"missing.tbl", "This file is not exist!\n"},
+    };
+    for (const auto& c : cases) {
+        CliRun r = ql480({"check", c.file});
+        EXPECT_EQ(r.rc, 1) << c.file;
+        EXPECT_EQ(r.err, c.err) << c.file;
+        EXPECT_EQ(r.out, "") << c.file;
+    }
+    // The model test stays when the size and checksum tests are skipped.
+    EXPECT_EQ(ql480({"check", "2049.tbl", "--ignore-file-check"}).out, "ok\n");
+    EXPECT_EQ(ql480({"check", "changed.tbl", "--ignore-file-check"}).rc, 0);
+    EXPECT_EQ(ql480({"check", "lower.tbl", "--ignore-file-check"}).rc, 1);
+}
+
+TEST_F(CliFiles, NewKeepsAnExistingFileUnlessForced) {
+    write("x.tbl", std::vector<std::uint8_t>(10, 7));
+    CliRun r = ql480({"new", "x.tbl"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(bytes("x.tbl"), std::vector<std::uint8_t>(10, 7));
+    EXPECT_EQ(ql480({"new", "x.tbl", "--force"}).rc, 0);
+    EXPECT_EQ(ql480({"check", "x.tbl"}).out, "ok\n");
+}
+
+TEST_F(CliFiles, SetAppliesEditsAndARefusalLeavesTheFileUntouched) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    ASSERT_EQ(ql480({"new", "y.tbl"}).rc, 0);
+    CliRun s = ql480({"set", "y.tbl", "password=1234", "contrast=6"});
+    ASSERT_EQ(s.rc, 0) << s.err;
+    EXPECT_EQ(ql480({"check", "y.tbl"}).out, "ok\n");
+    EXPECT_EQ(ql480({"get", "y.tbl", "0x3B0", "4"}).out, "04 03 02 01\n");
+    CliRun d = ql480({"diff", "x.tbl", "y.tbl"});
+    EXPECT_EQ(d.rc, 0);
+    EXPECT_NE(d.out.find("password: 5183 -> 1234"), std::string::npos) << d.out;
+    EXPECT_NE(d.out.find("contrast: 4 -> 6"), std::string::npos) << d.out;
+    EXPECT_EQ(ql480({"diff", "x.tbl", "x.tbl"}).out, "no differences\n");
+
+    // The first edit is fine, the second refused: nothing is written.
+    const auto before = bytes("y.tbl");
+    CliRun refused = ql480({"set", "y.tbl", "contrast=2", "password=12a4"});
+    EXPECT_EQ(refused.rc, 1);
+    EXPECT_NE(refused.err, "");
+    EXPECT_EQ(bytes("y.tbl"), before);
+    EXPECT_EQ(ql480({"set", "y.tbl", "nosuch=1"}).rc, 2);
+    EXPECT_EQ(bytes("y.tbl"), before);
+
+    // A refused edit on `new` creates no file.
+    EXPECT_EQ(ql480({"new", "z.tbl", "password=12a4"}).rc, 1);
+    EXPECT_FALSE(fs::exists(dir / "z.tbl"));
+}
+
+TEST_F(CliFiles, DiffNamesTheFileItRefuses) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    auto b = bytes("x.tbl");
+    b[3] ^= 1;
+    write("bad.tbl", b);
+    CliRun d = ql480({"diff", "x.tbl", "bad.tbl"});
+    EXPECT_EQ(d.rc, 1);
+    EXPECT_EQ(d.err, "bad.tbl: " + kSumMsg);
+    CliRun raw = ql480({"diff", "x.tbl", "bad.tbl", "--ignore-file-check"});
+    EXPECT_EQ(raw.rc, 0);
+    EXPECT_NE(raw.out.find("0x003: FF -> FE"), std::string::npos) << raw.out;
+}
+
+TEST_F(CliFiles, ShowPrintsIdentityAndSettings) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    CliRun s = ql480({"show", "x.tbl"});
+    EXPECT_EQ(s.rc, 0) << s.err;
+    EXPECT_NE(s.out.find("identity    QL480V1.0V5.30"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("130-180MHz"), std::string::npos);
+    CliRun j = ql480({"show", "x.tbl", "--json"});
+    EXPECT_EQ(j.rc, 0);
+    EXPECT_NE(j.out.find("\"identity\": \"QL480V1.0V5.30\""), std::string::npos) << j.out;
+    EXPECT_NE(j.out.find("\"bandText\": \"130-180MHz\""), std::string::npos);
+}
+
+TEST_F(CliFiles, UsageErrorsExitTwo) {
+    EXPECT_EQ(ql480({}).rc, 2);
+    EXPECT_EQ(ql480({"check"}).rc, 2);
+    EXPECT_EQ(ql480({"check", "a", "b"}).rc, 2);
+    EXPECT_EQ(ql480({"show", "x.tbl", "--yaml"}).rc, 2);
+    EXPECT_EQ(ql480({"diff", "x.tbl"}).rc, 2);
+}
