@@ -67,7 +67,7 @@ const std::vector<std::string>& baudItems();
 // not touch byte 0x35A: that byte is the first character of the "CHIRP OFF" prompt text.
 Outcome chkCtl_Click(ProgramState& s, int index, int value);
 Outcome cboCtl_Click(ProgramState& s, int index, int listIndex);
-Outcome chkSource_Click(ProgramState& s, int index, int value);
+// (The source-prompt switches chkSource(n) have their handler with the source prompts.)
 // Sets the baud selector as the program does: runs the click when the shown item changes,
 // or always when `alwaysClick` is set.
 void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick = false);

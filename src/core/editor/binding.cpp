@@ -1,0 +1,246 @@
+#include "binding.h"
+
+#include <stdexcept>
+
+#include "frequency_pll.h"
+#include "image/address_map.h"
+#include "language_logo.h"
+#include "prompts.h"
+
+namespace ql480 {
+
+namespace {
+
+std::string hexTag(int address) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string h;
+    do {
+        h.insert(h.begin(), digits[address & 0xF]);
+        address >>= 4;
+    } while (address > 0);
+    return "&H" + h;
+}
+
+BoundControl make(std::string control, int index, std::string tagText, std::string caption,
+                  std::string label, std::vector<std::string> items, std::string page) {
+    BoundControl c;
+    c.control = std::move(control);
+    c.index = index;
+    c.tagText = std::move(tagText);
+    auto tag = parseFieldTag(c.tagText);
+    if (!tag) throw std::logic_error("bad built-in tag " + c.tagText);
+    c.tag = *tag;
+    c.caption = std::move(caption);
+    c.label = std::move(label);
+    c.items = std::move(items);
+    c.page = std::move(page);
+    return c;
+}
+
+BoundControl check(int index, std::string tag, std::string caption, std::string page = kPageAlertStatus) {
+    return make("chkCtl", index, std::move(tag), std::move(caption), {}, {}, std::move(page));
+}
+
+BoundControl combo(int index, std::string tag, std::string label, std::vector<std::string> items,
+                   std::string page = kPageAlertStatus) {
+    return make("cboCtl", index, std::move(tag), {}, std::move(label), std::move(items), std::move(page));
+}
+
+const int kLogoCodes[] = {0, 2, 5, 6, 8, 11, 15};
+
+// 0x61 bits 0-1, byte 0x62, 0x63 bits 6-7 for each baud rate item.
+struct BaudFields {
+    int code61, byte62, code63;
+};
+const BaudFields kBaudFields[] = {{1, 0x01, 0}, {2, 0x41, 2}, {3, 0xF3, 1}};
+
+}  // namespace
+
+std::string BoundControl::objectName() const {
+    return index < 0 ? control : control + "_" + std::to_string(index);
+}
+
+const std::vector<std::string>& baudItems() {
+    static const std::vector<std::string> items{"512 bps", "1200 bps", "2400 bps"};
+    return items;
+}
+
+std::vector<BoundControl> boundControls(const SiteSettings& settings) {
+    std::vector<BoundControl> list;
+    list.push_back(check(10, "&H31,4,1,chkN", "One Message Only"));
+    if (settings.rdKeySwitchAlert)
+        list.push_back(check(21, "&H31,7,1,chkN", "RD Key Switch Alert"));
+    else
+        list.push_back(check(21, "&H3D,6,1,chk", "RD Key Pager Off"));
+    list.push_back(check(4, "&H36,0,1,chkN", "Frequency Modification Enable"));
+    list.push_back(check(5, "&H36,1,1,chk", "Password Required Enable"));
+    list.push_back(check(7, "&H36,2,1,chk", "Password Modification Enable "));
+    list.push_back(check(8, "&H36,3,1,chk", "Beep And Vibration "));
+    list.push_back(check(18, "&H36,5,1,chk", "Discard Error Msg"));
+    list.push_back(check(19, "&H36,6,1,chk", "Air Program Enable"));
+    list.push_back(check(17, "&H36,7,1,chk", "Push Key Lamp On Enable"));
+    list.push_back(combo(2, "&H39,0,2,cbo", "Read Time Out", {"8 sec", "12 sec", "20 sec", "30 sec"}));
+    list.push_back(check(54, "&H39,3,1,chkN", "Duplicate Msg Detect"));
+    list.push_back(check(2, "&H39,4,1,chkN", "Counter Out Enable"));
+    list.push_back(check(20, "&H39,5,1,chk", "Direct Show Lamp On"));
+    list.push_back(check(6, "&H39,6,1,chk", "Lowcell Alert ON"));
+    list.push_back(check(0, "&H39,7,1,chk", "Disp Source Addr ON"));
+    list.push_back(check(1, "&H3B,2,1,chk", "Long Message Control Enable"));
+    list.push_back(combo(6, "&H3B,3,1,cbo", "Date Display Method", {"dd-mm-yy", "mm-dd-yy"}));
+    list.push_back(combo(3, "&H3B,4,1,cbo", "Paging Display", {"Page Count", "Direct"}));
+    list.push_back(combo(4, "&H3C,6,2,cbo", "Reminder Duration",
+                         {"Disable", "2 minutes", "10 minutes", "60 minutes"}));
+    list.push_back(check(16, "&H3D,4,1,chkN", "Manual Write Enable"));
+    list.push_back(check(3, "&H3D,7,1,chk", "RD Key Delete Enable"));
+    list.push_back(make("cboLogo", -1, "&H3F,0,4,Lng", {}, "",
+                        {"English(Large)", "English(Small)", "Spainish", "French", "German", "Danish", "Swedish"},
+                        kPagePrompts));
+    for (int i = 0; i < 8; ++i)
+        list.push_back(check(30 + i, hexTag(addr::kCapcodes + 4 * i) + ",0,1,chk", "ON", kPageFreqCodes));
+    list.push_back(combo(5, "&H61,2,1,cbo", "Polarity", {"Normal", "Invert"}, kPageFreqCodes));
+    list.push_back(combo(kBaudControlIndex, "&H61,3,2,cboBaud", "POCSAG Signal Baud Rate", baudItems(),
+                         kPageFreqCodes));
+    list.push_back(combo(0, "&H457,6,1,cbo", "Bandwidth", {"WB", "NB"}, kPageFreqCodes));
+    list.push_back(check(9, "&H4A1,3,1,chkN", "Remove First Two Char."));
+    for (int n = addr::kFirstSourceCode; n < addr::kFirstSourceCode + addr::kSourcePromptCount; ++n)
+        list.push_back(make("chkSource", n, hexTag(addr::kSourceUsed + n - addr::kFirstSourceCode) + ",0,8,chkSource",
+                            {}, {}, {}, kPageSource));
+    return list;
+}
+
+std::optional<BoundControl> findBoundControl(const SiteSettings& settings, std::string_view control, int index) {
+    for (auto& c : boundControls(settings))
+        if (c.control == control && c.index == index) return c;
+    return std::nullopt;
+}
+
+int logoIndexFromCode(int code) {
+    if (code == 1) return 0;
+    for (int i = 0; i < 7; ++i)
+        if (kLogoCodes[i] == code) return i;
+    return -1;
+}
+
+int logoCodeFromIndex(int index) { return index >= 0 && index < 7 ? kLogoCodes[index] : -1; }
+
+int languageIndexFromCode(int code) {
+    switch (code) {
+        case 0: case 1: case 2: return 0;
+        case 5: return 1;
+        case 6: return 2;
+        case 8: return 3;
+        case 11: return 4;
+        case 15: return 5;
+        default: return -1;
+    }
+}
+
+int shownValue(const PagerImage& image, const FieldTag& tag) {
+    const int v = image.getField(tag.address, tag.firstBit, tag.width);
+    switch (tag.kind) {
+        case FieldKind::Chk: return v;
+        case FieldKind::ChkN: return v == 0 ? 1 : 0;
+        case FieldKind::ChkSource: return v == 1 ? 1 : 0;
+        case FieldKind::Cbo:
+        case FieldKind::CboBaud: return v;
+        case FieldKind::Lng: return logoIndexFromCode(v);
+        case FieldKind::Other: break;
+    }
+    return v;
+}
+
+void storeValue(PagerImage& image, const FieldTag& tag, int value) {
+    const int limit = 1 << tag.width;
+    switch (tag.kind) {
+        case FieldKind::Chk:
+        case FieldKind::ChkSource:
+        case FieldKind::Cbo:
+        case FieldKind::Other:
+            if (value < 0 || value >= limit) throw ImageError("value " + std::to_string(value) + " does not fit the field");
+            image.setField(tag.address, tag.firstBit, value, tag.width);
+            return;
+        case FieldKind::ChkN:
+            image.setField(tag.address, tag.firstBit, value == 1 ? 0 : 1, tag.width);
+            return;
+        case FieldKind::CboBaud: {
+            if (value < 0 || value > 2 || value >= limit) throw ImageError("no baud rate item " + std::to_string(value));
+            const BaudFields& f = kBaudFields[value];
+            image.setField(tag.address, tag.firstBit, value, tag.width);
+            image.setField(addr::kBaud61, 0, f.code61, 2);
+            image[addr::kBaud62] = static_cast<std::uint8_t>(f.byte62);
+            image.setField(addr::kBaud63, 6, f.code63, 2);
+            return;
+        }
+        case FieldKind::Lng: {
+            const int code = logoCodeFromIndex(value);
+            if (code < 0 || code >= limit) throw ImageError("no logo item " + std::to_string(value));
+            image.setField(tag.address, tag.firstBit, code, tag.width);
+            return;
+        }
+    }
+}
+
+Outcome chkCtl_Click(ProgramState& s, int index, int value) {
+    auto c = findBoundControl(s.settings, "chkCtl", index);
+    if (!c) return Outcome::refused("There is no bound check box chkCtl(" + std::to_string(index) + ").");
+    if (value != 0 && value != 1) return Outcome::refused("A check box is either 0 (unchecked) or 1 (checked).");
+    storeValue(s.image, c->tag, value);
+    // The visibility that follows "Push Key Lamp On Enable" is read from its bit.
+    return Outcome::done();
+}
+
+Outcome cboCtl_Click(ProgramState& s, int index, int listIndex) {
+    auto c = findBoundControl(s.settings, "cboCtl", index);
+    if (!c) return Outcome::refused("There is no bound selector cboCtl(" + std::to_string(index) + ").");
+    if (listIndex < 0 || listIndex >= static_cast<int>(c->items.size()))
+        return Outcome::refused("\"" + c->label + "\" has no item " + std::to_string(listIndex) + ".");
+    storeValue(s.image, c->tag, listIndex);
+    if (index == kBaudControlIndex) s.baudIndex = listIndex;
+    return Outcome::done();
+}
+
+void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick) {
+    if (alwaysClick || listIndex != s.baudIndex) cboCtl_Click(s, kBaudControlIndex, listIndex);
+    s.baudIndex = listIndex;
+}
+
+bool boundControlVisible(const ProgramState& s, const BoundControl& control) {
+    if (control.control != "chkCtl") return true;
+    switch (control.index) {
+        case 3:
+        case 21: return s.image.getField(addr::kOptions36, 7, 1) == 1;  // "Push Key Lamp On Enable"
+        case 20: return s.image.getField(addr::kOptions3B, 4, 1) != 0;  // paging display not "Page Count"
+        case 4: return s.freqLockVisible;
+        default: return true;
+    }
+}
+
+void init_ctl(ProgramState& s) {
+    // Bound selectors: a field value with no item stops the refresh. Only the baud selector's
+    // click has effects on the image (the baud-dependent fields), when the shown rate changes.
+    for (const auto& c : boundControls(s.settings)) {
+        if (c.tag.kind != FieldKind::Cbo && c.tag.kind != FieldKind::CboBaud) continue;
+        const int v = shownValue(s.image, c.tag);
+        if (v >= static_cast<int>(c.items.size())) {
+            s.imageCheckCode = 1;
+            return;
+        }
+        if (c.tag.kind == FieldKind::CboBaud) setBaudIndex(s, v);
+    }
+    // Logo and language selectors.
+    readLanguageLogo(s);
+    // Pager menu slots: 0x20 or an item code 7..13.
+    for (int a = addr::kMenuSlots; a < addr::kMenuSlots + 7; ++a) {
+        const int b = s.image[a];
+        if (b != 0x20 && (b < 7 || b > 13)) {
+            s.imageCheckCode = 1;
+            return;
+        }
+    }
+    read_BaseFreq(s);
+    read_freq(s);
+    std::array<std::string, kPromptBoxCount> boxes;
+    if (int code = read_prompt(s.image, boxes); code != 0) s.imageCheckCode = code;
+}
+
+}  // namespace ql480

@@ -1,0 +1,56 @@
+#include "capcodes.h"
+
+#include <stdexcept>
+
+#include "image/address_map.h"
+#include "numeric.h"
+
+namespace ql480 {
+
+int capcodeAddress(int index) {
+    if (index < 0 || index >= kCapcodeCount) throw std::out_of_range("capcode index " + std::to_string(index));
+    return addr::kCapcodes + 4 * index;
+}
+
+std::int32_t capcodeValue(const PagerImage& image, int index) {
+    const int a = capcodeAddress(index);
+    const std::int32_t b1 = image[a + 1], b2 = image[a + 2], b3 = image[a + 3];
+    return ((b1 & 3) * 65536 + b2 * 256 + b3) * 8 + ((b1 >> 2) & 7);
+}
+
+Outcome storeCapcode(PagerImage& image, int index, std::string_view text) {
+    if (text.empty()) return Outcome::done();
+    const auto value = numericValue(text);
+    if (!value) return Outcome::refused("Please insert a numeric!");
+    if (*value < 0 || *value > kCapcodeMax)
+        return Outcome::refused("Please insert a number between 0000007 to 2097151");
+    // In range, so the nearest whole number fits; it may round up to the limit, not past it.
+    const std::int32_t c = *nearestInt32(*value);
+    const int a = capcodeAddress(index);
+    image[a + 1] = static_cast<std::uint8_t>((c >> 19) | (image[a + 1] & 0xE0) | ((c & 7) << 2));
+    const std::int32_t d = c >> 3;
+    image[a + 2] = static_cast<std::uint8_t>((d & 0xFF00) >> 8);
+    image[a + 3] = static_cast<std::uint8_t>(d & 0xFF);
+    return Outcome::done();
+}
+
+std::string capcodeText(const PagerImage& image, int index) {
+    std::string digits = std::to_string(capcodeValue(image, index));
+    if (digits.size() < 7) digits.insert(0, 7 - digits.size(), '0');
+    return digits;
+}
+
+std::array<std::string, kCapcodeCount> read_capcode(const PagerImage& image) {
+    std::array<std::string, kCapcodeCount> texts;
+    for (int i = 0; i < kCapcodeCount; ++i) texts[static_cast<std::size_t>(i)] = capcodeText(image, i);
+    return texts;
+}
+
+Outcome set_capcode(PagerImage& image, int index) {
+    const std::int32_t value = capcodeValue(image, index);
+    if (value >= kCapcodeMax)
+        return Outcome::refused("Capcode " + std::to_string(index + 1) + " > 2097151 so can not be increase!");
+    return storeCapcode(image, index, std::to_string(value + 1));
+}
+
+}  // namespace ql480

@@ -1,0 +1,471 @@
+#include "frequency_pll.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "binding.h"
+#include "image/address_map.h"
+#include "numeric.h"
+
+namespace ql480 {
+
+namespace {
+
+constexpr std::int64_t kIfOffsetHz = 21400000;  // subtracted from every base frequency
+constexpr const char* kSpacingError = "Channel Spacing Error!";
+constexpr const char* kDecimalError = "Please insert a decimal numeric!";
+constexpr const char* kOverflowError =
+    "The synthesizer values cannot be computed for this frequency; nothing was changed.";
+constexpr int kFreqLockBit = 0;  // 0x36 bit 0
+
+// Byte writes collected first and applied only when every value was computed, so an
+// overflow or a division by zero leaves the image as it was.
+class Writes {
+public:
+    bool ok = true;
+    void put(int address, std::int64_t value) {
+        if (value < 0 || value > 255) ok = false;
+        list_.emplace_back(address, static_cast<std::uint8_t>(value & 0xFF));
+    }
+    void putBits(int address, std::int64_t value, int shift) {  // bits shift+7..shift of value
+        list_.emplace_back(address, static_cast<std::uint8_t>((static_cast<std::uint64_t>(value) >> shift) & 0xFF));
+    }
+    void put32(int address, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) putBits(address + i, value, 24 - 8 * i);
+    }
+    Outcome apply(PagerImage& image) const {
+        if (!ok) return Outcome::refused(kOverflowError);
+        for (auto [a, b] : list_) image[a] = b;
+        return Outcome::done();
+    }
+    void fail() { ok = false; }
+
+private:
+    std::vector<std::pair<int, std::uint8_t>> list_;
+};
+
+// A Long product or sum of the original arithmetic; fails the writes when it leaves 32 bits.
+std::int64_t checkedLong(Writes& w, std::int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX) {
+        w.fail();
+        return 0;
+    }
+    return v;
+}
+
+std::int64_t nearestOr(Writes& w, double v) {
+    auto r = nearestInt32(v);
+    if (!r) {
+        w.fail();
+        return 0;
+    }
+    return *r;
+}
+
+// Spacing bytes: whole kHz into 0x0E, hundredths into 0x45A.
+void putSpacing(Writes& w, double spacing) {
+    const std::int64_t k = nearestOr(w, spacing * 1000);
+    w.put(addr::kChannelSpacingKHz, k / 1000);
+    w.put(addr::kChannelSpacingHundredths, (k / 10) % 100);
+}
+
+// Standard N word x 128 as the RoHS layout stores it (byte-wise modulo, as the original).
+void putRoHSWord(Writes& w, std::int64_t n) {
+    const std::int64_t word = checkedLong(w, n * 128);
+    w.put(addr::kSynthN + 2, word % 256);
+    w.put(addr::kSynthN + 1, (word / 256) % 256);
+    w.put(addr::kSynthN, (word / 65536) % 256);
+}
+
+std::string hexText(std::uint32_t v) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string h;
+    do {
+        h.insert(h.begin(), digits[v & 0xF]);
+        v >>= 4;
+    } while (v != 0);
+    return h;
+}
+
+std::string shortestDecimal(double v) {
+    char buf[32];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, ptr) : std::string();
+}
+
+// Channel spacing in hundredths of a kHz as the display reads it.
+int spacingHundredths(const PagerImage& image) {
+    const int h = image[addr::kChannelSpacingHundredths];
+    return image[addr::kChannelSpacingKHz] * 100 + ((h == 25 || h == 50) ? h : 0);
+}
+
+int storedIncrement(const PagerImage& image) {
+    return 256 * image[addr::kSynthIncrement] + image[addr::kSynthIncrement + 1];
+}
+
+int stepItemOf(const ProgramState& s) {
+    if (s.band == 2) return s.channelStep;
+    if (s.band == 3) return s.rohsStep;
+    return -1;
+}
+
+Outcome reject(ProgramState& s, Outcome o) {
+    s.entryRejected = true;
+    return o;
+}
+
+}  // namespace
+
+const std::vector<std::string>& bandItems() {
+    static const std::vector<std::string> items{"929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"};
+    return items;
+}
+
+const std::vector<std::string>& stepItems() {
+    static const std::vector<std::string> items{"5KHz", "6.25KHz", "Auto"};
+    return items;
+}
+
+std::optional<BandLimits> bandLimits(std::string_view text) {
+    if (text.size() < 7) return std::nullopt;
+    BandLimits b;
+    b.lowerText = std::string(text.substr(0, 3));
+    b.upperText = std::string(text.substr(4, 3));
+    for (const std::string* part : {&b.lowerText, &b.upperText})
+        for (char c : *part)
+            if (c < '0' || c > '9') return std::nullopt;
+    b.lower = std::stoi(b.lowerText) * 10000;
+    b.upper = std::stoi(b.upperText) * 10000;
+    return b;
+}
+
+std::string rangeMessage(const BandLimits& limits) {
+    return "Frequency setting error(" + limits.lowerText + "0000 < = Frequency < =" + limits.upperText + "0000 )";
+}
+
+std::vector<GridRow> gridRows(int band, int step, bool legacy) {
+    using S = Synth;
+    switch (band) {
+        case 0: return {{928012500, 25000, S::Standard, 9280125, 25, 4}};
+        case 1:
+            return {{380000000, 25000, S::Standard, 3800000, 25, 4},
+                    {380012500, 25000, S::Standard, 3800125, 25, 4}};
+        case 2:
+            if (!legacy) {
+                switch (step) {
+                    case kStep5KHz: return {{130000000, 5000, S::Standard, 1300000, 5, 2}};
+                    case kStep6_25KHz: return {{130000000, 6250, S::Standard, 1300000, 6.25, 2}};
+                    case kStepAuto:
+                        return {{130000000, 5000, S::Standard, 1300000, 5, 2},
+                                {130000000, 6250, S::Standard, 1300000, 6.25, 2},
+                                {130007500, 2500, S::Standard, 1300075, 2.5, 2}};
+                }
+            } else {
+                switch (step) {
+                    case kStep5KHz: return {{130000000, 5000, S::Standard, 1300000, 5, 2}};
+                    case kStep6_25KHz:
+                        return {{130000000, 25000, S::Standard, 1300000, 25, 8},
+                                {130012500, 25000, S::Standard, 1299875, 25, 8}};
+                    case kStepAuto:
+                        return {{130000000, 5000, S::Standard, 1300000, 5, 2},
+                                {129987500, 25000, S::Standard, 1299875, 25, 8},
+                                {130007500, 5000, S::Standard, 1300075, 5, 4}};
+                }
+            }
+            return {};
+        case 3:
+            if (!legacy) {
+                switch (step) {
+                    case kStep5KHz: return {{130000000, 5000, S::RoHS, 1300000, 2.5, 1}};
+                    case kStep6_25KHz: return {{130012500, 6250, S::RoHS, 1300125, 6.25, 1}};
+                    case kStepAuto:
+                        return {{130000000, 12500, S::RoHS, 1300000, 12.5, 1},
+                                {130012500, 6250, S::RoHS, 1300125, 6.25, 1},
+                                {130000000, 2500, S::RoHS, 1300000, 2.5, 1}};
+                }
+            } else {
+                switch (step) {
+                    case kStep5KHz: return {{130000000, 5000, S::RoHS, 1300000, 5, 2}};
+                    case kStep6_25KHz: return {{130012500, 25000, S::RoHS, 1300125, 25, 4}};
+                    case kStepAuto:
+                        return {{kIfOffsetHz, 12500, S::Direct, 0, 0, 0},
+                                {kIfOffsetHz, 6250, S::Direct, 0, 0, 0},
+                                {kIfOffsetHz, 2500, S::Direct, 0, 0, 0}};
+                }
+            }
+            return {};
+        default: return {};
+    }
+}
+
+void Set_Freq(PagerImage& image, std::uint32_t value, int address) { image.setBE(address, 4, value); }
+
+Outcome SetFreqPLL(PagerImage& image, int band, std::int32_t base, double spacing, int incd) {
+    Writes w;
+    w.put32(addr::kBaseFrequency, static_cast<std::uint32_t>(base));
+    const double step = 2 * spacing / incd * 1000;
+    const std::int64_t p = nearestOr(w, step);
+    putSpacing(w, spacing);
+    w.put(addr::kSynthIncrement + 1, incd);
+    w.put(addr::kSynthIncrement, 0);
+    if (p == 0) w.fail();
+    if (w.ok) {
+        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - kIfOffsetHz);
+        const std::int64_t n = nearestOr(w, static_cast<double>(hz) / static_cast<double>(p));
+        const std::int64_t word = checkedLong(w, 2 * n);
+        w.putBits(addr::kSynthN, word, 16);
+        w.putBits(addr::kSynthN + 1, word, 8);
+        w.putBits(addr::kSynthN + 2, word, 0);
+        w.put(addr::kSynthR, 0);
+        const int m = band == 0 ? 5 : band == 1 ? 3 : 2;
+        const std::int64_t r = nearestOr(w, m * 12800000.0 / static_cast<double>(p));
+        const std::int64_t twoR = checkedLong(w, 2 * r);
+        w.putBits(addr::kSynthR + 1, twoR, 8);
+        w.putBits(addr::kSynthR + 2, checkedLong(w, twoR + 1), 0);
+    }
+    return w.apply(image);
+}
+
+Outcome SetRoHSFreqPLL(PagerImage& image, std::int32_t base, double spacing, int incd) {
+    Writes w;
+    putSpacing(w, spacing);
+    const std::int64_t e = checkedLong(w, 128LL * incd);
+    w.put(addr::kSynthIncrement + 1, ((e % 256) + 256) % 256);
+    w.put(addr::kSynthIncrement, e / 256);
+    const std::int64_t p = nearestOr(w, spacing / incd * 1000);
+    if (p <= 0) w.fail();
+    if (w.ok) {
+        const std::int64_t r = 5237500 / p;
+        w.put(addr::kSynthR + 2, 0x11);
+        w.put(addr::kSynthR + 1, r % 256);
+        w.put(addr::kSynthR, (r / 256) % 256);
+        w.put32(addr::kBaseFrequency, static_cast<std::uint32_t>(base));
+        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - kIfOffsetHz);
+        putRoHSWord(w, nearestOr(w, static_cast<double>(hz) / static_cast<double>(p)));
+    }
+    return w.apply(image);
+}
+
+Outcome directPLL(PagerImage& image, double entry) {
+    Writes w;
+    const std::int64_t d = nearestOr(w, entry * 100 - static_cast<double>(kIfOffsetHz));
+    if (!w.ok) return w.apply(image);
+    std::int64_t p = 0;
+    if (d % 12500 == 0) {
+        w.put(addr::kSynthR, 0x01), w.put(addr::kSynthR + 1, 0xA3), w.put(addr::kSynthR + 2, 0x11), p = 12500;
+    } else if (d % 6250 == 0) {
+        w.put(addr::kSynthR, 0x03), w.put(addr::kSynthR + 1, 0x46), w.put(addr::kSynthR + 2, 0x11), p = 6250;
+    } else if (d % 2500 == 0) {
+        w.put(addr::kSynthR, 0x08), w.put(addr::kSynthR + 1, 0x2F), w.put(addr::kSynthR + 2, 0x11), p = 2500;
+    } else {
+        return Outcome::refused(kSpacingError);
+    }
+    putRoHSWord(w, d / p);
+    w.put(addr::kSynthIncrement + 1, 0);
+    return w.apply(image);
+}
+
+Outcome txtFreq_KeyUp(ProgramState& s) {
+    if (!s.freqEntry.empty() && !isNumeric(s.freqEntry)) {
+        read_freq(s);
+        return Outcome::refused(kDecimalError);
+    }
+    return Outcome::done();
+}
+
+Outcome txtFreq_LostFocus(ProgramState& s) {
+    const std::string text = s.freqEntry;
+    if (text.empty()) {
+        s.entryRejected = false;
+        read_freq(s);
+        return Outcome::done();
+    }
+    const auto value = numericValue(text);
+    if (!value) {
+        // The window refuses such a text while it is typed; a caller that skipped that gets
+        // the same refusal, with the stored frequency shown again.
+        read_freq(s);
+        return reject(s, Outcome::refused(kDecimalError));
+    }
+    const double rounded = std::nearbyint(*value);
+    const bool bandKnown = s.band >= 0 && s.band < kBandCount;
+    if (bandKnown) {
+        const auto limits = bandLimits(bandItems()[static_cast<std::size_t>(s.band)]);
+        if (limits && (rounded > limits->upper || rounded < limits->lower))
+            return reject(s, Outcome::refused(rangeMessage(*limits)));
+    }
+    const auto freq = nearestInt32(*value);
+    if (!freq) return reject(s, Outcome::refused(kOverflowError));
+
+    PagerImage work = s.image;
+    const int step = stepItemOf(s);
+    const bool hasSelector = s.band < 2 || (step >= 0 && step < static_cast<int>(stepItems().size()));
+    if (bandKnown && hasSelector) {
+        if (s.band == 3 && s.legacyFirmware) {
+            const bool lock = step == kStepAuto;
+            s.image.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
+            work.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
+            s.freqLockVisible = !lock;
+        }
+        const std::vector<GridRow> rows = gridRows(s.band, step, s.legacyFirmware);
+        const GridRow* met = nullptr;
+        for (const auto& row : rows) {
+            const auto g = nearestInt32(*value * 100 - static_cast<double>(row.offsetHz));
+            if (!g) return reject(s, Outcome::refused(kOverflowError));
+            if (*g % row.stepHz == 0) {
+                met = &row;
+                break;
+            }
+        }
+        if (!met) return reject(s, Outcome::refused(kSpacingError));
+        const GridRow row = *met;
+        Outcome o;
+        switch (row.synth) {
+            case Synth::Standard: o = SetFreqPLL(work, s.band, row.base, row.spacing, row.incd); break;
+            case Synth::RoHS: o = SetRoHSFreqPLL(work, row.base, row.spacing, row.incd); break;
+            case Synth::Direct: o = directPLL(work, *value); break;
+        }
+        if (!o) return reject(s, o);
+    }
+    Set_Freq(work, static_cast<std::uint32_t>(*freq), addr::kFrequency);
+    s.image = std::move(work);
+    s.entryRejected = false;
+    read_freq(s);
+    return Outcome::done();
+}
+
+void read_BaseFreq(ProgramState& s) {
+    const std::uint32_t b = s.image.getBE(addr::kBaseFrequency, 4);
+    if (b > 21474836u) {  // b x 100 does not fit a 32-bit signed number
+        s.imageCheckCode = 3;
+        return;
+    }
+    s.baseFrequencyHz = static_cast<std::int64_t>(b) * 100;
+}
+
+void read_freq(ProgramState& s) {
+    s.freqEntry = std::to_string(s.image.getBE(addr::kFrequency, 4));
+    read_pll(s);
+}
+
+int stepItemFromImage(const PagerImage& image, int band) {
+    const int spacing = spacingHundredths(image);
+    const int incd = storedIncrement(image);
+    if (band == 2) {
+        if (spacing == 500) return kStep5KHz;
+        if (spacing == 625 || (spacing == 2500 && incd == 8)) return kStep6_25KHz;
+        return kStepAuto;
+    }
+    if (band == 3) {
+        if (spacing <= 500) return kStep5KHz;
+        if (spacing == 625 || (spacing == 2500 && incd == 512)) return kStep6_25KHz;
+        return kStepAuto;
+    }
+    return -1;
+}
+
+void read_pll(ProgramState& s) {
+    read_BaseFreq(s);
+    const bool stepBand = s.band == 2 || s.band == 3;
+    s.channelStepVisible = stepBand;
+    s.rohsVisible = stepBand;
+    if (s.refreshFromImage && stepBand) {
+        const bool suppressed = s.suppressEvents;
+        s.suppressEvents = true;
+        const int item = stepItemFromImage(s.image, s.band);
+        if (s.band == 2) {
+            s.channelStep = item;
+            s.rohsInFront = false;
+        } else {
+            s.rohsStep = item;
+            s.rohsInFront = true;
+        }
+        s.suppressEvents = suppressed;
+    }
+}
+
+std::string channelSpacingText(const PagerImage& image) {
+    return shortestDecimal(spacingHundredths(image) / 100.0) + "KHz";
+}
+
+PllDisplay pllDisplay(const ProgramState& s) {
+    const PagerImage& im = s.image;
+    PllDisplay d;
+    d.bfreq = std::to_string(s.baseFrequencyHz / 100);
+    d.incd = hexText(static_cast<std::uint32_t>(storedIncrement(im)));
+    d.pllR = hexText(im.getBE(addr::kSynthR, 3));
+    d.channel = channelSpacingText(im);
+    d.pllN = hexText(im.getBE(addr::kSynthN, 3));
+    return d;
+}
+
+Outcome cboDft_Click(ProgramState& s) {
+    if (s.suppressEvents) return Outcome::done();
+    if (s.band == 2) {
+        s.rohsInFront = false;
+        s.channelStepVisible = true;
+    } else if (s.band == 3) {
+        s.rohsInFront = true;
+        s.rohsVisible = true;
+    } else {
+        s.channelStepVisible = false;
+        s.rohsVisible = false;
+    }
+    Outcome o;
+    switch (s.band) {
+        case 0:
+            setBaudIndex(s, 2);
+            s.channelStepVisible = false;
+            s.freqEntry = "9310125";
+            o = txtFreq_LostFocus(s);
+            break;
+        case 1:
+            setBaudIndex(s, 1);
+            s.channelStepVisible = false;
+            s.freqEntry = "4540125";
+            o = txtFreq_LostFocus(s);
+            break;
+        case 2:
+            s.freqEntry = "1530000";
+            o = txtFreq_LostFocus(s);
+            setBaudIndex(s, 1, true);
+            break;
+        case 3:
+            setBaudIndex(s, 1);
+            s.channelStepVisible = false;
+            s.image[addr::kSynthR + 2] = 0x11;
+            s.freqEntry = "1530000";
+            o = txtFreq_LostFocus(s);
+            break;
+        default: break;
+    }
+    init_ctl(s);
+    return o;
+}
+
+Outcome cboChannel_Click(ProgramState& s) {
+    if (s.suppressEvents) return Outcome::done();
+    if (s.channelStep < 0 || s.channelStep >= static_cast<int>(stepItems().size())) return Outcome::done();
+    const bool lock = s.channelStep == kStepAuto;
+    s.image.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
+    s.freqLockVisible = !lock;
+    setBaudIndex(s, 1, true);
+    s.freqEntry = "1530000";
+    Outcome o = txtFreq_LostFocus(s);
+    init_ctl(s);
+    return o;
+}
+
+Outcome cboRoHS_Click(ProgramState& s) {
+    if (s.suppressEvents) return Outcome::done();
+    const bool lock = s.rohsStep == kStepAuto;
+    s.image.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
+    s.freqLockVisible = !lock;
+    s.freqEntry = s.rohsStep == kStep6_25KHz ? "1530125" : "1530000";
+    Outcome o = txtFreq_LostFocus(s);
+    init_ctl(s);
+    return o;
+}
+
+}  // namespace ql480
