@@ -1,0 +1,70 @@
+#include "registry_system.h"
+
+#include <cstdlib>
+
+#include "ports_list.h"
+#include "registry_windows.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace ql480::platform {
+
+SerialPortLister serialCommLister(PortList& ports) {
+    return [&ports] {
+        std::vector<std::pair<std::string, std::string>> list;
+        for (const PresentPort& p : ports.present()) list.emplace_back(p.path, "COM" + std::to_string(p.number));
+        return list;
+    };
+}
+
+std::filesystem::path userRegistryFile() {
+    std::filesystem::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && std::filesystem::path(xdg).is_absolute()) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home && *home ? home : ".") / ".local" / "share";
+    }
+    return base / "ql480" / "registry.dat";
+}
+
+bool syncToDisk(const std::filesystem::path& path) {
+#ifdef _WIN32
+    (void)path;
+    return true;
+#else
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#endif
+}
+
+SystemRegistry::SystemRegistry(PortList& ports) : SystemRegistry(ports, userRegistryFile()) {}
+
+SystemRegistry::SystemRegistry([[maybe_unused]] PortList& ports, [[maybe_unused]] const std::filesystem::path& file) {
+#ifdef _WIN32
+    // The system registry lists its serial ports itself.
+    base_ = std::make_unique<WindowsRegistryStore>();
+    top_ = base_.get();
+#else
+    base_ = std::make_unique<FileRegistryStore>(file, syncToDisk);
+    view_ = std::make_unique<SerialCommRegistryStore>(*base_, serialCommLister(ports));
+    top_ = view_.get();
+#endif
+    access_ = std::make_unique<RegistryAccess>(*top_);
+}
+
+SystemRegistry::~SystemRegistry() = default;
+
+int systemSerialPortCount() {
+    static SystemRegistry registry(portList());
+    return countSerialPorts(registry.access());
+}
+
+}  // namespace ql480::platform
