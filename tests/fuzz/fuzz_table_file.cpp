@@ -1,0 +1,34 @@
+// Opening table files: any byte string, with and without the size and checksum tests.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "files/table_file.h"
+
+using namespace ql480;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> input(data, size);
+    for (bool ignore : {false, true}) {
+        ProgramState s;
+        s.settings.ignoreFileCheck = ignore;
+        const PagerImage before = s.image;
+        const Outcome o = openTableBytes(s, input, "fuzz.tbl");
+        if (!o) {
+            // A refusal changes nothing and always says why.
+            if (o.message.empty() || !(s.image == before)) std::abort();
+            continue;
+        }
+        if (s.image.size() != kTableFileSize || s.band < 0 || s.band > 3 || s.channelStep < 0 ||
+            s.channelStep > 2 || s.suppressEvents)
+            std::abort();
+        for (std::size_t i = 0; i < kTableFileSize; ++i)
+            if (s.image.bytes()[i] != (i < size ? data[i] : 0)) std::abort();
+        // What a save would write opens again with every test on.
+        storeChecksum(s.image, fileChecksum(s.image));
+        ProgramState t;
+        if (!openTableBytes(t, s.image.bytes(), "fuzz.tbl") || !(t.image == s.image)) std::abort();
+    }
+    return 0;
+}
