@@ -14,6 +14,7 @@ struct SiteSettings {
     std::string extraPorts;                  // colon-separated device paths counted as adapters
     std::string productionLog;               // CSV appended on every Write; empty = off
     std::string traceFile;                   // link byte trace; empty = off
+    int readRequestPauseMs = 300;            // pause after each read request; the board needs it
 };
 
 }  // namespace ql480

@@ -1,0 +1,20 @@
+// The transfer's calls into the editor when no window is around (command line, tests).
+#include "../editor/binding.h"
+#include "../editor/capcodes.h"
+#include "../editor/frequency_pll.h"
+#include "transfer.h"
+
+namespace ql480 {
+
+TransferHooks defaultTransferHooks() {
+    TransferHooks h;
+    h.recomputeSynthesizer = [](ProgramState& s) { return txtFreq_LostFocus(s); };
+    h.refreshControls = [](ProgramState& s) { init_ctl(s); };
+    h.increaseCapcode = [](ProgramState& s, Operator& op, int index) {
+        Outcome o = set_capcode(s.image, index);
+        if (!o.ok) op.message(o.message, o.icon);
+    };
+    return h;
+}
+
+}  // namespace ql480

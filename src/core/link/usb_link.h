@@ -1,0 +1,78 @@
+#pragma once
+// The programmer board's packet protocol over a serial port, and the range routines that
+// cut a span of pager addresses into blocks of 128 bytes.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "../clock.h"
+#include "../operator.h"
+#include "../program_state.h"
+#include "serial_port.h"
+
+namespace ql480 {
+
+using Packet = std::vector<std::uint8_t>;
+
+constexpr char kPacketMagic[] = "Kestrovane";  // 10 bytes at the start of every packet
+constexpr int kMagicLength = 10;
+constexpr std::uint8_t kClassMemory = '3';
+constexpr std::uint8_t kClassProbe = '5';
+constexpr std::uint8_t kCommandStore = 'S';
+constexpr std::uint8_t kCommandRead = 'R';
+constexpr int kBlockSize = 128;
+constexpr int kWriteAckSize = 16;
+constexpr int kProbeRequestSize = 18;
+constexpr int kProbeReplySize = 17;
+constexpr int kReadRequestSize = 18;
+constexpr int kAnswerLimitMs = 2000;   // longest wait for an acknowledge or a read reply
+constexpr int kProbeLimitMs = 500;     // each of the two waits of the probe
+constexpr int kDefaultReadPauseMs = 300;
+
+// 16-bit sum of bytes 10..end-1 (class, command, length and payload; not the magic).
+std::uint16_t packetChecksum(std::span<const std::uint8_t> packet, int end);
+// Magic, class, command, length, payload and checksum.
+Packet makePacket(std::uint8_t cls, std::uint8_t command, std::uint8_t length,
+                  std::span<const std::uint8_t> payload);
+
+Packet WritePacket(int address, std::span<const std::uint8_t> data);  // n + 17 bytes
+Packet WriteAck();                                                    // 16 bytes
+Packet ReadRequest(int address, int count);                           // 18 bytes
+Packet ReadReply(std::span<const std::uint8_t> data);                 // n + 15 bytes
+Packet ProbeRequest();                                                // 18 bytes
+Packet ProbeReply(std::uint8_t a = 0, std::uint8_t b = 0);            // 17 bytes
+
+// Checks of what the board sends back.
+bool isWriteAck(std::span<const std::uint8_t> answer);                // all 16 bytes equal
+// Only the checksum of a read reply of n data bytes is tested (any header is accepted).
+bool readReplyChecksumOk(std::span<const std::uint8_t> reply, int n);
+// Checksum over bytes 10..14 and the first 13 bytes "Kestrovane" "5" "R" 0x02.
+bool isProbeReply(std::span<const std::uint8_t> reply);
+
+// Everything a transfer needs: the port, time, the person, and the program state
+// (ProgrammerPort, AdapterCount, ReadBuffer live there).
+struct UsbLink {
+    SerialPort& port;
+    Clock& clock;
+    Operator& op;
+    ProgramState& state;
+    // Number of serial ports the system lists; becomes AdapterCount after a link failure.
+    std::function<int()> serialPortCount;
+    // The window shows "  The Programmed Board Disconnect !" in red and disables the Pager menu.
+    std::function<void()> onDisconnect;
+};
+
+bool usb_open_port(UsbLink& link, int port);
+// Writes image[first..last] in blocks of `blockSize`, each acknowledged.
+bool usb_write_range(UsbLink& link, const PagerImage& image, int first, int last, int blockSize = kBlockSize);
+// Reads first..last into state.readBuffer (re-sized to 0..last, zero-filled).
+bool usb_read_range(UsbLink& link, int first, int last, int blockSize = kBlockSize);
+// Waits at least `ms`, letting window events run.
+void delay_ms(UsbLink& link, int ms);
+
+// Waits until `count` bytes are queued: 1 present, 0 time-out after more than limitMs, -1 failure.
+int waitForQueue(SerialPort& port, Clock& clock, Operator& op, int count, int limitMs);
+
+}  // namespace ql480

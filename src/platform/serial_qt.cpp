@@ -1,0 +1,154 @@
+#include "serial_qt.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+namespace ql480::platform {
+
+namespace {
+
+std::string modeText(mode_t m) {
+    std::string s;
+    s += S_ISCHR(m) ? 'c' : S_ISDIR(m) ? 'd' : S_ISLNK(m) ? 'l' : '-';
+    const char* rwx = "rwxrwxrwx";
+    for (int i = 0; i < 9; ++i) s += (m & (0400 >> i)) ? rwx[i] : '-';
+    return s;
+}
+
+}  // namespace
+
+std::string openFailureMessage(const std::string& path, const std::string& reason, bool permissionDenied) {
+    std::string text = "Cannot open the serial port " + path + ": " + reason + ".";
+    struct stat st{};
+    if (!permissionDenied || ::stat(path.c_str(), &st) != 0) return text;
+    const passwd* pw = getpwuid(st.st_uid);
+    const group* gr = getgrgid(st.st_gid);
+    const std::string owner = pw ? pw->pw_name : std::to_string(st.st_uid);
+    const std::string groupName = gr ? gr->gr_name : std::to_string(st.st_gid);
+    text += " The device belongs to " + owner + ", group " + groupName + ", mode " + modeText(st.st_mode) + ".";
+    if (st.st_mode & S_IRGRP && st.st_mode & S_IWGRP) {
+        text += " Add your user to the group " + groupName + " (sudo usermod -aG " + groupName +
+                " $USER), then log out and in again.";
+    } else {
+        text += " Ask the administrator to give you read and write access to it (see the udev rule in the README).";
+    }
+    return text;
+}
+
+QtSerialPort::QtSerialPort(Resolver resolve) : resolve_(std::move(resolve)) {}
+QtSerialPort::~QtSerialPort() {
+    if (port_ && port_->isOpen()) port_->close();
+}
+
+bool QtSerialPort::broken() const {
+    if (!port_ || !port_->isOpen()) return true;
+    const auto e = port_->error();
+    return e == QSerialPort::ResourceError || e == QSerialPort::DeviceNotFoundError;
+}
+
+int QtSerialPort::open(int portNumber) {
+    lastOpenError_.clear();
+    if (port_ && port_->isOpen()) return -1;
+    std::optional<std::string> path = resolve_ ? resolve_(portNumber) : std::nullopt;
+    if (!path) {
+        lastOpenError_ = "There is no serial port COM" + std::to_string(portNumber) + ".";
+        return -1;
+    }
+    port_ = std::make_unique<QSerialPort>();
+    // A path opens as it is (a pseudo-terminal or a link to one works too).
+    port_->setPortName(QString::fromStdString(*path));
+    if (!port_->open(QIODevice::ReadWrite)) {
+        const bool denied = port_->error() == QSerialPort::PermissionError;
+        lastOpenError_ = openFailureMessage(*path, port_->errorString().toStdString(), denied);
+        port_.reset();
+        return -1;
+    }
+    // Boards draw on the modem lines; a pseudo-terminal has none, which is fine.
+    if (!port_->setDataTerminalReady(true) && port_->error() == QSerialPort::UnsupportedOperationError)
+        port_->clearError();
+    if (!port_->setRequestToSend(true) && port_->error() == QSerialPort::UnsupportedOperationError)
+        port_->clearError();
+    port_->clearError();
+    return 0;
+}
+
+int QtSerialPort::setLine9600_8N1() {
+    if (!port_ || !port_->isOpen()) return -1;
+    const bool ok = port_->setBaudRate(QSerialPort::Baud9600) && port_->setDataBits(QSerialPort::Data8) &&
+                    port_->setParity(QSerialPort::NoParity) && port_->setStopBits(QSerialPort::OneStop) &&
+                    port_->setFlowControl(QSerialPort::NoFlowControl);
+    return ok ? 0 : -1;
+}
+
+int QtSerialPort::status() { return broken() ? -1 : 0; }
+
+int QtSerialPort::flush() {
+    if (broken()) return -1;
+    return port_->clear(QSerialPort::AllDirections) ? 0 : -1;
+}
+
+int QtSerialPort::write(const std::uint8_t* data, int count) {
+    if (broken()) return -1;
+    if (port_->write(reinterpret_cast<const char*>(data), count) != count) return -1;
+    while (port_->bytesToWrite() > 0) {
+        if (!port_->waitForBytesWritten(2000)) return -1;
+    }
+    return count;
+}
+
+int QtSerialPort::bytesWaiting() {
+    if (broken()) return -1;
+    // Takes in what the line has delivered, without blocking.
+    if (!port_->waitForReadyRead(0)) {
+        if (port_->error() == QSerialPort::TimeoutError) port_->clearError();
+        if (broken()) return -1;
+    }
+    return static_cast<int>(port_->bytesAvailable());
+}
+
+int QtSerialPort::read(std::uint8_t* data, int count) {
+    if (broken()) return -1;
+    if (port_->bytesAvailable() < count) bytesWaiting();
+    const qint64 got = port_->read(reinterpret_cast<char*>(data), count);
+    return got < 0 ? -1 : static_cast<int>(got);
+}
+
+int QtSerialPort::getByte() {
+    if (broken()) return -1;
+    if (port_->bytesAvailable() == 0 && bytesWaiting() <= 0) return -1;
+    char c = 0;
+    if (!port_->getChar(&c)) return -1;
+    return static_cast<unsigned char>(c);
+}
+
+int QtSerialPort::close() {
+    if (!port_ || !port_->isOpen()) return -1;
+    port_->close();
+    port_.reset();
+    return 0;
+}
+
+int QtSerialPort::waitForBytes(int count, int timeoutMs) {
+    if (broken()) return -1;
+    QDeadlineTimer deadline(timeoutMs);
+    while (port_->bytesAvailable() < count) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0) break;
+        if (!port_->waitForReadyRead(static_cast<int>(left))) {
+            if (port_->error() == QSerialPort::TimeoutError) {
+                port_->clearError();
+                break;
+            }
+            if (broken()) return -1;
+            break;
+        }
+    }
+    return static_cast<int>(port_->bytesAvailable());
+}
+
+}  // namespace ql480::platform

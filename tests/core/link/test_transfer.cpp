@@ -1,0 +1,473 @@
+// Range routines, transfer sequences and detection against an in-memory port with a fake
+// clock: a simulated board, a silent line, a port that fails every call, and garbage.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/capcodes.h"
+#include "fake_port.h"
+#include "image/address_map.h"
+#include "image/default_images.h"
+#include "link/detection.h"
+#include "link/transfer.h"
+
+namespace ql480 {
+namespace {
+
+using test::FakeClock;
+using test::FakePort;
+using test::RecordingOperator;
+using Mode = FakePort::Mode;
+
+std::vector<std::uint8_t> pagerMemory(const std::string& identity = "QL480V1.0V5.30", int firmware = 55) {
+    return sim::makePagerMemory({}, identity, firmware);
+}
+
+struct Rig {
+    explicit Rig(Mode mode = Mode::Board, std::vector<std::uint8_t> memory = pagerMemory(),
+                 std::vector<sim::Fault> faults = {})
+        : port(clock, mode) {
+        port.board = std::make_unique<sim::UsbBoard>(std::move(memory), std::move(faults), true);
+        state.programmerPort = 3;
+        state.image = buildDefaultImage();
+        hooks.recomputeSynthesizer = [this](ProgramState& s) {
+            ++recomputes;
+            legacyAtRecompute = s.legacyFirmware;
+            return Outcome::done();
+        };
+        hooks.increaseCapcode = [](ProgramState& s, Operator& op, int index) {
+            Outcome o = set_capcode(s.image, index);
+            if (!o.ok) op.message(o.message, o.icon);
+        };
+    }
+
+    std::vector<std::string> messages() const {
+        std::vector<std::string> m;
+        for (const auto& r : op.messages) m.push_back(r.text);
+        return m;
+    }
+    std::string lastMessage() const { return op.messages.empty() ? "" : op.messages.back().text; }
+
+    FakeClock clock;
+    RecordingOperator op;
+    ProgramState state;
+    FakePort port;
+    int disconnects = 0;
+    UsbLink link{port, clock, op, state, [] { return 4; }, [this] { ++disconnects; }};
+    TransferHooks hooks;
+    Transfer transfer{link, {}};
+    int recomputes = 0;
+    bool legacyAtRecompute = false;
+
+    Transfer& t() {
+        transfer.hooks = hooks;
+        return transfer;
+    }
+};
+
+TEST(Range, SplitsIntoBlocksOf128AndTheRest) {
+    Rig rig;
+    PagerImage image;
+    ASSERT_TRUE(usb_write_range(rig.link, image, 0, 129));
+    ASSERT_EQ(rig.port.written.size(), 2u);
+    EXPECT_EQ(rig.port.written[0].size(), 145u);
+    ASSERT_EQ(rig.port.written[1].size(), 19u);
+    EXPECT_EQ(rig.port.written[1][12], 4);    // length byte n + 2
+    EXPECT_EQ(rig.port.written[1][14], 128);  // address 0x0080
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_TRUE(rig.op.messages.empty());
+}
+
+TEST(Range, EmptyRangeOpensFlushesAndCloses) {
+    Rig rig;
+    PagerImage image;
+    EXPECT_TRUE(usb_write_range(rig.link, image, 10, 9));
+    EXPECT_TRUE(usb_read_range(rig.link, 10, 9));
+    EXPECT_TRUE(rig.port.written.empty());
+    EXPECT_EQ(rig.port.opens, 2);
+    EXPECT_EQ(rig.port.flushes, 2);
+    EXPECT_FALSE(rig.port.isOpen());
+}
+
+TEST(Range, ReadPausesAfterEachRequestAndFillsTheBuffer) {
+    Rig rig;
+    const auto memory = rig.port.board->memory();
+    ASSERT_TRUE(usb_read_range(rig.link, 0, 2047));
+    EXPECT_EQ(rig.state.readBuffer, memory);
+    EXPECT_EQ(rig.port.written.size(), 16u);
+    EXPECT_GE(rig.clock.nowMs(), 16 * 300);
+    EXPECT_EQ(rig.op.lastPosition, 2048);
+    EXPECT_EQ(rig.op.lastColour, ProgressColour::Purple);
+}
+
+TEST(Range, ReadAt993LeavesTheProgressAlone) {
+    Rig rig;
+    ASSERT_TRUE(usb_read_range(rig.link, 993, 1006));
+    EXPECT_EQ(rig.op.progressCalls, 0);
+    EXPECT_EQ(rig.state.readBuffer.size(), 1007u);
+    EXPECT_EQ(rig.state.readBuffer[0], 0);
+    EXPECT_EQ(pagerIdentity(rig.state.readBuffer), "QL480V1.0V5.30");
+}
+
+TEST(Range, PauseAfterReadRequestFollowsTheSetting) {
+    Rig rig;
+    rig.state.settings.readRequestPauseMs = 50;
+    ASSERT_TRUE(usb_read_range(rig.link, 0, 2047));
+    EXPECT_LT(rig.clock.nowMs(), 16 * 300);
+}
+
+// Every operation against ports that never answer, fail every call, answer garbage or a few
+// bytes: its failure message, false, and no longer than its time-outs.
+struct FaultCase {
+    const char* name;
+    Mode mode;
+    std::string message;  // the last message shown
+    bool disconnect;      // handled as a link failure
+};
+
+class PortFaults : public ::testing::TestWithParam<FaultCase> {};
+
+enum class Op { Write, Read, Verify, Firmware };
+
+TEST_P(PortFaults, EveryOperationFailsCleanlyAndInTime) {
+    const FaultCase& c = GetParam();
+    for (Op op : {Op::Write, Op::Read, Op::Verify, Op::Firmware}) {
+        Rig rig(c.mode);
+        const PagerImage before = rig.state.image;
+        bool ok = true;
+        switch (op) {
+        case Op::Write: ok = writeCommand(rig.t()); break;
+        case Op::Read: ok = readCommand(rig.t()); break;
+        case Op::Verify: ok = verifyCommand(rig.t()); break;
+        case Op::Firmware: ok = checkFirmware(rig.t()).has_value(); break;
+        }
+        SCOPED_TRACE(std::string(c.name) + " op " + std::to_string(static_cast<int>(op)));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(rig.lastMessage(), c.message);
+        if (op != Op::Firmware) {
+            EXPECT_TRUE(rig.state.transferFailed);
+        }
+        EXPECT_FALSE(rig.port.isOpen());
+        // One read: the pause and one 2000 ms limit, and a little more for the last poll.
+        EXPECT_LE(rig.clock.nowMs(), 300 + 2000 + 60);
+        EXPECT_EQ(rig.disconnects, c.disconnect ? 1 : 0);
+        EXPECT_EQ(rig.state.programmerPort, c.disconnect ? -1 : 3);
+        if (c.disconnect) {
+            EXPECT_EQ(rig.state.adapterCount, 4);
+        }
+        if (op == Op::Read) {
+            EXPECT_EQ(rig.state.image, before);
+        }
+        EXPECT_EQ(rig.recomputes, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, PortFaults,
+    ::testing::Values(FaultCase{"silent", Mode::Silent, "Read Time Out!", false},
+                      FaultCase{"fails", Mode::FailsEverything, "Read error!", true},
+                      FaultCase{"garbage", Mode::Garbage, "Read error!", false},
+                      FaultCase{"short", Mode::ShortGarbage, "Read Time Out!", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Range, WriteFailuresAgainstSilentAndGarbagePorts) {
+    for (Mode mode : {Mode::Silent, Mode::Garbage, Mode::ShortGarbage, Mode::FailsEverything}) {
+        Rig rig(mode);
+        PagerImage image;
+        EXPECT_FALSE(usb_write_range(rig.link, image, 0, 2047));
+        EXPECT_EQ(rig.lastMessage(), "Write error!");
+        EXPECT_FALSE(rig.port.isOpen());
+        EXPECT_LE(rig.clock.nowMs(), 2000 + 60);
+        EXPECT_EQ(rig.port.written.size(), mode == Mode::FailsEverything ? 0u : 1u);  // nothing retried
+    }
+}
+
+TEST(Write, SetsMarkerAndChecksumAndVerifies) {
+    Rig rig;
+    rig.state.image[addr::kProgrammedMarker] = 0x77;
+    ASSERT_TRUE(writeCommand(rig.t()));
+    EXPECT_FALSE(rig.state.transferFailed);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Success!"});
+    const auto& memory = rig.port.board->memory();
+    ASSERT_EQ(memory.size(), 2048u);
+    PagerImage written(memory);
+    EXPECT_EQ(written[addr::kProgrammedMarker], 1);
+    const std::uint16_t sum = pagerChecksum(written);
+    EXPECT_EQ(written[2046], sum >> 8);
+    EXPECT_EQ(written[2047], sum & 0xFF);
+    EXPECT_EQ(rig.state.image.bytes(), memory);
+    EXPECT_EQ(rig.recomputes, 1);
+    // firmware read, 12..13 read, 16 write blocks, 16 verify blocks
+    EXPECT_EQ(rig.port.written.size(), 2u + 16u + 16u);
+}
+
+TEST(Write, MarkerDoesNotChangeTheChecksum) {
+    PagerImage a = buildDefaultImage(), b = a;
+    a[addr::kProgrammedMarker] = 0;
+    b[addr::kProgrammedMarker] = 200;
+    EXPECT_EQ(pagerChecksum(a), pagerChecksum(b));
+}
+
+struct FirmwareCase {
+    int pagerByte;
+    bool legacy;
+    bool copied;
+};
+
+TEST(Write, FirmwareByteDecidesLegacy) {
+    for (const FirmwareCase& c : {FirmwareCase{49, true, false}, FirmwareCase{255, true, false},
+                                  FirmwareCase{50, false, true}, FirmwareCase{55, false, true}}) {
+        Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", c.pagerByte));
+        rig.state.image[addr::kFirmwareVersion] = 42;
+        rig.state.legacyFirmware = !c.legacy;
+        ASSERT_TRUE(usb_writeall(rig.t(), 0, 2047)) << c.pagerByte;
+        EXPECT_EQ(rig.state.legacyFirmware, c.legacy);
+        EXPECT_EQ(rig.legacyAtRecompute, c.legacy);
+        EXPECT_EQ(rig.state.image[addr::kFirmwareVersion], c.copied ? c.pagerByte : 42);
+    }
+}
+
+TEST(Write, RefusedRecomputationWritesNothing) {
+    Rig rig;
+    rig.hooks.recomputeSynthesizer = [](ProgramState&) { return Outcome::refused("Frequency Error!"); };
+    const auto memory = rig.port.board->memory();
+    EXPECT_FALSE(writeCommand(rig.t()));
+    EXPECT_TRUE(rig.state.transferFailed);
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Frequency Error!"});
+    EXPECT_EQ(rig.port.board->memory(), memory);
+}
+
+TEST(Write, TextAreasAreConvertedForThePagerAndBack) {
+    Rig rig;
+    rig.state.image[addr::kTextLanguage] = 8;
+    rig.state.image[300] = 196;
+    ASSERT_TRUE(writeCommand(rig.t()));
+    EXPECT_EQ(rig.port.board->memory()[300], 91);
+    EXPECT_EQ(rig.state.image[300], 196);
+}
+
+struct SimFaultCase {
+    const char* name;
+    sim::Fault fault;
+    std::string message;
+};
+
+class BoardFaults : public ::testing::TestWithParam<SimFaultCase> {};
+
+TEST_P(BoardFaults, WriteSeriesStopsWithTheMessageAndNoIncrease) {
+    const SimFaultCase& c = GetParam();
+    Rig rig(Mode::Board, pagerMemory(), {c.fault});
+    rig.state.autoIncrease1 = rig.state.autoIncrease2 = true;
+    ASSERT_TRUE(storeCapcode(rig.state.image, 0, "100").ok);
+    ASSERT_TRUE(storeCapcode(rig.state.image, 1, "200").ok);
+    EXPECT_FALSE(writeAndVerify(rig.t()));
+    EXPECT_TRUE(rig.state.transferFailed);
+    EXPECT_EQ(rig.lastMessage(), c.message);
+    EXPECT_EQ(capcodeValue(rig.state.image, 0), 100);
+    EXPECT_EQ(capcodeValue(rig.state.image, 1), 200);
+    EXPECT_FALSE(rig.port.isOpen());
+    for (const auto& m : rig.messages()) EXPECT_NE(m, "Verify Success!");
+}
+
+// Read blocks: 1 = firmware byte, 2 = bytes 12..13, 3.. = verification; write blocks 1..16.
+INSTANTIATE_TEST_SUITE_P(
+    Link, BoardFaults,
+    ::testing::Values(SimFaultCase{"wrong_ack", {sim::FaultKind::WrongAck, 5}, "Write error!"},
+                      SimFaultCase{"no_ack", {sim::FaultKind::NoAck, 16}, "Write error!"},
+                      SimFaultCase{"bad_checksum", {sim::FaultKind::BadChecksum, 7}, "Read error!"},
+                      SimFaultCase{"late_reply", {sim::FaultKind::LateReply, 18}, "Read Time Out!"},
+                      SimFaultCase{"noise", {sim::FaultKind::Noise, 4}, "Write error!"},
+                      SimFaultCase{"firmware_read", {sim::FaultKind::BadChecksum, 1}, "Read error!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Verify, DifferenceIsReported) {
+    Rig rig;
+    ASSERT_TRUE(writeCommand(rig.t()));
+    rig.op.messages.clear();
+    rig.state.image[1500] ^= 0xFF;
+    EXPECT_FALSE(verifyCommand(rig.t()));
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Error!"});
+    EXPECT_TRUE(rig.state.transferFailed);
+}
+
+TEST(Series, BothCapcodesIncreaseAfterEachVerifiedWrite) {
+    Rig rig;
+    rig.state.autoIncrease1 = rig.state.autoIncrease2 = true;
+    ASSERT_TRUE(storeCapcode(rig.state.image, 0, "1000").ok);
+    ASSERT_TRUE(storeCapcode(rig.state.image, 1, "2097151").ok);
+    ASSERT_TRUE(writeAndVerify(rig.t()));
+    EXPECT_EQ(capcodeValue(rig.state.image, 0), 1001);
+    EXPECT_EQ(capcodeValue(rig.state.image, 1), 2097151);
+    EXPECT_EQ(rig.lastMessage(), "Capcode 2 > 2097151 so can not be increase!");
+    // The pager got the capcodes as they were before the increase.
+    EXPECT_EQ(capcodeValue(PagerImage(rig.port.board->memory()), 0), 1000);
+}
+
+TEST(Read, CurrentFormatLoadsTheImageAndChecksTheSum) {
+    Rig rig;
+    auto memory = pagerMemory();
+    memory[addr::kTextLanguage] = 8;
+    memory[300] = 91;
+
+    {
+        PagerImage m(memory);
+        storeChecksum(m, pagerChecksum(m));
+        memory = m.bytes();
+    }
+    rig.port.board = std::make_unique<sim::UsbBoard>(memory, std::vector<sim::Fault>{}, true);
+    int refreshes = 0;
+    rig.hooks.refreshControls = [&](ProgramState& s) {
+        ++refreshes;
+        EXPECT_TRUE(s.refreshFromImage);
+    };
+    ASSERT_TRUE(readCommand(rig.t()));
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Read success!"});
+    EXPECT_EQ(rig.state.image.size(), 2048);
+    EXPECT_EQ(rig.state.image[300], 196);  // converted back
+    rig.state.image[300] = 91;
+    EXPECT_EQ(rig.state.image.bytes(), memory);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(rig.state.refreshFromImage);
+}
+
+TEST(Read, OldFormatStopsAt2015AndSkipsTheChecksum) {
+    auto memory = pagerMemory("QL480V1.0V4.90");
+    ASSERT_EQ(memory.size(), 2016u);
+    memory[2014] ^= 0xFF;  // a wrong sum does not matter here
+    Rig rig(Mode::Board, memory);
+    int last = 2047;
+    ASSERT_TRUE(usb_readall(rig.t(), 0, last));
+    EXPECT_EQ(last, 2015);
+    EXPECT_EQ(rig.state.image.size(), 2016);
+    EXPECT_EQ(rig.state.image.bytes(), memory);
+    // 1 identity block, then 15 blocks of 128 and one of 96
+    ASSERT_EQ(rig.port.written.size(), 17u);
+    EXPECT_EQ(rig.port.written.back()[15], 96);
+}
+
+TEST(Read, ChecksumComputedWithBlankFirmwareBytesIsAccepted) {
+    PagerImage m(pagerMemory());
+    m[addr::kFirmwareVersion] = 55;
+    m[addr::kFirmwareVersion + 1] = 3;
+    storeChecksum(m, pagerChecksumFirmwareBlank(m));
+    Rig rig(Mode::Board, m.bytes());
+    EXPECT_TRUE(readCommand(rig.t()));
+    EXPECT_EQ(rig.lastMessage(), "Read success!");
+}
+
+TEST(Read, WrongChecksumLeavesTheImage) {
+    PagerImage m(pagerMemory());
+    m[2047] ^= 1;
+    Rig rig(Mode::Board, m.bytes());
+    const PagerImage before = rig.state.image;
+    EXPECT_FALSE(readCommand(rig.t()));
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"CheckSum Error!"});
+    EXPECT_EQ(rig.state.image, before);
+    EXPECT_TRUE(rig.state.transferFailed);
+}
+
+TEST(Read, AnotherModelIsRefused) {
+    Rig rig(Mode::Board, pagerMemory("XR200P2.0V5.00"));
+    EXPECT_FALSE(readCommand(rig.t()));
+    ASSERT_EQ(rig.op.messages.size(), 1u);
+    EXPECT_EQ(rig.op.messages[0].text, "This pager is not QL480 !\r\n\r\nIt is XR200 ( PCB P2.0, Software V5.00 )");
+    EXPECT_EQ(rig.op.messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(rig.port.written.size(), 1u);  // only the identity was read
+}
+
+TEST(Read, InconsistentImageIsZeroFilled) {
+    Rig rig;
+    int calls = 0;
+    rig.hooks.refreshControls = [&](ProgramState& s) {
+        if (++calls == 1) s.imageCheckCode = 2;
+    };
+    EXPECT_FALSE(readCommand(rig.t()));
+    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"Read success!", "The data in this pager is wrong!(Error Code = 2)"}));
+    EXPECT_EQ(rig.state.image, PagerImage(2048));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(Read, CurrentPagerAfterAnOldOneReadsTheWholeImage) {
+    Rig rig;
+    rig.state.image = PagerImage(2016);
+    ASSERT_TRUE(readCommand(rig.t()));
+    EXPECT_EQ(rig.state.image.size(), 2048);
+}
+
+TEST(Firmware, ShowsTheVersion) {
+    Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", 55));
+    EXPECT_EQ(checkFirmware(rig.t()), std::optional<std::uint8_t>(55));
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Version = 5.5"});
+    EXPECT_EQ(rig.op.progressCalls, 0);
+}
+
+class Adapters : public DeviceList {
+public:
+    std::vector<DeviceEntry> presentDevices() override { return devices; }
+    int serialPortCount() override { return 9; }
+    std::vector<DeviceEntry> devices;
+};
+
+TEST(Detect, FindsTheBoardOnTheSecondAdapter) {
+    Rig rig;
+    rig.port.boardPort = 7;
+    Adapters adapters;
+    adapters.devices = {{kAdapterDescription, "Prolific USB-to-Serial Comm Port (COM4)"},
+                        {"Other", "Other (COM5)"},
+                        {kAdapterDescription, "Prolific USB-to-Serial Comm Port (COM7)"}};
+    rig.state.programmerPort = -1;
+    EXPECT_TRUE(usb_detect(rig.link, adapters, true));
+    EXPECT_EQ(rig.state.programmerPort, 7);
+    EXPECT_EQ(rig.port.openedPorts, (std::vector<int>{4, 7}));
+    EXPECT_FALSE(rig.port.isOpen());
+    EXPECT_TRUE(rig.op.messages.empty());
+    // The first adapter was given at most its two 500 ms waits.
+    EXPECT_LE(rig.clock.nowMs(), 1000 + 60 + 20);
+}
+
+TEST(Detect, NoiseBeforeTheReplyIsSkipped) {
+    Rig rig(Mode::Board, pagerMemory(), {{sim::FaultKind::Noise, 1}});
+    Adapters adapters;
+    adapters.devices = {{kAdapterDescription, "x (COM2)"}};
+    EXPECT_TRUE(usb_detect(rig.link, adapters, false));
+    EXPECT_EQ(rig.state.programmerPort, 2);
+}
+
+struct DetectFailCase {
+    const char* name;
+    Mode mode;
+    std::vector<sim::Fault> faults;
+};
+
+TEST(Detect, FailuresEndWithoutABoard) {
+    const DetectFailCase cases[] = {
+        {"silent", Mode::Silent, {}},
+        {"fails", Mode::FailsEverything, {}},
+        {"garbage", Mode::Garbage, {}},
+        {"short", Mode::ShortGarbage, {}},  // "K" followed by too few bytes
+        {"no reply", Mode::Board, {{sim::FaultKind::NoProbeReply, 0}}},
+    };
+    for (const auto& c : cases) {
+        Rig rig(c.mode, pagerMemory(), c.faults);
+        Adapters adapters;
+        adapters.devices = {{kAdapterDescription, "a (COM1)"}, {kAdapterDescription, "b (COMx)"}};
+        EXPECT_FALSE(usb_detect(rig.link, adapters, true)) << c.name;
+        EXPECT_EQ(rig.state.programmerPort, -1);
+        EXPECT_EQ(rig.state.adapterCount, 2);
+        EXPECT_EQ(rig.lastMessage(), "The Programmed Board is not responding!");
+        EXPECT_FALSE(rig.port.isOpen());
+        EXPECT_LE(rig.clock.nowMs(), 1000 + 60 + 20) << c.name;
+        EXPECT_EQ(rig.port.opens, 1) << c.name;  // the unreadable entry is not probed
+    }
+}
+
+TEST(Detect, SilentWhenNotReporting) {
+    Rig rig(Mode::Silent);
+    Adapters adapters;
+    EXPECT_FALSE(usb_detect(rig.link, adapters, false));
+    EXPECT_TRUE(rig.op.messages.empty());
+}
+
+}  // namespace
+}  // namespace ql480
