@@ -62,8 +62,8 @@ SystemRegistry::SystemRegistry([[maybe_unused]] PortList& ports, [[maybe_unused]
 
 SystemRegistry::~SystemRegistry() = default;
 
-int systemSerialPortCount() {
-    static SystemRegistry registry(portList());
+int systemSerialPortCount(PortList& ports) {
+    SystemRegistry registry(ports);
     return countSerialPorts(registry.access());
 }
 

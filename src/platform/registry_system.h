@@ -41,8 +41,8 @@ private:
     std::unique_ptr<RegistryAccess> access_;
 };
 
-// The number of serial ports the registry lists now (what a link failure stores in
-// AdapterCount), through a process-wide SystemRegistry over portList().
-int systemSerialPortCount();
+// The number of serial ports "HKLM\HARDWARE\DEVICEMAP\SERIALCOMM" lists now, numbered by
+// `ports`: what a link failure stores in AdapterCount. Reads no file.
+int systemSerialPortCount(PortList& ports);
 
 }  // namespace ql480::platform

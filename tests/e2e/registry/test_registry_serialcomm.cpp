@@ -83,6 +83,7 @@ TEST(RegistrySerialComm, ListsTheSimulatorWhilePluggedIn) {
     EXPECT_EQ(com, "COM" + std::to_string(ports.numberFor(link)));
     EXPECT_EQ(reg.ReadString("hklm\\hardware\\devicemap\\serialcomm", link, "-"), com);
     EXPECT_EQ(countSerialPorts(reg), before + 1);
+    EXPECT_EQ(platform::systemSerialPortCount(ports), before + 1);
     EXPECT_EQ(reg.WriteString(kSerialCommPath, link, "COM99"), 0);
 
     sim.stop();
