@@ -63,7 +63,7 @@ std::string onOff(bool b) { return b ? "on" : "off"; }
 // A selector setting whose items are fixed.
 Setting selector(std::string name, std::string page, std::string label, std::vector<std::string> items,
                  std::function<std::optional<int>(const ProgramState&)> shown,
-                 std::function<Outcome(ProgramState&, int)> choose) {
+                 std::function<Outcome(ProgramState&, int)> choose, int rawAddress = -1) {
     Setting s;
     s.name = std::move(name);
     s.page = std::move(page);
@@ -71,9 +71,11 @@ Setting selector(std::string name, std::string page, std::string label, std::vec
     s.choices = std::move(items);
     auto choices = s.choices;
     auto lbl = s.label;
-    s.get = [choices, shown](const ProgramState& st) -> std::string {
+    // A stored value no item stands for is shown as the value itself.
+    s.get = [choices, shown, rawAddress](const ProgramState& st) -> std::string {
         const auto i = shown(st);
         if (i && *i >= 0 && *i < static_cast<int>(choices.size())) return choices[static_cast<std::size_t>(*i)];
+        if (rawAddress >= 0 && rawAddress <= st.image.last()) return "(value " + std::to_string(st.image[rawAddress]) + ")";
         return "";
     };
     s.set = [choices, lbl, choose](ProgramState& st, std::string_view value) -> Outcome {
@@ -246,13 +248,15 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                    [i, f](const ProgramState& st) -> std::optional<int> {
                                        return loadFunctionBits(st.image, i).disp[static_cast<std::size_t>(f)];
                                    },
-                                   [i, f](ProgramState& st, int k) { return cboDisp_Click(st.image, i, f, k); }));
+                                   [i, f](ProgramState& st, int k) { return cboDisp_Click(st.image, i, f, k); },
+                                   addr::kDisplayType + 4 * i + f));
             out.push_back(selector(cap + ".type." + bit, kPageFreqCodes, hash + " Message Type " + bit,
                                    toVector(typeItems()),
                                    [i, f](const ProgramState& st) -> std::optional<int> {
                                        return loadFunctionBits(st.image, i).type[static_cast<std::size_t>(f)];
                                    },
-                                   [i, f](ProgramState& st, int k) { return cboType_Click(st.image, i, f, k); }));
+                                   [i, f](ProgramState& st, int k) { return cboType_Click(st.image, i, f, k); },
+                                   addr::kMessageType + 4 * i + f));
             out.push_back(checkBox(cap + ".pri." + bit, kPageFreqCodes,
                                    hash + " Priority Alert Control " + priorityItems()[static_cast<std::size_t>(f)],
                                    [i, f](const ProgramState& st) {
@@ -266,14 +270,16 @@ std::vector<Setting> promptLanguageOptionSettings() {
     out.push_back(selector("alert.pg", kPageAlertStatus, "Personal and Group Alert Length",
                            toVector(personalAlertItems()),
                            [](const ProgramState& st) { return loadAlertDialog(st.image).personal; },
-                           [](ProgramState& st, int k) { return cboPersonal_Click(st.image, k); }));
+                           [](ProgramState& st, int k) { return cboPersonal_Click(st.image, k); },
+                           addr::kPersonalAlertLength));
     for (int m = 0; m < 15; ++m) {
         char label[32];
         std::snprintf(label, sizeof label, "Mail Drop %X", m + 1);
         out.push_back(selector(std::string("alert.") + kMailNames[m], kPageAlertStatus,
                                std::string("Mail Drop Alert Length ") + label, toVector(mailAlertItems()),
                                [m](const ProgramState& st) { return loadAlertDialog(st.image).mail[static_cast<std::size_t>(m)]; },
-                               [m](ProgramState& st, int k) { return cboMailAler_Click(st.image, m, k); }));
+                               [m](ProgramState& st, int k) { return cboMailAler_Click(st.image, m, k); },
+                               addr::kMailDropAlertLength + m));
     }
     for (int k = 0; k < 16; ++k) {
         const std::string col = k == 0 ? "pg" : kMailNames[k - 1];
@@ -299,7 +305,8 @@ std::vector<Setting> promptLanguageOptionSettings() {
     for (int k = 2; k >= 0; --k) {
         out.push_back(selector(batteryNames[k], kPageAlertStatus, batteryLabels[k], toVector(batteryItems()),
                                [k](const ProgramState& st) { return read_BatLev(st.image, k); },
-                               [k](ProgramState& st, int i) { return cboBatLev_Click(st.image, k, i); }));
+                               [k](ProgramState& st, int i) { return cboBatLev_Click(st.image, k, i); },
+                               addr::kBatteryLow + k));
     }
 
     const char* const menuNames[7] = {"menu.zoom",      "menu.scroll",   "menu.time", "menu.alarm",
@@ -322,7 +329,8 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                        "The alert tone can be chosen only while \"Set Alert Disable\" is checked "
                                        "(menu.alert=on).");
                                return cboTone_Click(st.image, i);
-                           }));
+                           },
+                           addr::kAlertTone));
     out.push_back(selector("zoom", kPageAlertStatus, "Zoom", toVector(zoomItems()),
                            [](const ProgramState& st) { return std::optional<int>(read_Zoom(st.image)); },
                            [](ProgramState& st, int i) {
