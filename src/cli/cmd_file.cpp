@@ -54,8 +54,14 @@ int applyEdits(ProgramState& s, const std::vector<std::string>& edits) {
     return 0;
 }
 
+// A value that cannot be shown (an odd image) is reported in place, not fatal to the listing.
 std::string settingValue(const Setting& setting, const ProgramState& s) {
-    return setting.get ? setting.get(s) : std::string();
+    if (!setting.get) return {};
+    try {
+        return setting.get(s);
+    } catch (const std::exception& e) {
+        return std::string("<cannot be shown: ") + e.what() + ">";
+    }
 }
 
 // Prints a value so that blanks at its ends stay visible.

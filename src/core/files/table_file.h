@@ -31,7 +31,8 @@ Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t>
 
 // Open over a whole file already in memory: the tests (with s.settings.ignoreFileCheck), then
 // the image is replaced and the band and channel step are selected from it. A refusal leaves
-// `s` unchanged. The caller then refreshes its controls and updates its caption.
+// `s` unchanged. After success the window refreshes its controls with s.refreshFromImage set
+// (init_ctl) and updates its caption with captionWithPath(caption, s.tablePath).
 Outcome openTableBytes(ProgramState& s, std::span<const std::uint8_t> fileBytes, const std::string& path);
 
 // Open from disk. A missing file is refused with kMsgFileNotExist and changes nothing; once the
