@@ -106,6 +106,11 @@ TEST(PromptOptionSettings, NamesAreUniqueAndComplete) {
         EXPECT_TRUE(names.count(n)) << n;
 }
 
+TEST(PromptOptionSettings, NoNameClashesWithTheOtherGroups) {
+    std::set<std::string> names;
+    for (const auto& s : settingsCatalogue()) EXPECT_TRUE(names.insert(s.name).second) << "duplicate " << s.name;
+}
+
 TEST(PromptOptionSettings, ShowAStartedEditor) {
     const ProgramState s = startupState(SiteSettings{});
     const auto m = byName();
