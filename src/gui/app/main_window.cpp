@@ -1,0 +1,657 @@
+#include "app/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "editor/capcodes.h"
+#include "editor/frequency_pll.h"
+#include "editor/language_logo.h"
+#include "editor/options.h"
+#include "editor/prompts.h"
+#include "editor/layout.h"
+#include "files/table_file.h"
+#include "image/default_images.h"
+#include "widgets/ctl_eb_slider.h"
+#include "widgets/splash_about.h"
+
+namespace ql480::gui {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The caption the window is designed with, and the one start-up gives it.
+const QString kDesignCaption = QStringLiteral("QL480 Pager Programmer V5.5");
+QString linkCaption() {
+#if defined(QL480_LINK_KIND_LPT)
+    return QStringLiteral("Kestrovane ") + QString::fromLatin1(kVersionTag);
+#else
+    return QStringLiteral("Kestrovane USB ") + QString::fromLatin1(kVersionTag);
+#endif
+}
+
+bool editingPrefix(const QString& name) {
+    const QString p = name.left(3);
+    return p == QLatin1String("txt") || p == QLatin1String("opt") || p == QLatin1String("cbo") ||
+           p == QLatin1String("chk") || p == QLatin1String("cmd");
+}
+}  // namespace
+
+Form1::Form1(Form1Config config, MessageSink* sink, QWidget* parent)
+    : QMainWindow(parent),
+      config_(std::move(config)),
+      ownSink_(sink ? nullptr : std::make_unique<BoxMessageSink>(this)),
+      sink_(sink ? sink : ownSink_.get()),
+      op_(*sink_) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(kDesignCaption);
+    programFolder_ = config_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : config_.programFolder;
+    state_.settings = config_.settings;
+    // The window is designed with the RD key box on its "RD Key Pager Off" binding; start-up
+    // switches it when the site asks for the switch alert.
+    SiteSettings design = state_.settings;
+    design.rdKeySwitchAlert = false;
+    state_.settings = design;
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
+    buildMenus();
+    buildShell();
+    state_.settings = config_.settings;
+    designSize_ = QSize(kDesignWidth, kDesignHeight);
+    resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
+    qApp->installEventFilter(this);
+}
+
+Form1::~Form1() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+QAction* Form1::action(const QString& name) const {
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void Form1::buildMenus() {
+    auto add = [this](QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
+                      void (Form1::*slot)()) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(name);
+        if (!key.isEmpty()) a->setShortcut(key);
+        connect(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
+        actions_[name] = a;
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    add(file, QStringLiteral("mnuLBFF"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &Form1::mnuLBFF_Click);
+    add(file, QStringLiteral("mnuSBTF"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &Form1::mnuSBTF_Click);
+    add(file, QStringLiteral("mnuSA"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &Form1::mnuSA_Click);
+    file->addSeparator()->setObjectName(QStringLiteral("mnudash"));
+    add(file, QStringLiteral("mnuExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &Form1::mnuExit_Click);
+
+    mnuPager_ = menuBar()->addMenu(QStringLiteral("&Pager"));
+    mnuPager_->setObjectName(QStringLiteral("mnuPager"));
+    add(mnuPager_, QStringLiteral("mnuEntire"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &Form1::mnuEntire_Click);
+    add(mnuPager_, QStringLiteral("mnuEB"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &Form1::mnuEB_Click);
+    add(mnuPager_, QStringLiteral("mnuEB1"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &Form1::mnuEB1_Click);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    add(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), {}, &Form1::mnuAbout_Click);
+    add(help, QStringLiteral("mnuFirmware"), QStringLiteral("Check Firmware"), {}, &Form1::mnuFirmware_Click);
+}
+
+void Form1::buildShell() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Form1Client"));
+    setCentralWidget(central);
+    central->resize(kDesignWidth, kDesignHeight);
+
+    picTabBack_ = reg(new TabBack(central), QStringLiteral("picTabBack"));
+    picTabBack_->setGeometry(0, 0, kDesignWidth, kDesignHeight);
+
+    auto tab = [this](const QString& name, const QString& caption, int x) {
+        auto* b = reg(new QPushButton(caption, picTabBack_), name);
+        b->setGeometry(x, 8, 132, 28);
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton { background: #c9d6ea; border: 1px solid #6b84ab; border-top-left-radius: 5px;"
+            " border-top-right-radius: 5px; color: #203a66; }"
+            "QPushButton:hover { background: #dbe5f3; }"));
+        return b;
+    };
+    EMoptCode = tab(QStringLiteral("EMoptCode"), QStringLiteral("Freq. && Codes"), 8);
+    EMoptStatus = tab(QStringLiteral("EMoptStatus"), QStringLiteral("Alert && Status"), 142);
+    EMoptPrompts = tab(QStringLiteral("EMoptPrompts"), QStringLiteral("Prompts Edit"), 276);
+    EMoptSource = tab(QStringLiteral("EMoptSource"), QStringLiteral("Source Prompts"), 410);
+    picTabBack_->setTabButtons({EMoptCode, EMoptStatus, EMoptPrompts, EMoptSource});
+
+    ModifyOpt = reg(new QRadioButton(QStringLiteral("Modify Mode"), picTabBack_), QStringLiteral("ModifyOpt"));
+    ModifyOpt->setGeometry(566, 12, 106, 20);
+    ModifyOpt->setChecked(true);
+    WriteOpt = reg(new QRadioButton(QStringLiteral("Write Mode"), picTabBack_), QStringLiteral("WriteOpt"));
+    WriteOpt->setGeometry(678, 12, 110, 20);
+
+    lblMsg = reg(new QLabel(QStringLiteral("Message:"), picTabBack_), QStringLiteral("lblMsg"));
+    lblMsg->setGeometry(12, 598, 776, 20);
+
+    auto page = [this, central](const QString& name) {
+        auto* p = reg(new QWidget(central), name);
+        p->setGeometry(8, 40, 784, 548);
+        p->setAutoFillBackground(true);
+        QPalette pal = p->palette();
+        pal.setColor(QPalette::Window, QColor(0xf4, 0xf7, 0xfc));
+        p->setPalette(pal);
+        p->setFocusPolicy(Qt::ClickFocus);
+        return p;
+    };
+    picSet1 = page(QStringLiteral("picSet1"));
+    buildFreqCodesPage(picSet1);
+    picSet2 = page(QStringLiteral("picSet2"));
+    buildAlertStatusPage(picSet2);
+    picSet5 = page(QStringLiteral("picSet5"));
+    buildPromptsPage(picSet5);
+    picSet6 = page(QStringLiteral("picSet6"));
+    buildSourcePage(picSet6);
+
+    // Generic handlers of the bound control arrays.
+    for (auto& [index, box] : chkCtl) {
+        const int i = index;
+        connect(box, &QCheckBox::toggled, this, [this, i] { chkCtl_Click(i); });
+    }
+    for (auto& [index, box] : cboCtl) {
+        const int i = index;
+        connect(box, &QComboBox::currentIndexChanged, this, [this, i] { cboCtl_Click(i); });
+    }
+    for (auto& [index, box] : chkSource) {
+        const int i = index;
+        connect(box, &QCheckBox::toggled, this, [this, i] { chkSource_Click(i); });
+    }
+    connect(EMoptCode, &QPushButton::clicked, this, &Form1::EMoptCode_Click);
+    connect(EMoptStatus, &QPushButton::clicked, this, &Form1::EMoptStatus_Click);
+    connect(EMoptPrompts, &QPushButton::clicked, this, &Form1::EMoptPrompts_Click);
+    connect(EMoptSource, &QPushButton::clicked, this, &Form1::EMoptSource_Click);
+    connect(ModifyOpt, &QRadioButton::toggled, this, [this](bool on) { if (on) ModifyOpt_Click(); });
+    connect(WriteOpt, &QRadioButton::toggled, this, [this](bool on) { if (on) WriteOpt_Click(); });
+    connect(Slider1, &ctlEBSlider::Changed, this, [this] {
+        if (refreshing_) return;
+        const int grey = Slider1_Changed(state_.image, Slider1->value());
+        lblValue->setText(qs(lblValueText(Slider1->value())));
+        lblContrast->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
+    });
+    connectPageHandlers();
+
+    // The first page shown is "Freq. & Codes".
+    showPage(EMoptCode, picSet1);
+}
+
+// ---- Start-up ----
+
+void Form1::loadBackground() {
+    // A different company brings its own tab-strip picture; a missing one keeps the design's.
+    if (state_.settings.companyName == SiteSettings{}.companyName) return;
+    QPixmap picture(QStringLiteral("background.gif"));
+    if (!picture.isNull()) picTabBack_->setPicture(picture);
+}
+
+void Form1::Form_Load(frmSplash* splash) {
+    // 1. Tab-strip picture.
+    loadBackground();
+    // 2. Delay calibration of the parallel-port link.
+    if (calibrateDelay) calibrateDelay(*this);
+    // 3. The program folder was taken when the window was made.
+    // 4. The RD key box's binding.
+    if (state_.settings.rdKeySwitchAlert) {
+        if (auto b = findBoundControl(state_.settings, "chkCtl", 21); b && chkCtl.count(21)) {
+            chkCtl[21]->setText(qs(b->caption));
+            chkCtl[21]->setProperty("Tag", qs(b->tagText));
+        }
+    }
+    // 5. The splash closes five seconds from now.
+    if (splash) splash->enableCloseTimer();
+    // 6. Design size; 7. layout data on every control.
+    designSize_ = QSize(kDesignWidth, kDesignHeight);
+    appendLayoutTags(controls_);
+    // 8.
+    state_.entryRejected = false;
+    // 9. Registry access and device information.
+    if (createLinkObjects) createLinkObjects(*this);
+    // 10. Default image, caption, connection line, band "130-180MHz".
+    state_.image = buildDefaultImage();
+    state_.blankImage = blankImage();
+    setWindowTitle(linkCaption());
+#if defined(QL480_LINK_KIND_LPT)
+    lblMsg->hide();
+#endif
+    {
+        const QSignalBlocker block(cboDft);
+        cboDft->setCurrentIndex(2);
+    }
+    state_.band = 2;
+    showMessage(cboDft_Click(state_));
+    init_ctl();
+    // 11. First search for the programmer board (starts the poll).
+    if (firstDetection) firstDetection(*this);
+    // 12. The power-up greeting, centred and stored.
+    state_.startupDone = false;
+    txtPrompt[0]->setText(qs(state_.settings.powerUpText));
+    {
+        const int box = alignButtonTarget(state_, 1);
+        txtPrompt[box]->setText(qs(alignPrompt(txtPrompt[box]->text().toStdString(), PromptAlign::Centre,
+                                                promptBoxWidth(state_, box))));
+        const Outcome stored = txtPrompt_LostFocus(state_.image, 0, txtPrompt[0]->text().toStdString());
+        showMessage(stored);
+        refreshDisplays();
+    }
+    state_.startupDone = true;
+    // 13. RoHS step selector on "5KHz".
+    {
+        const QSignalBlocker block(cboRoHS);
+        cboRoHS->setCurrentIndex(0);
+    }
+    state_.rohsStep = 0;
+    showMessage(cboRoHS_Click(state_));
+    init_ctl();
+    // 14. Channel step of the site.
+    state_.channelStep = state_.settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
+    {
+        const QSignalBlocker block(cboChannel0);
+        cboChannel0->setCurrentIndex(state_.channelStep);
+    }
+    showMessage(cboChannel_Click(state_));
+    init_ctl();
+    // 15. default.tbl from the program folder, else band "130-180MHz".
+    state_.tablePath = QDir(programFolder_).filePath(QStringLiteral("default.tbl")).toStdString();
+    if (QFileInfo::exists(qs(state_.tablePath))) {
+        state_.noDialog = true;
+        mnuLBFF_Click();
+        state_.noDialog = false;
+    } else {
+        state_.band = 2;
+        {
+            const QSignalBlocker block(cboDft);
+            cboDft->setCurrentIndex(2);
+        }
+        showMessage(cboDft_Click(state_));
+        init_ctl();
+    }
+    // 16.
+    state_.legacyFirmware = false;
+    loaded_ = true;
+}
+
+// ---- Refresh ----
+
+void Form1::showMessage(const Outcome& outcome) {
+    if (!outcome.message.empty()) sink_->message(qs(outcome.message), outcome.icon);
+}
+
+void Form1::init_ctl() {
+    refreshing_ = true;
+    // 1. Capcodes.
+    try {
+        const auto codes = read_capcode(state_.image);
+        for (int i = 0; i < kCapcodeCount; ++i) {
+            const QSignalBlocker block(txtAddr[i]);
+            txtAddr[i]->setText(qs(codes[i]));
+        }
+    } catch (const std::exception&) {
+        state_.imageCheckCode = 2;
+    }
+    // The rules' refresh of what the window mirrors (baud fields, logo and language, frequency).
+    const int previousCode = state_.imageCheckCode;
+    state_.imageCheckCode = 0;
+    ql480::init_ctl(state_);
+    const bool coreFailed = state_.imageCheckCode == 1;
+    if (state_.imageCheckCode == 0) state_.imageCheckCode = previousCode;
+
+    // 2. Every bound control in window order.
+    bool failed = false;
+    for (QWidget* w : controls_) {
+        const auto tag = parseFieldTag(w->property("Tag").toString().toStdString());
+        if (!tag) continue;
+        try {
+            const int v = shownValue(state_.image, *tag);
+            if (auto* box = qobject_cast<QCheckBox*>(w)) {
+                if (tag->kind != FieldKind::Chk && tag->kind != FieldKind::ChkN && tag->kind != FieldKind::ChkSource)
+                    continue;
+                const QSignalBlocker block(box);
+                box->setChecked(v == 1);
+                if (tag->kind == FieldKind::ChkSource) {
+                    const int index = w->objectName().section(QLatin1Char('_'), 1).toInt();
+                    if (txtPrompt[index]) txtPrompt[index]->setEnabled(v == 1 && !writeMode());
+                }
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                if (tag->kind != FieldKind::Cbo && tag->kind != FieldKind::CboBaud) continue;
+                if (v < 0 || v >= combo->count()) {
+                    failed = true;  // a field value with no item: the refresh stops here
+                    break;
+                }
+                const QSignalBlocker block(combo);
+                combo->setCurrentIndex(v);
+            }
+        } catch (const std::exception&) {
+            failed = true;
+            break;
+        }
+    }
+    if (failed || coreFailed) {
+        state_.imageCheckCode = 1;
+        refreshing_ = false;
+        return;
+    }
+    // 3. Dependent visibility.
+    applyBoundVisibility();
+    // 4 .. 9.
+    refreshDisplays();
+    refreshing_ = false;
+}
+
+void Form1::applyBoundVisibility() {
+    for (const auto& b : boundControls(state_.settings)) {
+        if (b.control != "chkCtl" || !chkCtl.count(b.index)) continue;
+        chkCtl[b.index]->setVisible(boundControlVisible(state_, b));
+    }
+}
+
+void Form1::refreshDisplays() {
+    const bool wasRefreshing = refreshing_;
+    refreshing_ = true;
+    PagerImage& image = state_.image;
+    // Sequential lockout and out-of-service control.
+    {
+        const QSignalBlocker a(cboSLC), b(cboORC);
+        cboSLC->setCurrentIndex(read_SLC(image));
+        cboORC->setCurrentIndex(read_ORC(image));
+    }
+    // Logo and language as the rules left them.
+    {
+        const QSignalBlocker a(cboLogo), b(cboLng);
+        if (state_.logoIndex >= 0 && state_.logoIndex < cboLogo->count()) cboLogo->setCurrentIndex(state_.logoIndex);
+        if (state_.languageIndex >= 0 && state_.languageIndex < cboLng->count())
+            cboLng->setCurrentIndex(state_.languageIndex);
+    }
+    Set_PromptEd_Width();
+    // Contrast.
+    {
+        const QSignalBlocker block(Slider1);
+        Slider1->setValue(image[0x89]);
+        const int grey = contrastGreyRefresh(image[0x89]);
+        lblContrast->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
+        lblValue->setText(qs(lblValueText(Slider1->value())));
+    }
+    // Pager menu.
+    if (auto menu = read_Menu(image)) {
+        for (int k = 0; k < 7; ++k) {
+            const QSignalBlocker block(chkMenu[k]);
+            chkMenu[k]->setChecked((*menu)[k]);
+        }
+        cboTone->setVisible(chkMenu[6]->isChecked());
+    }
+    // Band, frequency entry, PLL box and step selectors.
+    {
+        const QSignalBlocker a(cboDft), b(cboChannel0), c(cboRoHS), d(txtFreq);
+        cboDft->setCurrentIndex(state_.band);
+        if (!txtFreq->hasFocus()) txtFreq->setText(qs(state_.freqEntry));
+        cboChannel0->setCurrentIndex(state_.channelStep);
+        cboRoHS->setCurrentIndex(state_.rohsStep);
+        cboChannel0->setVisible(state_.channelStepVisible);
+        cboRoHS->setVisible(state_.rohsVisible);
+        if (state_.rohsInFront) cboRoHS->raise();
+        else cboChannel0->raise();
+        const PllDisplay pll = pllDisplay(state_);
+        lblBfreq->setText(qs(pll.bfreq));
+        lblPLLR->setText(qs(pll.pllR));
+        lblPLLN->setText(qs(pll.pllN));
+        lblINCD->setText(qs(pll.incd));
+        lblCHANNEL->setText(qs(pll.channel));
+        const QSignalBlocker e(cboCtl[kBaudControlIndex]);
+        cboCtl[kBaudControlIndex]->setCurrentIndex(state_.baudIndex);
+    }
+    // Prompts.
+    {
+        std::array<std::string, kPromptBoxCount> boxes;
+        for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = txtPrompt[i]->text().toStdString();
+        if (const int code = read_prompt(image, boxes); code != 0) state_.imageCheckCode = code;
+        for (int i = 0; i < kPromptBoxCount; ++i) {
+            const QSignalBlocker block(txtPrompt[i]);
+            txtPrompt[i]->setText(qs(boxes[i]));
+        }
+    }
+    // Source prompts.
+    try {
+        const SourcePromptView view = read_SourcePrompt(image);
+        const QSignalBlocker block(cboSource);
+        cboSource->setCurrentIndex(view.sourceIndex);
+        for (int k = 0; k < 32; ++k) {
+            const int i = kFirstSourceBox + k;
+            const QSignalBlocker b(chkSource[i]);
+            chkSource[i]->setChecked(view.checked[k]);
+            chkSource[i]->setEnabled(view.switchesEnabled && !writeMode());
+            txtPrompt[i]->setEnabled(view.boxEnabled[k] && !writeMode());
+        }
+    } catch (const std::exception&) {
+        state_.imageCheckCode = 5;
+    }
+    // Function-bit summaries.
+    const std::pair<std::string (*)(const PagerImage&, int), int> summaries[] = {{read_Disp, 6}, {read_Type, 7}, {read_Pri, 8}};
+    std::array<QLabel*, 8>* targets[] = {&tlblDisp, &tlblType, &tlblPri};
+    for (int s = 0; s < 3; ++s) {
+        try {
+            for (int i = 0; i < kCapcodeCount; ++i) (*targets[s])[i]->setText(qs(summaries[s].first(image, i)));
+        } catch (const std::exception&) {
+            state_.imageCheckCode = summaries[s].second;
+        }
+    }
+    // Password, battery levels, alert lengths, tone and zoom.
+    try {
+        if (!txtPass->hasFocus()) txtPass->setText(qs(read_pass(image)));
+    } catch (const std::exception&) {
+        state_.imageCheckCode = 9;
+    }
+    try {
+        for (int k = 0; k < 3; ++k) {
+            const QSignalBlocker block(cboBatLev[k]);
+            if (auto item = read_BatLev(image, k)) cboBatLev[k]->setCurrentIndex(*item);
+        }
+    } catch (const std::exception&) {
+        state_.imageCheckCode = 10;
+    }
+    try {
+        const AlertStatus alert = read_Alert(image);
+        for (int k = 0; k < 16; ++k) {
+            if (alert.length[k]) lblLength[k]->setText(qs(*alert.length[k]));
+            if (alert.memory[k]) lblMemory[k]->setText(qs(*alert.memory[k]));
+        }
+    } catch (const std::exception&) {
+        state_.imageCheckCode = 11;
+    }
+    {
+        const QSignalBlocker a(cboTone), b(cboZoom);
+        if (auto tone = read_Tone(image)) cboTone->setCurrentIndex(*tone);
+        cboZoom->setCurrentIndex(read_Zoom(image));
+    }
+    refreshing_ = wasRefreshing;
+}
+
+void Form1::Set_PromptEd_Width() {
+    // Prompt boxes 1..65 hold 21 characters; the power-up box follows the logo's font.
+    txtPrompt[0]->setMaxLength(state_.powerUpMaxLength);
+    QFont f = txtPrompt[0]->font();
+    f.setBold(powerUpBold(state_));
+    txtPrompt[0]->setFont(f);
+}
+
+// ---- Bound-control handlers ----
+
+void Form1::chkCtl_Click(int index) {
+    if (!chkCtl.count(index)) return;
+    showMessage(ql480::chkCtl_Click(state_, index, chkCtl[index]->isChecked() ? 1 : 0));
+    applyBoundVisibility();
+}
+
+void Form1::cboCtl_Click(int index) {
+    if (!cboCtl.count(index)) return;
+    const int item = cboCtl[index]->currentIndex();
+    if (item < 0) return;
+    showMessage(ql480::cboCtl_Click(state_, index, item));
+    applyBoundVisibility();
+}
+
+void Form1::chkSource_Click(int index) {
+    if (!chkSource.count(index)) return;
+    const bool on = chkSource[index]->isChecked();
+    showMessage(ql480::chkSource_Click(state_.image, index, on));
+    txtPrompt[index]->setEnabled(on && !writeMode());
+}
+
+// ---- Pages and modes ----
+
+void Form1::showPage(QPushButton* button, QWidget* page) {
+    for (QPushButton* b : {EMoptCode, EMoptStatus, EMoptPrompts, EMoptSource}) b->setVisible(b != button);
+    picTabBack_->raise();
+    for (QWidget* p : {picSet1, picSet2, picSet5, picSet6}) p->setVisible(p == page);
+    page->raise();
+    currentPage_ = page;
+    if (isVisible()) page->setFocus(Qt::OtherFocusReason);
+    picTabBack_->update();
+}
+
+void Form1::EMoptCode_Click() { showPage(EMoptCode, picSet1); }
+void Form1::EMoptStatus_Click() { showPage(EMoptStatus, picSet2); }
+void Form1::EMoptPrompts_Click() { showPage(EMoptPrompts, picSet5); }
+void Form1::EMoptSource_Click() { showPage(EMoptSource, picSet6); }
+
+bool Form1::writeMode() const { return WriteOpt && WriteOpt->isChecked(); }
+
+void Form1::setEditingEnabled(bool enabled) {
+    for (QWidget* w : controls_)
+        if (editingPrefix(w->objectName())) w->setEnabled(enabled);
+}
+
+void Form1::WriteOpt_Click() { setEditingEnabled(false); }
+
+void Form1::ModifyOpt_Click() {
+    setEditingEnabled(true);
+    // The source-prompt switches and boxes follow the image again, not the mode alone.
+    const bool wasRefreshing = refreshing_;
+    refreshing_ = true;
+    try {
+        const SourcePromptView view = read_SourcePrompt(state_.image);
+        for (int k = 0; k < 32; ++k) {
+            chkSource[kFirstSourceBox + k]->setEnabled(view.switchesEnabled);
+            txtPrompt[kFirstSourceBox + k]->setEnabled(view.boxEnabled[k]);
+        }
+    } catch (const std::exception&) {
+    }
+    refreshing_ = wasRefreshing;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (w && (w == this || isAncestorOf(w)) && key->key() == Qt::Key_Space &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && writeMode()) {
+            // A space in Write Mode writes one pager; a held key does not repeat the write.
+            if (!key->isAutoRepeat()) {
+                const bool onWriteOpt = WriteOpt->hasFocus();
+                mnuEB_Click();
+                if (onWriteOpt) WriteOpt->setFocus(Qt::OtherFocusReason);
+            }
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Layout ----
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!loaded_ || !centralWidget()) return;
+    setUpdatesEnabled(false);
+    proportionalResize(controls_, designSize_, centralWidget()->size());
+    Set_PromptEd_Width();
+    setUpdatesEnabled(true);
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the program at once; nothing is saved or asked.
+    event->accept();
+    emit closed();
+}
+
+void Form1::mnuExit_Click() { close(); }
+
+void Form1::mnuAbout_Click() {
+    frmAbout about(qs(state_.settings.companyName), this);
+    about.exec();
+}
+
+// ---- File menu ----
+
+void Form1::updateCaption() { setWindowTitle(qs(captionWithPath(windowTitle().toStdString(), state_.tablePath))); }
+
+void Form1::mnuLBFF_Click() {
+    std::string path;
+    if (state_.noDialog) {
+        path = state_.tablePath;
+    } else {
+        const QString chosen = chooseOpenFile ? chooseOpenFile()
+                                              : QFileDialog::getOpenFileName(this, QStringLiteral("Open"), programFolder_,
+                                                                             QStringLiteral("Table files (*.tbl)"));
+        if (chosen.isEmpty()) return;  // Cancel
+        path = chosen.toStdString();
+    }
+    const Outcome opened = openTableFile(state_, path);
+    if (!opened) {
+        showMessage(opened);
+        return;
+    }
+    state_.refreshFromImage = true;
+    init_ctl();
+    state_.refreshFromImage = false;
+    updateCaption();
+}
+
+void Form1::mnuSBTF_Click() {
+    state_.noDialog = true;
+    mnuSA_Click();
+    state_.noDialog = false;
+}
+
+void Form1::mnuSA_Click() {
+    std::string path;
+    if (state_.noDialog) {
+        path = state_.tablePath;
+    } else {
+        QString chosen;
+        if (chooseSaveFile) {
+            chosen = chooseSaveFile();
+        } else {
+            chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), programFolder_,
+                                                  QStringLiteral("Table files (*.tbl)"), nullptr,
+                                                  QFileDialog::DontConfirmOverwrite);
+        }
+        if (chosen.isEmpty()) return;  // Cancel
+        if (QFileInfo::exists(chosen) && !sink_->askYesNo(qs(overwriteQuestion()))) return;
+        path = chosen.toStdString();
+    }
+    const Outcome saved = saveTableFile(state_, path);
+    if (!saved) {
+        showMessage(saved);
+        return;
+    }
+    updateCaption();
+}
+
+}  // namespace ql480::gui

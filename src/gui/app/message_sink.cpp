@@ -1,0 +1,53 @@
+#include "app/message_sink.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace ql480::gui {
+
+namespace {
+QMessageBox::Icon boxIcon(Icon icon) {
+    switch (icon) {
+        case Icon::Information: return QMessageBox::Information;
+        case Icon::Exclamation: return QMessageBox::Warning;
+        case Icon::Critical: return QMessageBox::Critical;
+        case Icon::Question: return QMessageBox::Question;
+        case Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString title() {
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QStringLiteral("QL480") : name;
+}
+}  // namespace
+
+void BoxMessageSink::message(const QString& text, Icon icon) {
+    QMessageBox box(boxIcon(icon), title(), text, QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool BoxMessageSink::askYesNo(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void WindowOperator::message(const std::string& text, Icon icon) {
+    sink_->message(QString::fromStdString(text), icon);
+}
+
+bool WindowOperator::askYesNo(const std::string& text) { return sink_->askYesNo(QString::fromStdString(text)); }
+
+void WindowOperator::progress(int maximum, int position, ProgressColour colour) {
+    if (onProgress) onProgress(maximum, position, colour);
+}
+
+void WindowOperator::status(const std::string& text) {
+    if (onStatus) onStatus(QString::fromStdString(text));
+}
+
+void WindowOperator::pumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+}  // namespace ql480::gui

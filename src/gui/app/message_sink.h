@@ -1,0 +1,87 @@
+#pragma once
+// Where the window's messages and questions go. The program shows message boxes with the
+// application title; tests install a recorder that reads the texts and answers questions,
+// so no modal box ever blocks a test.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "operator.h"
+
+class QWidget;
+
+namespace ql480::gui {
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual void message(const QString& text, Icon icon) = 0;
+    virtual bool askYesNo(const QString& text) = 0;
+};
+
+// Message boxes (OK only; Yes/No for questions) titled with the application name.
+class BoxMessageSink : public MessageSink {
+public:
+    explicit BoxMessageSink(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void message(const QString& text, Icon icon) override;
+    bool askYesNo(const QString& text) override;
+
+private:
+    QWidget* parent_;
+};
+
+// Records every message and question; answers questions from a queue (then `answer`).
+class RecordingSink : public MessageSink {
+public:
+    struct Entry {
+        QString text;
+        Icon icon;
+    };
+    void message(const QString& text, Icon icon) override { messages.push_back({text, icon}); }
+    bool askYesNo(const QString& text) override {
+        questions << text;
+        if (!answers.empty()) {
+            const bool a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        }
+        return answer;
+    }
+    QStringList texts() const {
+        QStringList l;
+        for (const auto& m : messages) l << m.text;
+        return l;
+    }
+    void clear() {
+        messages.clear();
+        questions.clear();
+    }
+
+    std::vector<Entry> messages;
+    QStringList questions;
+    std::vector<bool> answers;
+    bool answer = false;
+};
+
+// The core's Operator over a sink: messages and questions go to the sink, progress and
+// status to optional callbacks, and long work lets window events run.
+class WindowOperator : public Operator {
+public:
+    explicit WindowOperator(MessageSink& sink) : sink_(&sink) {}
+    void setSink(MessageSink& sink) { sink_ = &sink; }
+    void message(const std::string& text, Icon icon) override;
+    bool askYesNo(const std::string& text) override;
+    void progress(int maximum, int position, ProgressColour colour) override;
+    void status(const std::string& text) override;
+    void pumpEvents() override;
+
+    std::function<void(int, int, ProgressColour)> onProgress;
+    std::function<void(const QString&)> onStatus;
+
+private:
+    MessageSink* sink_;
+};
+
+}  // namespace ql480::gui

@@ -1,0 +1,47 @@
+#include "app/screenshot.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+
+#include "app/main_window.h"
+#include "widgets/splash_about.h"
+
+namespace ql480::gui {
+
+QStringList saveScreenshots(Form1& window, const QString& folder) {
+    QStringList written;
+    if (!QDir().mkpath(folder)) return written;
+    const QDir dir(folder);
+    struct Page {
+        void (Form1::*click)();
+        const char* file;
+    };
+    const Page pages[] = {{&Form1::EMoptCode_Click, "page-1-freq-codes.png"},
+                          {&Form1::EMoptStatus_Click, "page-2-alert-status.png"},
+                          {&Form1::EMoptPrompts_Click, "page-3-prompts.png"},
+                          {&Form1::EMoptSource_Click, "page-4-source-prompts.png"}};
+    for (const Page& p : pages) {
+        (window.*p.click)();
+        QApplication::processEvents();
+        const QString path = dir.filePath(QString::fromLatin1(p.file));
+        if (window.grab().save(path)) written << path;
+    }
+    window.EMoptCode_Click();
+    frmAbout about(QString::fromStdString(window.state().settings.companyName), &window);
+    about.show();
+    QApplication::processEvents();
+    const QString aboutPath = dir.filePath(QStringLiteral("about.png"));
+    if (about.grab().save(aboutPath)) written << aboutPath;
+    about.close();
+    frmSplash splash(QString::fromStdString(window.state().settings.companyName));
+    splash.Timer1()->stop();
+    splash.show();
+    QApplication::processEvents();
+    const QString splashPath = dir.filePath(QStringLiteral("splash.png"));
+    if (splash.grab().save(splashPath)) written << splashPath;
+    splash.close();
+    return written;
+}
+
+}  // namespace ql480::gui

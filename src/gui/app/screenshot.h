@@ -1,0 +1,15 @@
+#pragma once
+// Renders the main window's four pages (and the about box) to PNG files, for the
+// documentation and for checking the look without a person at the screen.
+#include <QString>
+#include <QStringList>
+
+namespace ql480::gui {
+
+class Form1;
+
+// Shows each page in turn and saves "page-<n>-<name>.png" plus "about.png" in `folder`.
+// Returns the files written; empty when the folder cannot be written.
+QStringList saveScreenshots(Form1& window, const QString& folder);
+
+}  // namespace ql480::gui

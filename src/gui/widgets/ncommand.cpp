@@ -1,0 +1,182 @@
+#include "widgets/ncommand.h"
+
+#include <QFontMetrics>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "widgets/twips.h"
+
+namespace ql480::gui {
+
+const QColor Ncommand::kDefaultUpColor = QColor(0xFF, 0xFF, 0xFF);
+const QColor Ncommand::kDefaultDnColor = QColor(0, 0, 0);
+const QColor Ncommand::kDisabledColor = QColor(0xC0, 0xC0, 0xC0);
+
+namespace {
+// The two faces: a rounded blue bar, lighter at rest, darker while held down.
+QPixmap face(const QSize& size, bool down) {
+    QPixmap pm(size.expandedTo(QSize(1, 1)));
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, size.height());
+    if (down) {
+        g.setColorAt(0, QColor(0x9d, 0xb8, 0xd8));
+        g.setColorAt(1, QColor(0x5a, 0x7f, 0xb0));
+    } else {
+        g.setColorAt(0, QColor(0x4a, 0x78, 0xb8));
+        g.setColorAt(0.5, QColor(0x23, 0x4f, 0x91));
+        g.setColorAt(1, QColor(0x17, 0x36, 0x6b));
+    }
+    p.setPen(QColor(0x10, 0x24, 0x48));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0), 4, 4);
+    return pm;
+}
+}  // namespace
+
+Ncommand::Ncommand(QWidget* parent) : QWidget(parent) {
+    // Initial creation: white caption, black while pressed, enabled.
+    upColor_ = kDefaultUpColor;
+    dnColor_ = kDefaultDnColor;
+    captionColor_ = upColor_;
+    setAttribute(Qt::WA_Hover, false);
+    centreCaption();
+}
+
+void Ncommand::centreCaption() {
+    const QFontMetrics fm(font());
+    const QSize label(fm.horizontalAdvance(caption_), fm.height());
+    // Halves go up: add 0.5, then drop the fraction.
+    const int left = static_cast<int>(std::floor((width() - label.width()) / 2.0 + 0.5));
+    const int top = static_cast<int>(std::floor((height() - label.height()) / 2.0 + 0.5));
+    captionRect_ = QRect(QPoint(left, top), label);
+    update();
+}
+
+void Ncommand::applyEnabledColour() {
+    captionColor_ = isEnabled() ? upColor_ : kDisabledColor;
+    update();
+}
+
+void Ncommand::setCaption(const QString& New_Caption) {
+    caption_ = New_Caption;
+    emit propertyChanged(QStringLiteral("Caption"));
+    centreCaption();
+}
+
+void Ncommand::setUpColor(const QColor& New_UpColor) {
+    upColor_ = New_UpColor;
+    emit propertyChanged(QStringLiteral("UpColor"));
+    captionColor_ = upColor_;  // shown at once, even on a disabled button
+    update();
+}
+
+void Ncommand::setDnColor(const QColor& New_DnColor) {
+    dnColor_ = New_DnColor;
+    emit propertyChanged(QStringLiteral("DnColor"));
+}
+
+void Ncommand::resizeEvent(QResizeEvent*) {
+    imgUp_ = face(size(), false);
+    imgDn_ = face(size(), true);
+    centreCaption();
+}
+
+void Ncommand::showEvent(QShowEvent*) {
+    centreCaption();
+    applyEnabledColour();
+}
+
+void Ncommand::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        emit propertyChanged(QStringLiteral("Font"));
+        centreCaption();
+    } else if (event->type() == QEvent::EnabledChange) {
+        emit propertyChanged(QStringLiteral("Enabled"));
+        if (!isEnabled()) down_ = false;
+        applyEnabledColour();
+    }
+    QWidget::changeEvent(event);
+}
+
+void Ncommand::mousePressEvent(QMouseEvent*) {
+    down_ = true;
+    captionColor_ = dnColor_;
+    update();
+}
+
+void Ncommand::mouseReleaseEvent(QMouseEvent* event) {
+    const bool wasDown = down_;
+    down_ = false;
+    captionColor_ = upColor_;
+    update();
+    if (wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+void Ncommand::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (imgUp_.size() != size()) {
+        imgUp_ = face(size(), false);
+        imgDn_ = face(size(), true);
+    }
+    p.drawPixmap(0, 0, down_ ? imgDn_ : imgUp_);
+    p.setFont(font());
+    p.setPen(captionColor_);
+    p.drawText(captionRect_, Qt::AlignCenter | Qt::TextDontClip, caption_);
+}
+
+void Ncommand::loadProperties(const QVariantMap& store) {
+    if (store.contains(QStringLiteral("Font"))) setFont(store.value(QStringLiteral("Font")).value<QFont>());
+    setCaption(store.value(QStringLiteral("Caption"), QStringLiteral("Ncommand")).toString());
+    dnColor_ = store.value(QStringLiteral("DnColor"), kDefaultDnColor).value<QColor>();
+    upColor_ = store.value(QStringLiteral("UpColor"), kDefaultUpColor).value<QColor>();
+    setEnabled(store.value(QStringLiteral("Enabled"), true).toBool());
+    applyEnabledColour();
+    centreCaption();
+}
+
+QVariantMap Ncommand::saveProperties() const {
+    QVariantMap m;
+    if (testAttribute(Qt::WA_SetFont)) m.insert(QStringLiteral("Font"), font());
+    if (caption_ != QStringLiteral("Ncommand")) m.insert(QStringLiteral("Caption"), caption_);
+    if (dnColor_ != kDefaultDnColor) m.insert(QStringLiteral("DnColor"), dnColor_);
+    if (upColor_ != kDefaultUpColor) m.insert(QStringLiteral("UpColor"), upColor_);
+    if (!isEnabled()) m.insert(QStringLiteral("Enabled"), false);
+    return m;
+}
+
+Close::Close(QWidget* parent) : QWidget(parent) {
+    // Whatever size the container asks for, the box keeps its own.
+    setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
+}
+
+void Close::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0.5, 0.5, width() - 1.0, height() - 1.0);
+    p.setPen(QColor(0x10, 0x24, 0x48));
+    p.setBrush(down_ ? QColor(0xb0, 0x30, 0x30) : QColor(0x23, 0x4f, 0x91));
+    p.drawRoundedRect(r, 3, 3);
+    p.setPen(QPen(Qt::white, 2));
+    const double m = 5;
+    p.drawLine(QPointF(m, m), QPointF(width() - m, height() - m));
+    p.drawLine(QPointF(width() - m, m), QPointF(m, height() - m));
+}
+
+void Close::mousePressEvent(QMouseEvent*) {
+    down_ = true;
+    update();
+}
+
+void Close::mouseReleaseEvent(QMouseEvent* event) {
+    const bool wasDown = down_;
+    down_ = false;
+    update();
+    if (wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Click();
+}
+
+}  // namespace ql480::gui
