@@ -1,7 +1,271 @@
+// Named settings of the frequency and capcode area and of the tag-bound controls, for the
+// command line's show / set. Each set goes through the same rule the window runs.
+#include <cctype>
+#include <optional>
+
+#include "binding.h"
+#include "capcodes.h"
+#include "frequency_pll.h"
 #include "settings.h"
 
 namespace ql480 {
 
-std::vector<Setting> capcodeFrequencySettings() { return {}; }
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+std::string joinItems(const std::vector<std::string>& items) {
+    std::string s;
+    for (const auto& i : items) s += (s.empty() ? "\"" : ", \"") + i + "\"";
+    return s;
+}
+
+// The list item a value names: exact text first, then ignoring case and surrounding blanks.
+std::optional<int> findItem(const std::vector<std::string>& items, std::string_view value) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == value) return static_cast<int>(i);
+    const std::string v = lower(trimmed(value));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (lower(trimmed(items[i])) == v) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+Outcome notAnItem(const std::string& label, const std::vector<std::string>& items, std::string_view value) {
+    return Outcome::refused("\"" + std::string(value) + "\" is not an item of " + label + "; the items are " +
+                            joinItems(items) + ".");
+}
+
+std::optional<int> parseSwitch(std::string_view value) {
+    const std::string v = lower(trimmed(value));
+    if (v == "on" || v == "1" || v == "yes" || v == "true" || v == "checked") return 1;
+    if (v == "off" || v == "0" || v == "no" || v == "false" || v == "unchecked") return 0;
+    return std::nullopt;
+}
+
+Outcome notASwitch(const std::string& label, std::string_view value) {
+    return Outcome::refused("\"" + std::string(value) + "\" is not a value of " + label + "; use on or off.");
+}
+
+std::string onOff(int v) { return v ? "on" : "off"; }
+
+Setting make(std::string name, std::string page, std::string label, std::vector<std::string> choices = {}) {
+    Setting s;
+    s.name = std::move(name);
+    s.page = std::move(page);
+    s.label = std::move(label);
+    s.choices = std::move(choices);
+    return s;
+}
+
+// A PLL box label: shown only, computed from the image.
+Setting pllLabel(std::string name, std::string label, std::string PllDisplay::*field) {
+    Setting s = make(std::move(name), kPageFreqCodes, std::move(label));
+    s.get = [field](const ProgramState& st) {
+        ProgramState copy = st;
+        read_BaseFreq(copy);
+        return pllDisplay(copy).*field;
+    };
+    const std::string n = s.name;
+    s.set = [n](ProgramState&, std::string_view) {
+        return Outcome::refused("\"" + n + "\" is computed from the frequency and cannot be set; set freq instead.");
+    };
+    return s;
+}
+
+// The setting name of a bound control (check boxes and selectors of the binding table).
+std::string boundName(const BoundControl& c) {
+    if (c.control == "chkCtl" && c.index >= 30 && c.index < 38) return "capcode" + std::to_string(c.index - 29) + ".on";
+    if (c.control == "cboCtl") {
+        switch (c.index) {
+            case 0: return "bandwidth";
+            case 2: return "read_timeout";
+            case 3: return "paging_display";
+            case 4: return "reminder_duration";
+            case 5: return "polarity";
+            case 6: return "date_display";
+            case kBaudControlIndex: return "baud";
+        }
+    }
+    if (c.control == "chkCtl") {
+        switch (c.index) {
+            case 0: return "disp_source_addr";
+            case 1: return "long_message_control";
+            case 2: return "counter_out";
+            case 3: return "rd_key_delete";
+            case 4: return "freq_modification";
+            case 5: return "password_required";
+            case 6: return "lowcell_alert";
+            case 7: return "password_modification";
+            case 8: return "beep_and_vibration";
+            case 9: return "remove_first_two_char";
+            case 10: return "one_message_only";
+            case 16: return "manual_write";
+            case 17: return "push_key_lamp_on";
+            case 18: return "discard_error_msg";
+            case 19: return "air_program";
+            case 20: return "direct_show_lamp_on";
+            case 21: return c.tag.address == 0x31 ? "rd_key_switch_alert" : "rd_key_pager_off";
+            case 54: return "duplicate_msg_detect";
+        }
+    }
+    return {};
+}
+
+Setting boundCheckBox(const BoundControl& c) {
+    Setting s = make(boundName(c), c.page, trimmed(c.caption) == "ON" ? "Capcode " + std::to_string(c.index - 29) + " ON"
+                                                                      : trimmed(c.caption));
+    const FieldTag tag = c.tag;
+    const int index = c.index;
+    const std::string label = s.label;
+    s.get = [tag](const ProgramState& st) { return onOff(shownValue(st.image, tag)); };
+    s.set = [index, label](ProgramState& st, std::string_view value) -> Outcome {
+        const auto v = parseSwitch(value);
+        if (!v) return notASwitch(label, value);
+        return chkCtl_Click(st, index, *v);
+    };
+    return s;
+}
+
+Setting boundSelector(const BoundControl& c) {
+    Setting s = make(boundName(c), c.page, c.label, c.items);
+    const FieldTag tag = c.tag;
+    const int index = c.index;
+    const auto items = c.items;
+    const std::string label = c.label;
+    s.get = [tag, items](const ProgramState& st) -> std::string {
+        const int v = shownValue(st.image, tag);
+        return v >= 0 && v < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(v)] : std::string();
+    };
+    s.set = [index, items, label](ProgramState& st, std::string_view value) -> Outcome {
+        auto i = findItem(items, value);
+        if (!i && index == kBaudControlIndex) {  // "1200" for "1200 bps"
+            const std::string v = trimmed(value);
+            for (std::size_t k = 0; k < items.size(); ++k)
+                if (items[k] == v + " bps") i = static_cast<int>(k);
+        }
+        if (!i) return notAnItem(label, items, value);
+        return cboCtl_Click(st, index, *i);
+    };
+    return s;
+}
+
+}  // namespace
+
+std::vector<Setting> capcodeFrequencySettings() {
+    std::vector<Setting> out;
+
+    Setting band = make("band", kPageFreqCodes, "Band", bandItems());
+    band.get = [](const ProgramState& st) -> std::string {
+        return st.band >= 0 && st.band < kBandCount ? bandItems()[static_cast<std::size_t>(st.band)] : std::string();
+    };
+    band.set = [](ProgramState& st, std::string_view value) -> Outcome {
+        auto i = findItem(bandItems(), value);
+        const std::string v = trimmed(value);
+        if (!i && v.size() == 1 && v[0] >= '0' && v[0] < '0' + kBandCount) i = v[0] - '0';
+        if (!i) return notAnItem("Band", bandItems(), value);
+        st.band = *i;
+        return cboDft_Click(st);
+    };
+    out.push_back(band);
+
+    Setting step = make("step", kPageFreqCodes, "Channel step", stepItems());
+    step.get = [](const ProgramState& st) -> std::string {
+        const int i = st.band == 2 ? st.channelStep : st.band == 3 ? st.rohsStep : -1;
+        return i >= 0 && i < static_cast<int>(stepItems().size()) ? stepItems()[static_cast<std::size_t>(i)]
+                                                                   : std::string();
+    };
+    step.set = [](ProgramState& st, std::string_view value) -> Outcome {
+        const auto i = findItem(stepItems(), value);
+        if (!i) return notAnItem("Channel step", stepItems(), value);
+        if (st.band == 2) {
+            st.channelStep = *i;
+            return cboChannel_Click(st);
+        }
+        if (st.band == 3) {
+            st.rohsStep = *i;
+            return cboRoHS_Click(st);
+        }
+        return Outcome::refused("The channel step is chosen only in the bands \"130-180MHz\" and "
+                                "\"130-180MHz-GP(RoHS)\"; set band first.");
+    };
+    out.push_back(step);
+
+    Setting freq = make("freq", kPageFreqCodes, "Frequency (100 Hz units)");
+    freq.get = [](const ProgramState& st) { return std::to_string(st.image.getBE(0x68, 4)); };
+    freq.set = [](ProgramState& st, std::string_view value) -> Outcome {
+        st.freqEntry = std::string(value);
+        return txtFreq_LostFocus(st);
+    };
+    out.push_back(freq);
+
+    Setting legacy = make("legacy", kPageFreqCodes, "Firmware below 5.0 (the grids the frequency rules use)");
+    legacy.get = [](const ProgramState& st) { return std::string(st.legacyFirmware ? "1" : "0"); };
+    legacy.set = [](ProgramState& st, std::string_view value) -> Outcome {
+        const auto v = parseSwitch(value);
+        if (!v) return Outcome::refused("\"" + std::string(value) + "\" is not a value of legacy; use 0 or 1.");
+        // As a write does after reading the pager's firmware: the flag, then the stored
+        // frequency computed again for that firmware generation.
+        st.legacyFirmware = *v == 1;
+        st.freqEntry = std::to_string(st.image.getBE(0x68, 4));
+        return txtFreq_LostFocus(st);
+    };
+    out.push_back(legacy);
+
+    out.push_back(pllLabel("pll.bfreq", "BFreq:", &PllDisplay::bfreq));
+    out.push_back(pllLabel("pll.r", "PLL-R:", &PllDisplay::pllR));
+    out.push_back(pllLabel("pll.n", "PLL-N:", &PllDisplay::pllN));
+    out.push_back(pllLabel("pll.incd", "Incd:", &PllDisplay::incd));
+    out.push_back(pllLabel("pll.channel", "Channel:", &PllDisplay::channel));
+
+    for (int i = 0; i < kCapcodeCount; ++i) {
+        Setting c = make("capcode" + std::to_string(i + 1), kPageFreqCodes,
+                         "Capcode " + std::to_string(i + 1) + " ( Decimal Address )");
+        c.get = [i](const ProgramState& st) { return capcodeText(st.image, i); };
+        c.set = [i](ProgramState& st, std::string_view value) { return storeCapcode(st.image, i, value); };
+        out.push_back(c);
+    }
+
+    // Bound controls: the frequency page's first, then the others, each in window order.
+    // The logo selector and the source-prompt switches are listed with the prompts.
+    SiteSettings site;  // the list's structure; the RD key variant is resolved per state below
+    for (const char* page : {kPageFreqCodes, kPageAlertStatus}) {
+        for (bool rdSwitch : {true, false}) {
+            site.rdKeySwitchAlert = rdSwitch;
+            for (const auto& c : boundControls(site)) {
+                if (c.page != page || (c.control != "chkCtl" && c.control != "cboCtl")) continue;
+                const bool isRd = c.control == "chkCtl" && c.index == 21;
+                if (!isRd && !rdSwitch) continue;  // every other control once
+                Setting s = c.control == "chkCtl" ? boundCheckBox(c) : boundSelector(c);
+                if (isRd) {
+                    // Only the binding the site uses is in effect.
+                    auto get = s.get;
+                    auto set = s.set;
+                    const std::string name = s.name;
+                    s.get = [get, rdSwitch](const ProgramState& st) {
+                        return st.settings.rdKeySwitchAlert == rdSwitch ? get(st) : std::string();
+                    };
+                    s.set = [set, rdSwitch, name](ProgramState& st, std::string_view v) -> Outcome {
+                        if (st.settings.rdKeySwitchAlert != rdSwitch)
+                            return Outcome::refused("\"" + name + "\" is not on the window with this site's "
+                                                    "RdKeySwitchAlert setting.");
+                        return set(st, v);
+                    };
+                }
+                out.push_back(std::move(s));
+            }
+        }
+    }
+    return out;
+}
 
 }  // namespace ql480

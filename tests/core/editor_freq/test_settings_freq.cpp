@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "editor/binding.h"
+#include "editor/frequency_pll.h"
+#include "editor/settings.h"
+#include "editor/startup.h"
+
+using namespace ql480;
+
+namespace {
+
+const Setting& find(const std::vector<Setting>& all, const std::string& name) {
+    for (const auto& s : all)
+        if (s.name == name) return s;
+    throw std::runtime_error("no setting " + name);
+}
+
+// Applies NAME=VALUE edits left to right, as `set` does; stops at the first refusal.
+Outcome apply(ProgramState& st, const std::vector<std::pair<std::string, std::string>>& edits) {
+    const auto all = capcodeFrequencySettings();
+    for (const auto& [n, v] : edits) {
+        Outcome o = find(all, n).set(st, v);
+        if (!o) return o;
+    }
+    return Outcome::done();
+}
+
+std::string get(const ProgramState& st, const std::string& name) {
+    return find(capcodeFrequencySettings(), name).get(st);
+}
+
+}  // namespace
+
+TEST(FreqSettings, NamesAreUniqueAndCoverTheBoundControls) {
+    const auto all = capcodeFrequencySettings();
+    std::map<std::string, int> seen;
+    for (const auto& s : all) {
+        EXPECT_FALSE(s.name.empty());
+        EXPECT_EQ(++seen[s.name], 1) << s.name;
+        EXPECT_TRUE(s.get && s.set) << s.name;
+    }
+    for (const char* n : {"band", "step", "legacy", "freq", "baud", "capcode1", "capcode8", "capcode1.on", "capcode8.on",
+                          "pll.bfreq", "pll.r", "pll.n", "pll.incd", "pll.channel", "read_timeout", "polarity",
+                          "bandwidth", "date_display", "paging_display", "reminder_duration", "one_message_only",
+                          "rd_key_switch_alert", "rd_key_pager_off", "freq_modification", "push_key_lamp_on",
+                          "remove_first_two_char", "duplicate_msg_detect"})
+        EXPECT_EQ(seen.count(n), 1u) << n;
+}
+
+TEST(FreqSettings, NewConfigurationReadsAsTheWindowShowsIt) {
+    const ProgramState st = startupState(SiteSettings{});
+    const std::map<std::string, std::string> expected{
+        {"band", "130-180MHz"}, {"step", "5KHz"},         {"freq", "1530000"},      {"legacy", "0"},
+        {"baud", "1200 bps"},   {"capcode1", "1234567"},  {"capcode1.on", "on"},    {"capcode2", "1234560"},
+        {"capcode2.on", "off"}, {"pll.bfreq", "1300000"}, {"pll.r", "2801"},        {"pll.n", "A9B0"},
+        {"pll.incd", "2"},      {"pll.channel", "5KHz"},  {"polarity", "Normal"},   {"bandwidth", "NB"},
+        {"read_timeout", "12 sec"}, {"date_display", "mm-dd-yy"}, {"paging_display", "Page Count"},
+        {"reminder_duration", "2 minutes"}, {"one_message_only", "off"}, {"rd_key_switch_alert", "off"},
+        {"rd_key_pager_off", ""}, {"freq_modification", "on"}, {"password_required", "on"},
+        {"duplicate_msg_detect", "on"}, {"counter_out", "on"}, {"lowcell_alert", "on"},
+        {"manual_write", "on"}, {"remove_first_two_char", "off"},
+    };
+    for (const auto& [name, value] : expected) EXPECT_EQ(get(st, name), value) << name;
+}
+
+TEST(FreqSettings, BandThenFrequency) {
+    ProgramState st = startupState(SiteSettings{});
+    ASSERT_TRUE(apply(st, {{"band", "0"}, {"freq", "9310125"}}).ok);
+    EXPECT_EQ(st.image.getBE(0x05, 3), 0x0236A2u);
+    EXPECT_EQ(get(st, "band"), "929-932MHz");
+    EXPECT_EQ(get(st, "baud"), "2400 bps");
+    EXPECT_EQ(get(st, "step"), "");
+    EXPECT_EQ(get(st, "pll.r"), "2801");
+
+    const PagerImage before = st.image;
+    const Outcome o = apply(st, {{"freq", "9320001"}});
+    EXPECT_EQ(o.message, "Frequency setting error(9290000 < = Frequency < =9320000 )");
+    EXPECT_EQ(st.image, before);
+    EXPECT_EQ(apply(st, {{"freq", "93x"}}).message, "Please insert a decimal numeric!");
+    EXPECT_EQ(apply(st, {{"step", "Auto"}}).ok, false);
+
+    ASSERT_TRUE(apply(st, {{"band", "130-180MHz-GP(RoHS)"}, {"step", "6.25KHz"}}).ok);
+    EXPECT_EQ(get(st, "freq"), "1530125");
+    EXPECT_EQ(get(st, "pll.n"), "21F100");
+    EXPECT_EQ(get(st, "pll.channel"), "6.25KHz");
+    EXPECT_EQ(get(st, "step"), "6.25KHz");
+    EXPECT_FALSE(apply(st, {{"band", "4"}}).ok);
+}
+
+TEST(FreqSettings, LegacyRecomputesTheStoredFrequency) {
+    ProgramState st = startupState(SiteSettings{});
+    ASSERT_TRUE(apply(st, {{"step", "6.25KHz"}, {"freq", "1530125"}}).ok);
+    EXPECT_EQ(get(st, "pll.incd"), "2");
+    ASSERT_TRUE(apply(st, {{"legacy", "1"}}).ok);
+    EXPECT_EQ(get(st, "pll.incd"), "8");
+    EXPECT_EQ(get(st, "pll.bfreq"), "1299875");
+    EXPECT_EQ(get(st, "legacy"), "1");
+}
+
+TEST(FreqSettings, CapcodesBaudAndBoundControls) {
+    ProgramState st = startupState(SiteSettings{});
+    ASSERT_TRUE(apply(st, {{"capcode3", "12.5"}, {"capcode3.on", "on"}, {"baud", "512"}, {"polarity", "invert"},
+                           {"one_message_only", "on"}, {"read_timeout", "30 sec"}})
+                    .ok);
+    EXPECT_EQ(get(st, "capcode3"), "0000012");
+    EXPECT_EQ(get(st, "capcode3.on"), "on");
+    EXPECT_EQ(st.image[0x62], 0x01);
+    EXPECT_EQ(get(st, "baud"), "512 bps");
+    EXPECT_EQ(get(st, "polarity"), "Invert");
+    EXPECT_EQ(st.image.getField(0x31, 4, 1), 0);
+    EXPECT_EQ(st.image.getField(0x39, 0, 2), 3);
+
+    EXPECT_EQ(apply(st, {{"capcode1", "2097152"}}).message, "Please insert a number between 0000007 to 2097151");
+    EXPECT_EQ(apply(st, {{"capcode1", "x"}}).message, "Please insert a numeric!");
+    EXPECT_FALSE(apply(st, {{"baud", "9600"}}).ok);
+    EXPECT_FALSE(apply(st, {{"capcode1.on", "maybe"}}).ok);
+    EXPECT_FALSE(apply(st, {{"pll.n", "1234"}}).ok);
+    EXPECT_FALSE(apply(st, {{"rd_key_pager_off", "on"}}).ok) << "not the binding of this site";
+
+    SiteSettings pagerOff;
+    pagerOff.rdKeySwitchAlert = false;
+    ProgramState other = startupState(pagerOff);
+    ASSERT_TRUE(apply(other, {{"rd_key_pager_off", "on"}}).ok);
+    EXPECT_EQ(other.image.getField(0x3D, 6, 1), 1);
+    EXPECT_EQ(get(other, "rd_key_switch_alert"), "");
+}
