@@ -278,6 +278,11 @@ MenuResult chkMenu_Click(PagerImage& image, const std::array<bool, 7>& disabled)
     return r;
 }
 
+std::optional<MenuResult> chkMenu_Click(ProgramState& state, const std::array<bool, 7>& disabled) {
+    if (state.suppressEvents) return std::nullopt;
+    return chkMenu_Click(state.image, disabled);
+}
+
 const std::array<std::string, 5>& toneItems() {
     static const std::array<std::string, 5> items = {"Tone 1", "Tone 2", "Tone 3", "Tone 4", "Vibration"};
     return items;

@@ -10,6 +10,7 @@
 
 #include "../image/pager_image.h"
 #include "../outcome.h"
+#include "../program_state.h"
 
 namespace ql480 {
 
@@ -74,6 +75,8 @@ struct MenuResult {
 // sets 0x3D bit 5 when an item is disabled; with "Set Alert Disable" unchecked the tone
 // goes back to "Tone 1".
 MenuResult chkMenu_Click(PagerImage& image, const std::array<bool, 7>& disabled);
+// The same as the window runs it: nothing while SuppressEvents is set (nullopt then).
+std::optional<MenuResult> chkMenu_Click(ProgramState& state, const std::array<bool, 7>& disabled);
 
 const std::array<std::string, 5>& toneItems();  // "Tone 1".."Tone 4", "Vibration"
 const std::array<int, 5>& toneItemData();       // 1, 2, 3, 4, 32

@@ -173,6 +173,20 @@ TEST(Menu, SlotsAndBit5) {
     EXPECT_FALSE(read_Menu(image).has_value());
 }
 
+TEST(Menu, NothingWhileEventsAreSuppressed) {
+    ProgramState s;
+    s.image = buildDefaultImage();
+    const PagerImage before = s.image;
+    std::array<bool, 7> all;
+    all.fill(true);
+    s.suppressEvents = true;
+    EXPECT_FALSE(chkMenu_Click(s, all).has_value());
+    EXPECT_EQ(s.image, before);
+    s.suppressEvents = false;
+    ASSERT_TRUE(chkMenu_Click(s, all).has_value());
+    EXPECT_EQ(s.image[0x7E], 0x20);
+}
+
 TEST(ToneZoom, StoreAndShow) {
     PagerImage image = buildDefaultImage();
     EXPECT_EQ(read_Tone(image), 0);
@@ -253,7 +267,9 @@ TEST(Password, Entries) {
         const Outcome o = txtPass_KeyUp(image, c.text);
         EXPECT_EQ(o.ok, c.ok) << c.text;
         EXPECT_EQ(o.message, c.message) << c.text;
-        if (!c.ok) EXPECT_EQ(o.icon, Icon::Exclamation) << c.text;
+        if (!c.ok) {
+            EXPECT_EQ(o.icon, Icon::Exclamation) << c.text;
+        }
         EXPECT_EQ(read_pass(image), c.shown) << c.text;
     }
     PagerImage image = buildDefaultImage();
