@@ -233,6 +233,7 @@ std::vector<Setting> capcodeFrequencySettings() {
         c.get = [i](const ProgramState& st) { return capcodeText(st.image, i); };
         c.set = [i](ProgramState& st, std::string_view value) { return storeCapcode(st.image, i, value); };
         out.push_back(c);
+        out.push_back(boundCheckBox(*findBoundControl(SiteSettings{}, "chkCtl", 30 + i)));
     }
 
     // Bound controls: the frequency page's first, then the others, each in window order.
@@ -243,6 +244,7 @@ std::vector<Setting> capcodeFrequencySettings() {
             site.rdKeySwitchAlert = rdSwitch;
             for (const auto& c : boundControls(site)) {
                 if (c.page != page || (c.control != "chkCtl" && c.control != "cboCtl")) continue;
+                if (c.control == "chkCtl" && c.index >= 30 && c.index < 38) continue;  // beside their capcodes
                 const bool isRd = c.control == "chkCtl" && c.index == 21;
                 if (!isRd && !rdSwitch) continue;  // every other control once
                 Setting s = c.control == "chkCtl" ? boundCheckBox(c) : boundSelector(c);
