@@ -1,0 +1,475 @@
+// The main window driven as an operator would: start-up with and without default.tbl,
+// the File menu, Write Mode, tab switching, the bound controls, proportional resize.
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "app/main_window.h"
+#include "app/site_config.h"
+#include "editor/frequency_pll.h"
+#include "editor/prompts.h"
+#include "editor/layout.h"
+#include "files/table_file.h"
+#include "image/default_images.h"
+#include "widgets/ctl_eb_slider.h"
+
+using namespace ql480;
+using namespace ql480::gui;
+
+namespace {
+
+const QString kCaption = QStringLiteral("Kestrovane USB QL480 V05.5");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A valid table file on band "929-932MHz" (entry 9310125, 2400 bps), made by the core rules.
+QByteArray band0Table(const QString& path) {
+    ProgramState s;
+    s.image = buildDefaultImage();
+    s.band = 0;
+    cboDft_Click(s);
+    if (!saveTableFile(s, path.toStdString())) return {};
+    return readAll(path);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    RecordingSink sink_;
+    std::unique_ptr<Form1> w_;
+
+    Form1& open(SiteSettings settings = {}) {
+        w_.reset();
+        sink_.clear();
+        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), settings}, &sink_);
+        w_->Form_Load();
+        w_->show();
+        if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
+        return *w_;
+    }
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    template <class T>
+    T* c(const QString& name) {
+        T* p = w_->control<T>(name);
+        if (!p) qFatal("no control %s", qPrintable(name));
+        return p;
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+    void cleanup() { w_.reset(); }
+
+    void startupWithoutDefaultTable() {
+        Form1& w = open();
+        QCOMPARE(w.windowTitle(), kCaption);
+        QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
+        QCOMPARE(c<QComboBox>("cboCtl_9")->currentText(), QStringLiteral("1200 bps"));
+        QCOMPARE(w.state().image.getBE(0x68, 4), 1530000u);
+        // The greeting is centred in the power-up box and stored.
+        const QString greeting = c<QLineEdit>("txtPrompt_0")->text();
+        QCOMPARE(greeting.trimmed(), QStringLiteral("KESTROVANE"));
+        const int width = promptBoxWidth(w.state(), 0);
+        QCOMPARE(greeting.indexOf(QLatin1Char('K')), (width - 10) / 2);
+        QCOMPARE(w.state().image.getField(0x3B, 0, 2), 2);
+        QCOMPARE(w.state().image[0x100] & 0x0F, (width - 10) / 2);
+        QVERIFY(w.state().startupDone);
+        QVERIFY(!w.state().legacyFirmware);
+        QCOMPARE(QString::fromStdString(w.state().tablePath), path("default.tbl"));
+        QVERIFY(sink_.messages.empty());
+        // First page "Freq. & Codes" with its button hidden.
+        QCOMPARE(w.currentPage(), c<QWidget>("picSet1"));
+        QVERIFY(c<QWidget>("EMoptCode")->isHidden());
+        QVERIFY(c<QRadioButton>("ModifyOpt")->isChecked());
+        QCOMPARE(c<QLabel>("lblMsg")->text(), QStringLiteral("Message:"));
+        // Caption, items and tags of bound controls come from the binding table.
+        QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Switch Alert"));
+        QVERIFY(c<QWidget>("chkCtl_21")->property("Tag").toString().startsWith(QStringLiteral("&H31,7,1,chkN,#")));
+    }
+
+    void rdKeyDesignBindingWhenSettingOff() {
+        SiteSettings s;
+        s.rdKeySwitchAlert = false;
+        open(s);
+        QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Pager Off"));
+        QVERIFY(c<QWidget>("chkCtl_21")->property("Tag").toString().startsWith(QStringLiteral("&H3D,6,1,chk,#")));
+    }
+
+    void greetingAndStepFromSiteSettings() {
+        SiteSettings s;
+        s.powerUpText = "ACME";
+        s.defaultChannelStep = "6.25KHz";
+        Form1& w = open(s);
+        QCOMPARE(c<QLineEdit>("txtPrompt_0")->text().trimmed(), QStringLiteral("ACME"));
+        QCOMPARE(c<QComboBox>("cboChannel_0")->currentText(), QStringLiteral("6.25KHz"));
+        QCOMPARE(w.state().image[0x0E], 6);
+    }
+
+    void startupWithValidDefaultTableAndSaveWritesBack() {
+        const QByteArray original = band0Table(path("default.tbl"));
+        QCOMPARE(original.size(), 2048);
+        Form1& w = open();
+        QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
+        QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("929-932MHz"));
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
+        QCOMPARE(c<QComboBox>("cboCtl_9")->currentText(), QStringLiteral("2400 bps"));
+        QCOMPARE(w.windowTitle(), kCaption + QStringLiteral(" - [") + path("default.tbl") + QStringLiteral("]"));
+        // An edit, then File > Save: written to default.tbl without a question.
+        auto* one = c<QCheckBox>("chkCtl_10");
+        one->setChecked(!one->isChecked());
+        w.action(QStringLiteral("mnuSBTF"))->trigger();
+        QVERIFY(sink_.questions.isEmpty());
+        QVERIFY(sink_.messages.empty());
+        const QByteArray saved = readAll(path("default.tbl"));
+        QCOMPARE(saved.size(), 2048);
+        QVERIFY(saved != original);
+        QCOMPARE(static_cast<unsigned char>(saved[0x31]) & 0x10, one->isChecked() ? 0 : 0x10);
+        // The file opens again without complaint.
+        ProgramState check;
+        QVERIFY(openTableFile(check, path("default.tbl").toStdString()).ok);
+    }
+
+    void saveRightAfterStartupCreatesDefaultTable() {
+        Form1& w = open();
+        QVERIFY(!QFile::exists(path("default.tbl")));
+        w.mnuSBTF_Click();
+        QVERIFY(sink_.questions.isEmpty());
+        QCOMPARE(readAll(path("default.tbl")).size(), 2048);
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral("[") + path("default.tbl") + QStringLiteral("]")));
+    }
+
+    void refusedDefaultTableKeepsDefaults() {
+        writeAll(path("default.tbl"), QByteArray(2047, '\0'));
+        Form1& w = open();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The file size is not correct! It may be old version.")});
+        QCOMPARE(sink_.messages.front().icon, Icon::None);
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
+        QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
+        QCOMPARE(w.windowTitle(), kCaption);
+    }
+
+    void openRefusals_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("message");
+        QByteArray good = band0Table(dir_->filePath("good.tbl"));
+        QByteArray badSum = good;
+        badSum[100] = static_cast<char>(badSum[100] ^ 0x01);
+        QTest::newRow("missing") << QByteArray() << false << QStringLiteral("This file is not exist!");
+        QTest::newRow("2049 bytes") << (good + QByteArray(1, '\0')) << true
+                                    << QStringLiteral("The file size is not correct! It may be old version.");
+        QTest::newRow("checksum") << badSum << true
+                                  << QStringLiteral("The CheckSum of the file is error! It may be old version.");
+        QTest::newRow("zeros") << QByteArray(2048, '\0') << true << QStringLiteral("FORMAT");
+    }
+
+    void openRefusals() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, create);
+        QFETCH(QString, message);
+        Form1& w = open();
+        const QString file = path("candidate.tbl");
+        if (create) writeAll(file, content);
+        const PagerImage before = w.state().image;
+        const QString caption = w.windowTitle();
+        w.chooseOpenFile = [&] { return file; };
+        sink_.clear();
+        w.action(QStringLiteral("mnuLBFF"))->trigger();
+        if (message == QLatin1String("FORMAT"))
+            message = QStringLiteral("The [") + file + QStringLiteral("] is not correct format, the file will discard !");
+        QCOMPARE(sink_.texts(), QStringList{message});
+        QVERIFY(w.state().image == before);
+        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
+    }
+
+    void captionAfterTwoLoads() {
+        band0Table(path("a.tbl"));
+        band0Table(path("b.tbl"));
+        Form1& w = open();
+        QString next = path("a.tbl");
+        w.chooseOpenFile = [&] { return next; };
+        w.mnuLBFF_Click();
+        next = path("b.tbl");
+        w.mnuLBFF_Click();
+        QCOMPARE(w.windowTitle(), kCaption + QStringLiteral(" - [") + path("b.tbl") + QStringLiteral("]"));
+        QVERIFY(sink_.messages.empty());
+        // Cancel in the dialog changes nothing.
+        next.clear();
+        w.mnuLBFF_Click();
+        QCOMPARE(w.windowTitle(), kCaption + QStringLiteral(" - [") + path("b.tbl") + QStringLiteral("]"));
+    }
+
+    void saveAsOverwriteAnsweredNoThenYes() {
+        Form1& w = open();
+        const QByteArray existing(3000, 'x');
+        writeAll(path("other.tbl"), existing);
+        const PagerImage before = w.state().image;
+        w.chooseSaveFile = [&] { return path("other.tbl"); };
+        sink_.answers = {false};
+        w.mnuSA_Click();
+        QCOMPARE(sink_.questions,
+                 QStringList{QStringLiteral("This file is arealy exist ! \r\nAre you sure overwrite this file?")});
+        QCOMPARE(readAll(path("other.tbl")), existing);
+        QVERIFY(w.state().image == before);  // checksum bytes untouched as well
+        QCOMPARE(w.windowTitle(), kCaption);
+        sink_.answers = {true};
+        w.mnuSA_Click();
+        QCOMPARE(readAll(path("other.tbl")).size(), 2048);
+        QCOMPARE(QString::fromStdString(w.state().tablePath), path("other.tbl"));
+        QVERIFY(w.windowTitle().endsWith(QStringLiteral("[") + path("other.tbl") + QStringLiteral("]")));
+        // Save now goes to the new path without asking.
+        sink_.clear();
+        w.mnuSBTF_Click();
+        QVERIFY(sink_.questions.isEmpty());
+    }
+
+    void saveFailureIsShown() {
+        Form1& w = open();
+        w.chooseSaveFile = [&] { return path("no-such-folder/x.tbl"); };
+        w.mnuSA_Click();
+        QCOMPARE(sink_.messages.size(), std::size_t{1});
+        QVERIFY(sink_.messages.front().text.contains(QStringLiteral("x.tbl")));
+    }
+
+    void writeModeDisablesPrefixedControlsAndSpaceWrites() {
+        Form1& w = open();
+        QSignalSpy requests(&w, &Form1::pagerCommandRequested);
+        QTest::mouseClick(c<QRadioButton>("WriteOpt"), Qt::LeftButton);
+        QVERIFY(w.writeMode());
+        int prefixed = 0;
+        for (QWidget* ctl : w.controls()) {
+            const QString p = ctl->objectName().left(3);
+            const bool editing = QStringList{"txt", "opt", "cbo", "chk", "cmd"}.contains(p);
+            if (editing) ++prefixed;
+            QVERIFY2(ctl->isEnabled() != editing, qPrintable(ctl->objectName()));
+        }
+        QVERIFY(prefixed > 150);
+        QVERIFY(c<QWidget>("Slider1")->isEnabled());
+        QVERIFY(c<QWidget>("EMoptStatus")->isEnabled());
+        // One space, one write; from the tab strip and from the Write Mode button.
+        c<QWidget>("picTabBack")->setFocus();
+        QTest::keyClick(c<QWidget>("picTabBack"), Qt::Key_Space);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.at(0).at(0).toString(), QStringLiteral("Write"));
+        c<QWidget>("WriteOpt")->setFocus();
+        QTest::keyClick(c<QWidget>("WriteOpt"), Qt::Key_Space);
+        QCOMPARE(requests.count(), 2);
+        QVERIFY(c<QWidget>("WriteOpt")->hasFocus());
+        // Back to Modify Mode: enabled again, and a space writes nothing.
+        QTest::mouseClick(c<QRadioButton>("ModifyOpt"), Qt::LeftButton);
+        QVERIFY(c<QWidget>("txtFreq")->isEnabled());
+        QVERIFY(c<QWidget>("chkCtl_10")->isEnabled());
+        QVERIFY(c<QWidget>("cboDft")->isEnabled());
+        // Source prompt boxes follow their switches again (source prompts are off here).
+        QVERIFY(!c<QWidget>("txtPrompt_40")->isEnabled());
+        c<QWidget>("picTabBack")->setFocus();
+        QTest::keyClick(c<QWidget>("picTabBack"), Qt::Key_Space);
+        QCOMPARE(requests.count(), 2);
+    }
+
+    void tabSwitching() {
+        Form1& w = open();
+        QTest::mouseClick(c<QPushButton>("EMoptStatus"), Qt::LeftButton);
+        QVERIFY(c<QWidget>("EMoptStatus")->isHidden());
+        for (const char* other : {"EMoptCode", "EMoptPrompts", "EMoptSource"}) QVERIFY(!c<QWidget>(other)->isHidden());
+        QCOMPARE(w.currentPage(), c<QWidget>("picSet2"));
+        QVERIFY(c<QWidget>("picSet2")->isVisible());
+        QVERIFY(!c<QWidget>("picSet1")->isVisible());
+        QTest::mouseClick(c<QPushButton>("EMoptSource"), Qt::LeftButton);
+        QCOMPARE(w.currentPage(), c<QWidget>("picSet6"));
+        QTest::mouseClick(c<QPushButton>("EMoptCode"), Qt::LeftButton);
+        QCOMPARE(w.currentPage(), c<QWidget>("picSet1"));
+        QVERIFY(c<QWidget>("EMoptCode")->isHidden());
+        QVERIFY(!c<QWidget>("EMoptStatus")->isHidden());
+    }
+
+    void invertedOneMessageOnly() {
+        Form1& w = open();
+        w.state().image[0x31] = 0xFF;
+        w.init_ctl();
+        auto* box = c<QCheckBox>("chkCtl_10");
+        QVERIFY(!box->isChecked());
+        box->setChecked(true);
+        QCOMPARE(int(w.state().image[0x31]), 0xEF);
+    }
+
+    void baud2400SetsDependentBytes() {
+        Form1& w = open();
+        auto* baud = c<QComboBox>("cboCtl_9");
+        QCOMPARE(baud->currentIndex(), 1);
+        w.state().image[0x61] = 0x2A;  // bits 3..4 = 1 (1200 bps), bit 2 set
+        baud->setCurrentIndex(2);
+        QCOMPARE(int(w.state().image[0x61]), 0x33);
+        QCOMPARE(int(w.state().image[0x62]), 0xF3);
+        QCOMPARE(w.state().image.getField(0x63, 6, 2), 1);
+    }
+
+    void sourceSwitchEnablesItsPromptBox() {
+        Form1& w = open();
+        w.state().image.setField(0x3B, 6, 1, 1);  // source prompts in use
+        w.state().image[0x7C7] = 0;
+        w.init_ctl();
+        auto* sw = c<QCheckBox>("chkSource_40");
+        auto* box = c<QLineEdit>("txtPrompt_40");
+        QVERIFY(sw->isEnabled());
+        QVERIFY(!box->isEnabled());
+        sw->setChecked(true);
+        QCOMPARE(int(w.state().image[0x7C7]), 1);
+        QVERIFY(box->isEnabled());
+        sw->setChecked(false);
+        QCOMPARE(int(w.state().image[0x7C7]), 0);
+        QVERIFY(!box->isEnabled());
+        w.state().image[0x7C7] = 2;
+        w.init_ctl();
+        QVERIFY(!sw->isChecked());
+        QVERIFY(!box->isEnabled());
+    }
+
+    void pagingDisplayHidesDirectShowLamp() {
+        Form1& w = open();
+        auto* display = c<QComboBox>("cboCtl_3");
+        auto* lamp = c<QCheckBox>("chkCtl_20");
+        display->setCurrentIndex(1);
+        QVERIFY(!lamp->isHidden());
+        lamp->setChecked(true);
+        display->setCurrentIndex(0);
+        QVERIFY(lamp->isHidden());
+        QVERIFY(lamp->isChecked());
+        QCOMPARE(w.state().image.getField(0x39, 5, 1), 1);
+        display->setCurrentIndex(1);
+        QVERIFY(!lamp->isHidden());
+    }
+
+    void pushKeyLampHidesRdKeyBoxes() {
+        Form1& w = open();
+        auto* lamp = c<QCheckBox>("chkCtl_17");
+        lamp->setChecked(true);
+        QVERIFY(!c<QWidget>("chkCtl_3")->isHidden());
+        QVERIFY(!c<QWidget>("chkCtl_21")->isHidden());
+        c<QCheckBox>("chkCtl_3")->setChecked(true);
+        const int rdBit = w.state().image.getField(0x31, 7, 1);
+        lamp->setChecked(false);
+        QVERIFY(c<QWidget>("chkCtl_3")->isHidden());
+        QVERIFY(c<QWidget>("chkCtl_21")->isHidden());
+        QCOMPARE(w.state().image.getField(0x3D, 7, 1), 1);
+        QCOMPARE(w.state().image.getField(0x31, 7, 1), rdBit);
+    }
+
+    void menuSlotsAndTone_data() {
+        QTest::addColumn<QByteArray>("menuSlots");
+        QTest::addColumn<int>("checkedMask");
+        QTest::newRow("all enabled") << QByteArray::fromHex("0708090A0B0C0D") << 0;
+        QTest::newRow("only set alert") << QByteArray::fromHex("2020202020200D") << 0x3F;
+    }
+    void menuSlotsAndTone() {
+        QFETCH(QByteArray, menuSlots);
+        QFETCH(int, checkedMask);
+        Form1& w = open();
+        for (int k = 0; k < 7; ++k) w.state().image[0x78 + k] = static_cast<std::uint8_t>(menuSlots[k]);
+        w.init_ctl();
+        QCOMPARE(w.state().imageCheckCode, 0);
+        for (int k = 0; k < 7; ++k)
+            QCOMPARE(c<QCheckBox>(QStringLiteral("chkMenu_%1").arg(k))->isChecked(), bool(checkedMask & (1 << k)));
+        QCOMPARE(c<QWidget>("cboTone")->isHidden(), !(checkedMask & 0x40));
+    }
+
+    void fieldWithoutItemStopsRefresh() {
+        Form1& w = open();
+        w.state().image.setField(0x61, 3, 3, 2);  // baud field 3: the list has three items
+        w.init_ctl();
+        QCOMPARE(w.state().imageCheckCode, 1);
+    }
+
+    void resizeDoublesWidthKeepsFonts() {
+        Form1& w = open();
+        QWidget* client = w.centralWidget();
+        QCOMPARE(client->size(), QSize(Form1::kDesignWidth, Form1::kDesignHeight));
+        struct Before {
+            QWidget* w;
+            QRect g;
+            qreal font;
+        };
+        QList<Before> before;
+        for (QWidget* ctl : w.controls()) before << Before{ctl, ctl->geometry(), ctl->font().pointSizeF()};
+        w.resize(w.width() + Form1::kDesignWidth, w.height());
+        QTRY_COMPARE(client->width(), 2 * Form1::kDesignWidth);
+        QCOMPARE(client->height(), Form1::kDesignHeight);
+        for (const Before& b : before) {
+            const auto n = layoutNumbers(b.w->property("Tag").toString());
+            QCOMPARE(b.w->x(), int(std::lround(2 * n[0])));
+            QCOMPARE(b.w->width(), int(std::lround(2 * n[2])));
+            QCOMPARE(b.w->y(), b.g.y());
+            QCOMPARE(b.w->height(), b.g.height());
+            QCOMPARE(b.w->font().pointSizeF(), b.font);
+        }
+        // Taller: combo boxes keep their height, other controls grow.
+        w.resize(w.width() - Form1::kDesignWidth, w.height() + Form1::kDesignHeight);
+        QTRY_COMPARE(client->height(), 2 * Form1::kDesignHeight);
+        QCOMPARE(c<QWidget>("cboDft")->height(), before[w.controls().indexOf(c<QWidget>("cboDft"))].g.height());
+        QCOMPARE(c<QWidget>("txtFreq")->height(), 2 * before[w.controls().indexOf(c<QWidget>("txtFreq"))].g.height());
+        // Back at the design size every control is where it was.
+        w.resize(w.width(), w.height() - Form1::kDesignHeight);
+        QTRY_COMPARE(client->height(), Form1::kDesignHeight);
+        for (const Before& b : before) QCOMPARE(b.w->geometry(), b.g);
+    }
+
+    void pointerOverBackgroundTakesFocus() {
+        Form1& w = open();
+        auto* entry = c<QLineEdit>("txtAddr_0");
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QWidget* strip = c<QWidget>("picTabBack");
+        QMouseEvent move(QEvent::MouseMove, QPointF(700, 30), strip->mapToGlobal(QPointF(700, 30)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+        QTRY_VERIFY(strip->hasFocus());
+        QVERIFY(!entry->hasFocus());
+        Q_UNUSED(w);
+    }
+
+    void siteSettingsFromIniFile() {
+        writeAll(path("ql480.ini"),
+                 "[Site]\nCompanyName=Acme Paging\nPowerUpText=HELLO\nRdKeySwitchAlert=0\nDefaultChannelStep=6.25KHz\n"
+                 "IgnoreFileCheck=true\nExtraPorts=/tmp/a:/tmp/b\n");
+        const SiteSettings s = loadSiteSettings(path("ql480.ini"));
+        QCOMPARE(QString::fromStdString(s.companyName), QStringLiteral("Acme Paging"));
+        QCOMPARE(QString::fromStdString(s.powerUpText), QStringLiteral("HELLO"));
+        QVERIFY(!s.rdKeySwitchAlert);
+        QCOMPARE(QString::fromStdString(s.defaultChannelStep), QStringLiteral("6.25KHz"));
+        QVERIFY(s.ignoreFileCheck);
+        QCOMPARE(QString::fromStdString(s.extraPorts), QStringLiteral("/tmp/a:/tmp/b"));
+        const SiteSettings none = loadSiteSettings(path("missing.ini"));
+        QCOMPARE(QString::fromStdString(none.companyName), QStringLiteral("Kestrovane"));
+        QVERIFY(none.rdKeySwitchAlert);
+        QCOMPARE(QString::fromStdString(none.defaultChannelStep), QStringLiteral("5KHz"));
+    }
+
+    void otherCompanyWithoutPictureKeepsDesignPicture() {
+        SiteSettings s;
+        s.companyName = "Acme Paging";
+        Form1& w = open(s);
+        QCOMPARE(w.picTabBack()->picture().toImage(), TabBack::designPicture().toImage());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"
