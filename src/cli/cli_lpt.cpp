@@ -3,11 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "cli_file_support.h"
+#include "core/editor/binding.h"
+#include "core/editor/capcodes.h"
 #include "core/files/table_file.h"
 #include "core/link/lpt_link.h"
 #include "platform/clock_system.h"
@@ -25,47 +29,52 @@ public:
 
     void message(const std::string& text, Icon) override {
         endBar();
+        std::string shown = text;
+        for (std::size_t p; (p = shown.find("\r\n")) != std::string::npos;) shown.replace(p, 2, "\n");
         const bool result = text == "Read success!" || text == "Verify Success!" || text.rfind("Version = ", 0) == 0;
-        (result ? std::cout : std::cerr) << text << std::endl;
+        (result ? std::cout : std::cerr) << shown << std::endl;
+        last = text;
     }
-    bool askYesNo(const std::string& text) override {
-        endBar();
-        std::cerr << text << " [y/N] " << std::flush;
-        std::string line;
-        return std::getline(std::cin, line) && (line == "y" || line == "Y" || line == "yes");
-    }
+    bool askYesNo(const std::string&) override { return false; }
     void progress(int maximum, int position, ProgressColour) override {
         if (!tty_ || maximum <= 0) return;
         const int percent = std::clamp(position * 100 / maximum, 0, 100);
         const int filled = percent * 30 / 100;
         std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-                  << std::string(static_cast<std::size_t>(30 - filled), '.') << "] " << percent << "%" << std::flush;
+                  << std::string(static_cast<std::size_t>(30 - filled), '.') << "] " << percent << "%  " << label_
+                  << std::flush;
         barShown_ = true;
     }
-    void status(const std::string& text) override {
-        endBar();
-        if (!text.empty()) std::cerr << text << std::endl;
-    }
+    void status(const std::string& text) override { label_ = text; }
+
+    std::string last;  // the last message shown
 
 private:
     void endBar() {
-        if (barShown_) std::cerr << "\n";
+        if (barShown_) std::cerr << "\r\033[K" << std::flush;
         barShown_ = false;
     }
     bool tty_;
     bool barShown_ = false;
+    std::string label_;
 };
 
 struct Options {
     std::string file;
     std::string parport;
+    std::string log;
     int count = 1;
     bool auto1 = false;
     bool auto2 = false;
 };
 
+int usage(const char* line) {
+    std::cerr << "usage: ql480 " << line << "\n";
+    return 2;
+}
+
 // Parses the arguments; prints the problem and returns nullopt on a usage error.
-std::optional<Options> parse(std::vector<std::string> args, bool wantFile, bool series, const char* usage) {
+std::optional<Options> parse(const std::vector<std::string>& args, bool wantFile, bool series) {
     Options o;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -75,6 +84,8 @@ std::optional<Options> parse(std::vector<std::string> args, bool wantFile, bool 
             ++i;
         } else if ((a == "--parport" || a == "--port") && hasValue) {
             o.parport = args[++i];
+        } else if (series && a == "--log" && hasValue) {
+            o.log = args[++i];
         } else if (series && a == "--count" && hasValue) {
             const auto n = parseAddressNumber(args[++i]);
             if (!n || *n < 1 || *n > 100000) {
@@ -86,101 +97,156 @@ std::optional<Options> parse(std::vector<std::string> args, bool wantFile, bool 
             o.auto1 = true;
         } else if (series && a == "--auto2") {
             o.auto2 = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            std::cerr << "ql480: unknown option '" << a << "'\nusage: ql480 " << usage << "\n";
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "ql480: unknown option '" << a << "'\n";
             return std::nullopt;
         } else {
             rest.push_back(a);
         }
     }
-    if (rest.size() != (wantFile ? 1u : 0u)) {
-        std::cerr << "usage: ql480 " << usage << "\n";
-        return std::nullopt;
-    }
+    if (rest.size() != (wantFile ? 1u : 0u)) return std::nullopt;
     if (wantFile) o.file = rest[0];
     return o;
 }
 
-// The board's port, opened and claimed for the command.
-bool openPort(PpdevPort& port, const Options& o) {
-    if (port.open(o.parport)) return true;
-    std::cerr << port.error() << "\n";
-    return false;
+// Everything one command needs: the claimed port, time, the operator, the state.
+struct Session {
+    PpdevPort port;
+    platform::SystemClock clock;
+    LptTimer timer{clock};
+    TerminalOperator op;
+    ProgramState state = startupConfiguration();
+
+    // Opens and claims the port; prints why not.
+    bool open(const Options& o) {
+        if (port.open(o.parport)) return true;
+        std::cerr << "ql480: " << port.error() << "\n";
+        return false;
+    }
+    // FILE into the state; the entries mirror the image, as after opening it in the window.
+    bool load(const std::string& path) {
+        if (!loadTableFile(state, path, false)) return false;
+        init_ctl(state);
+        return true;
+    }
+};
+
+std::string nowText() {
+    const std::time_t t = std::time(nullptr);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&t));
+    return buf;
 }
 
-bool saveFile(ProgramState& s, const std::string& path) {
-    const Outcome o = saveTableFile(s, path);
-    if (!o) std::cerr << o.message << "\n";
-    return o.ok;
+std::string csvField(const std::string& text) {
+    std::string flat = text;
+    for (std::size_t p; (p = flat.find("\r\n")) != std::string::npos;) flat.replace(p, 2, " ");
+    if (flat.find_first_of(",\"\n") == std::string::npos) return flat;
+    std::string q = "\"";
+    for (char c : flat) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+// One line per pager, as the serial board's series writes it: time, port, capcodes, result.
+bool appendLog(const std::string& path, const std::string& port, const PagerImage& image, const std::string& result) {
+    std::error_code ec;
+    const bool fresh = !std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0;
+    std::ofstream out(path, std::ios::app);
+    if (!out) return false;
+    if (fresh) out << "time,port,capcode1,capcode2,capcode3,capcode4,capcode5,capcode6,capcode7,capcode8,result\n";
+    out << nowText() << "," << csvField(port);
+    for (int i = 0; i < kCapcodeCount; ++i) {
+        const bool on = image.getField(capcodeAddress(i), 0, 1) == 1;
+        out << "," << (on ? capcodeText(image, i) : std::string());
+    }
+    out << "," << csvField(result) << "\n";
+    return static_cast<bool>(out.flush());
 }
 
 }  // namespace
 
 int runLptRead(const std::vector<std::string>& args) {
-    const auto o = parse(args, true, false, "read --link lpt FILE [--parport DEVICE]");
-    if (!o) return 2;
-    ProgramState s = startupConfiguration();
-    PpdevPort port;
-    if (!openPort(port, *o)) return 1;
-    platform::SystemClock clock;
-    LptTimer timer(clock);
-    TerminalOperator op;
-    if (!lptReadImage(s, port, timer, op)) return 1;
-    port.close();
-    return saveFile(s, o->file) ? 0 : 1;
+    const auto o = parse(args, true, false);
+    if (!o) return usage("read --link lpt FILE [--parport DEVICE]");
+    Session s;
+    if (!s.open(*o)) return 1;
+    if (!lptReadImage(s.state, s.port, s.timer, s.op)) return 1;
+    s.port.close();
+    ProgramState& st = s.state;
+    if (st.image.size() != PagerImage::kNormalSize) {
+        // An old pager holds 2016 bytes; the table file keeps its 2048, the rest zero.
+        std::vector<std::uint8_t> bytes = st.image.bytes();
+        bytes.resize(PagerImage::kNormalSize, 0);
+        st.image = PagerImage(std::move(bytes));
+        std::cerr << "ql480: an old-format pager: its 2016 bytes fill the file, the rest is zero\n";
+    }
+    return report(saveTableFile(st, o->file));
 }
 
 int runLptWrite(const std::vector<std::string>& args) {
-    const auto o = parse(args, true, true,
-                         "write --link lpt FILE [--count N] [--auto1] [--auto2] [--parport DEVICE]");
-    if (!o) return 2;
-    ProgramState s = startupConfiguration();
-    if (!loadTableFile(s, o->file, false)) return 1;
-    s.autoIncrease1 = o->auto1;
-    s.autoIncrease2 = o->auto2;
-    PpdevPort port;
-    if (!openPort(port, *o)) return 1;
-    platform::SystemClock clock;
-    LptTimer timer(clock);
-    TerminalOperator op;
+    const auto o = parse(args, true, true);
+    if (!o) return usage("write --link lpt FILE [--count N] [--auto1] [--auto2] [--log FILE] [--parport DEVICE]");
+    Session s;
+    if (!s.load(o->file)) return 1;
+    ProgramState fileState;  // the file as it is, for saving the increased capcodes back
+    if ((o->auto1 || o->auto2) && !loadTableFile(fileState, o->file, false)) return 1;
+    s.state.autoIncrease1 = o->auto1;
+    s.state.autoIncrease2 = o->auto2;
+    if (!s.open(*o)) return 1;
+    const bool interactive = ::isatty(STDIN_FILENO) == 1;
     for (int n = 1; n <= o->count; ++n) {
-        if (n > 1) {
-            std::cerr << "Put pager " << n << " of " << o->count
-                      << " in the board and press Enter (q and Enter to stop): " << std::flush;
+        if (n > 1 && interactive) {
+            std::cerr << "Put pager " << n << " of " << o->count << " in the board and press Enter (Ctrl-D stops) "
+                      << std::flush;
             std::string line;
-            if (!std::getline(std::cin, line) || line == "q" || line == "Q") return 0;
+            if (!std::getline(std::cin, line)) {
+                std::cerr << "\n";
+                return 0;
+            }
         }
         if (o->count > 1) std::cerr << "Pager " << n << " of " << o->count << "\n";
-        if (!lptWriteImage(s, port, timer, op)) return 1;
-        // The increased capcodes go back into the file, so a stopped series resumes there.
-        if ((o->auto1 || o->auto2) && !saveFile(s, o->file)) return 1;
+        const PagerImage written = s.state.image;
+        s.op.last.clear();
+        const bool ok = lptWriteImage(s.state, s.port, s.timer, s.op);
+        if (!o->log.empty()) {
+            if (!appendLog(o->log, o->parport.empty() ? std::string("LPT") : o->parport, written,
+                           ok ? "written and verified" : s.op.last))
+                std::cerr << "ql480: cannot append to the log " << o->log << "\n";
+        }
+        if (!ok) return 1;
+        if (o->auto1 || o->auto2) {
+            // Only the two capcode records change in the file.
+            for (int i = 0; i < 2; ++i)
+                for (int b = 0; b < 4; ++b)
+                    fileState.image[capcodeAddress(i) + b] = s.state.image[capcodeAddress(i) + b];
+            if (report(saveTableFile(fileState, o->file)) != 0) return 1;
+        }
     }
     return 0;
 }
 
 int runLptVerify(const std::vector<std::string>& args) {
-    const auto o = parse(args, true, false, "verify --link lpt FILE [--parport DEVICE]");
-    if (!o) return 2;
-    ProgramState s = startupConfiguration();
-    if (!loadTableFile(s, o->file, false)) return 1;
-    PpdevPort port;
-    if (!openPort(port, *o)) return 1;
-    platform::SystemClock clock;
-    LptTimer timer(clock);
-    TerminalOperator op;
-    return lptVerifyImage(s, port, timer, op) ? 0 : 1;
+    const auto o = parse(args, true, false);
+    if (!o) return usage("verify --link lpt FILE [--parport DEVICE]");
+    Session s;
+    if (!s.load(o->file)) return 1;
+    if (!s.open(*o)) return 1;
+    // The pager holds what a write of this file made of it: the same preparation (firmware
+    // byte, synthesizer, marker, checksum) comes first; it only reads from the pager.
+    LptLink link(s.state, s.port, s.timer, s.op);
+    if (!link.lpt_detect()) return 1;
+    const bool prepared = link.prepareForWrite();
+    link.bus().stop();
+    if (!prepared) return 1;
+    return lptVerifyImage(s.state, s.port, s.timer, s.op) ? 0 : 1;
 }
 
 int runLptFirmware(const std::vector<std::string>& args) {
-    const auto o = parse(args, false, false, "firmware --link lpt [--parport DEVICE]");
-    if (!o) return 2;
-    ProgramState s = startupConfiguration();
-    PpdevPort port;
-    if (!openPort(port, *o)) return 1;
-    platform::SystemClock clock;
-    LptTimer timer(clock);
-    TerminalOperator op;
-    return lptReadFirmware(s, port, timer, op) ? 0 : 1;
+    const auto o = parse(args, false, false);
+    if (!o) return usage("firmware --link lpt [--parport DEVICE]");
+    Session s;
+    if (!s.open(*o)) return 1;
+    return lptReadFirmware(s.state, s.port, s.timer, s.op) ? 0 : 1;
 }
 
 }  // namespace ql480::cli

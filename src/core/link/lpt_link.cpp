@@ -210,12 +210,15 @@ bool LptLink::readPages(int first, int last, Take take) {
     return true;
 }
 
-bool LptLink::lpt_writeall(int first, int last) {
+bool LptLink::prepareForWrite() {
     const ReadPagerByte fetch = [this](int address) { return readByte(address); };
-    if (!prepareImageForWrite(state_, op_, hooks_, fetch)) {
-        state_.transferFailed = true;
-        return false;
-    }
+    if (prepareImageForWrite(state_, op_, hooks_, fetch)) return true;
+    state_.transferFailed = true;
+    return false;
+}
+
+bool LptLink::lpt_writeall(int first, int last) {
+    if (!prepareForWrite()) return false;
     PagerImage& image = state_.image;
     op_.progress(last - 16, first, ProgressColour::Highlight);
     op_.status("Writing Now.......");

@@ -132,6 +132,9 @@ public:
     // One byte; on failure "Read error!", transferFailed set, 0 returned.
     std::uint8_t lpt_read_byte(int address);
 
+    // The steps before the data of a write (firmware byte, synthesizer, marker, checksum),
+    // reading the pager one byte at a time. False, transferFailed set, when a read failed.
+    bool prepareForWrite();
     // Guarded write of state.image[first..last]: firmware byte, synthesizer, marker and
     // checksum first, then the data in 16-byte pages.
     bool lpt_writeall(int first, int last);
