@@ -243,4 +243,10 @@ void init_ctl(ProgramState& s) {
     if (int code = read_prompt(s.image, boxes); code != 0) s.imageCheckCode = code;
 }
 
+void refreshAfterLoad(ProgramState& s) {
+    s.refreshFromImage = true;
+    init_ctl(s);
+    s.refreshFromImage = false;
+}
+
 }  // namespace ql480

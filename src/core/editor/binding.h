@@ -83,5 +83,9 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control);
 // A field value with no list item or a menu slot outside 7..13 and 0x20 sets
 // s.imageCheckCode = 1 and stops the refresh there.
 void init_ctl(ProgramState& s);
+// The refresh after a file was opened or a pager read (once the band selectors were set from
+// the image): init_ctl with s.refreshFromImage set, so the channel-step selector of band 2 or 3
+// follows the stored spacing too.
+void refreshAfterLoad(ProgramState& s);
 
 }  // namespace ql480

@@ -126,3 +126,17 @@ TEST(FreqSettings, CapcodesBaudAndBoundControls) {
     EXPECT_EQ(other.image.getField(0x3D, 6, 1), 1);
     EXPECT_EQ(get(other, "rd_key_switch_alert"), "");
 }
+
+TEST(FreqSettings, RefreshAfterLoadShowsTheStoredStep) {
+    ProgramState st = startupState(SiteSettings{});
+    ASSERT_TRUE(apply(st, {{"band", "3"}, {"step", "6.25KHz"}}).ok);
+    // A fresh program opening that image: band from the image, then the refresh.
+    ProgramState loaded = startupState(SiteSettings{});
+    loaded.image = st.image;
+    loaded.band = 3;
+    refreshAfterLoad(loaded);
+    EXPECT_EQ(get(loaded, "step"), "6.25KHz");
+    EXPECT_TRUE(loaded.rohsInFront);
+    EXPECT_FALSE(loaded.refreshFromImage);
+    EXPECT_EQ(loaded.freqEntry, "1530125");
+}
