@@ -26,7 +26,9 @@ TEST(Numeric, OneDecimalNumber) {
         EXPECT_EQ(isNumeric(c.text), c.numeric);
         auto v = numericValue(c.text);
         EXPECT_EQ(v.has_value(), c.numeric);
-        if (v) EXPECT_DOUBLE_EQ(*v, c.value);
+        if (v) {
+            EXPECT_DOUBLE_EQ(*v, c.value);
+        }
     }
 }
 
@@ -92,7 +94,9 @@ TEST(Capcodes, StoreTable) {
         EXPECT_EQ(record(im, 2), c.record);
         EXPECT_EQ(capcodeText(im, 2), c.shown);
         for (int a = 0; a < im.size(); ++a)
-            if (a < 0x49 || a > 0x4B) ASSERT_EQ(im[a], before[a]) << "address " << a;
+            if (a < 0x49 || a > 0x4B) {
+                ASSERT_EQ(im[a], before[a]) << "address " << a;
+            }
     }
 }
 

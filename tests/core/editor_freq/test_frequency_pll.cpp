@@ -39,14 +39,14 @@ struct GridCase {
     int band, step;
     bool legacy;
     const char* entry;
-    const char* message;  // nullptr: accepted
+    const char* message;            // nullptr: accepted
     // expected after an accepted entry
-    const char* bfreq;    // 0x64..0x67
-    const char* pllN;     // 0x05..0x07
-    const char* pllR;     // 0x09..0x0B
-    const char* incd;     // 0x0C..0x0D
-    int khz, hundredths;  // 0x0E, 0x45A
-    const char* freq;     // 0x68..0x6B
+    const char* bfreq = nullptr;    // 0x64..0x67
+    const char* pllN = nullptr;     // 0x05..0x07
+    const char* pllR = nullptr;     // 0x09..0x0B
+    const char* incd = nullptr;     // 0x0C..0x0D
+    int khz = 0, hundredths = 0;    // 0x0E, 0x45A
+    const char* freq = nullptr;     // 0x68..0x6B
 };
 
 // Every grid of every band, step item and firmware generation, with one entry that meets it
