@@ -1,7 +1,397 @@
+// Transfer commands over the USB-serial programmer board: ports, read, write, verify, firmware.
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "cli_file_support.h"
+#include "cli_lpt.h"
 #include "commands.h"
+#include "core/editor/binding.h"
+#include "core/editor/capcodes.h"
+#include "core/files/table_file.h"
+#include "core/image/address_map.h"
+#include "core/link/detection.h"
+#include "core/link/serial_trace.h"
+#include "core/link/transfer.h"
+#include "platform/clock_system.h"
+#include "platform/ports_list.h"
+#include "platform/serial_qt.h"
 
 namespace ql480::cli {
 
-std::vector<Command> linkCommands() { return {}; }
+namespace {
+
+// Messages on stderr (results of success on stdout), progress as a bar on a terminal.
+class CliOperator : public Operator {
+public:
+    CliOperator() : tty_(::isatty(STDERR_FILENO) == 1) {}
+    ~CliOperator() override { endBar(); }
+
+    void message(const std::string& text, Icon) override {
+        endBar();
+        std::string shown = text;
+        for (std::size_t p; (p = shown.find("\r\n")) != std::string::npos;) shown.replace(p, 2, "\n");
+        const bool result = text == "Read success!" || text == "Verify Success!" || text.rfind("Version = ", 0) == 0;
+        (result ? std::cout : std::cerr) << shown << std::endl;
+        last = text;
+    }
+    bool askYesNo(const std::string&) override { return false; }
+    void progress(int maximum, int position, ProgressColour) override {
+        if (!tty_ || maximum <= 0) return;
+        const int percent = std::clamp(position * 100 / maximum, 0, 100);
+        const int filled = percent * 30 / 100;
+        std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+                  << std::string(static_cast<std::size_t>(30 - filled), '.') << "] " << percent << "%  " << label_
+                  << std::flush;
+        barShown_ = true;
+    }
+    void status(const std::string& text) override { label_ = text; }
+
+    std::string last;  // the last message shown
+
+private:
+    void endBar() {
+        if (barShown_) std::cerr << "\r\033[K" << std::flush;
+        barShown_ = false;
+    }
+    bool tty_;
+    bool barShown_ = false;
+    std::string label_;
+};
+
+// QSerialPort wants an application object for its notifiers.
+void ensureApplication() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "ql480";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+struct Options {
+    std::string file;
+    std::string port;
+    std::string trace;
+    std::string log;
+    int readPauseMs = kDefaultReadPauseMs;
+    int count = 1;
+    bool auto1 = false, auto2 = false;
+};
+
+int usage(const std::string& line) {
+    std::cerr << "usage: ql480 " << line << "\n";
+    return 2;
+}
+
+std::optional<Options> parse(const std::vector<std::string>& args, bool wantFile, bool series) {
+    Options o;
+    std::vector<std::string> positional;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--port" && hasValue) o.port = args[++i];
+        else if (a == "--trace" && hasValue) o.trace = args[++i];
+        else if (a == "--link" && hasValue && args[i + 1] == "usb") ++i;
+        else if (a == "--read-pause" && hasValue) {
+            const auto ms = parseAddressNumber(args[++i]);
+            if (!ms || *ms > 10000) {
+                std::cerr << "ql480: --read-pause wants milliseconds 0..10000\n";
+                return std::nullopt;
+            }
+            o.readPauseMs = static_cast<int>(*ms);
+        }
+        else if (series && a == "--log" && hasValue) o.log = args[++i];
+        else if (series && a == "--count" && hasValue) {
+            const auto n = parseAddressNumber(args[++i]);
+            if (!n || *n < 1 || *n > 100000) {
+                std::cerr << "ql480: --count wants a number of pagers from 1\n";
+                return std::nullopt;
+            }
+            o.count = static_cast<int>(*n);
+        } else if (series && a == "--auto1") o.auto1 = true;
+        else if (series && a == "--auto2") o.auto2 = true;
+        else if (!a.empty() && a[0] == '-') {
+            std::cerr << "ql480: unknown option '" << a << "'\n";
+            return std::nullopt;
+        } else positional.push_back(a);
+    }
+    if (o.port.empty()) {
+        std::cerr << "ql480: --port PORT is needed (a device path or a COM number; see `ql480 ports`)\n";
+        return std::nullopt;
+    }
+    if (positional.size() != (wantFile ? 1u : 0u)) return std::nullopt;
+    if (wantFile) o.file = positional[0];
+    return o;
+}
+
+bool wantsLpt(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--link") return args[i + 1] == "lpt";
+#ifdef QL480_LINK_KIND_LPT
+    return true;
+#else
+    return false;
+#endif
+}
+
+// PORT as a COM number ("5", "COM5") or a device path; nullopt (with a message) when unknown.
+std::optional<int> resolvePort(const std::string& text) {
+    platform::PortList& ports = platform::portList();
+    ports.present();  // numbers the present ports first, so the numbers are those `ports` shows
+    std::string digits = text;
+    if (digits.rfind("COM", 0) == 0 || digits.rfind("com", 0) == 0) digits = digits.substr(3);
+    if (!digits.empty() && digits.size() <= 5 && std::all_of(digits.begin(), digits.end(), ::isdigit)) {
+        const int n = std::stoi(digits);
+        if (!ports.pathFor(n)) {
+            std::cerr << "ql480: there is no serial port COM" << n << " (see `ql480 ports`)\n";
+            return std::nullopt;
+        }
+        return n;
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(text, ec)) {
+        std::cerr << "ql480: " << text << ": no such device\n";
+        return std::nullopt;
+    }
+    return ports.numberFor(text);
+}
+
+// The link of one command: the port (traced when asked), the clock, the operator, the state.
+struct Session {
+    explicit Session(const Options& o)
+        : qtPort([](int n) { return platform::portList().pathFor(n); }) {
+        if (!o.trace.empty()) {
+            traceOut.open(o.trace, std::ios::app);
+            if (!traceOut) throw std::runtime_error("cannot write the trace file " + o.trace);
+            tracing = std::make_unique<TracingSerialPort>(qtPort, clock, traceOut);
+        }
+        link = std::make_unique<UsbLink>(UsbLink{tracing ? static_cast<SerialPort&>(*tracing) : qtPort, clock, op,
+                                                 state, [] { return platform::portList().serialPortCount(); },
+                                                 nullptr});
+        transfer = std::make_unique<Transfer>(Transfer{*link, defaultTransferHooks()});
+    }
+
+    platform::QtSerialPort qtPort;
+    platform::SystemClock clock;
+    std::ofstream traceOut;
+    std::unique_ptr<TracingSerialPort> tracing;
+    CliOperator op;
+    ProgramState state = startupConfiguration();
+    std::unique_ptr<UsbLink> link;
+    std::unique_ptr<Transfer> transfer;
+};
+
+// Common start of the transfer commands; nullptr when the exit status is already decided.
+std::unique_ptr<Session> start(const Options& o, int& status) {
+    ensureApplication();
+    const auto port = resolvePort(o.port);
+    if (!port) {
+        status = 1;
+        return nullptr;
+    }
+    try {
+        auto s = std::make_unique<Session>(o);
+        s->state.programmerPort = *port;
+        s->state.settings.readRequestPauseMs = o.readPauseMs;
+        return s;
+    } catch (const std::exception& e) {
+        std::cerr << "ql480: " << e.what() << "\n";
+        status = 1;
+        return nullptr;
+    }
+}
+
+bool loadForTransfer(Session& s, const std::string& path) {
+    if (!loadTableFile(s.state, path, false)) return false;
+    // The entries mirror the image, as after opening the file in the window.
+    init_ctl(s.state);
+    return true;
+}
+
+int runRead(const std::vector<std::string>& args) {
+    if (wantsLpt(args)) return runLptRead(args);
+    const auto o = parse(args, true, false);
+    if (!o) return usage("read --port PORT FILE [--trace FILE] [--read-pause MS]");
+    int status = 0;
+    auto s = start(*o, status);
+    if (!s) return status;
+    if (!readCommand(*s->transfer)) return 1;
+    ProgramState& st = s->state;
+    if (st.image.size() != PagerImage::kNormalSize) {
+        // An old pager holds 2016 bytes; the table file keeps its 2048, the rest zero.
+        std::vector<std::uint8_t> bytes = st.image.bytes();
+        bytes.resize(PagerImage::kNormalSize, 0);
+        st.image = PagerImage(std::move(bytes));
+        std::cerr << "ql480: an old-format pager: its 2016 bytes fill the file, the rest is zero\n";
+    }
+    const Outcome saved = saveTableFile(st, o->file);
+    if (!saved) {
+        std::cerr << saved.message << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+std::string nowText() {
+    const std::time_t t = std::time(nullptr);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&t));
+    return buf;
+}
+
+std::string csvField(const std::string& text) {
+    std::string flat = text;
+    for (std::size_t p; (p = flat.find("\r\n")) != std::string::npos;) flat.replace(p, 2, " ");
+    if (flat.find_first_of(",\"\n") == std::string::npos) return flat;
+    std::string q = "\"";
+    for (char c : flat) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+}
+
+// One line per pager: time, port, the capcodes written, the result.
+bool appendLog(const std::string& path, const std::string& port, const PagerImage& image, const std::string& result) {
+    std::error_code ec;
+    const bool fresh = !std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0;
+    std::ofstream out(path, std::ios::app);
+    if (!out) return false;
+    if (fresh) out << "time,port,capcode1,capcode2,capcode3,capcode4,capcode5,capcode6,capcode7,capcode8,result\n";
+    out << nowText() << "," << csvField(port);
+    for (int i = 0; i < kCapcodeCount; ++i) {
+        const bool on = image.getField(capcodeAddress(i), 0, 1) == 1;
+        out << "," << (on ? capcodeText(image, i) : std::string());
+    }
+    out << "," << csvField(result) << "\n";
+    return static_cast<bool>(out.flush());
+}
+
+int runWrite(const std::vector<std::string>& args) {
+    if (wantsLpt(args)) return runLptWrite(args);
+    const auto o = parse(args, true, true);
+    if (!o) return usage("write --port PORT FILE [--count N] [--auto1] [--auto2] [--log FILE] [--trace FILE] [--read-pause MS]");
+    int status = 0;
+    auto s = start(*o, status);
+    if (!s) return status;
+    if (!loadForTransfer(*s, o->file)) return 1;
+    ProgramState fileState;  // the file as it is, for saving the increased capcodes back
+    if ((o->auto1 || o->auto2) && !loadTableFile(fileState, o->file, false)) return 1;
+    s->state.autoIncrease1 = o->auto1;
+    s->state.autoIncrease2 = o->auto2;
+    const bool interactive = ::isatty(STDIN_FILENO) == 1;
+    for (int n = 1; n <= o->count; ++n) {
+        if (n > 1 && interactive) {
+            std::cerr << "Put pager " << n << " of " << o->count << " in the board and press Enter (Ctrl-D stops) "
+                      << std::flush;
+            std::string line;
+            if (!std::getline(std::cin, line)) {
+                std::cerr << "\n";
+                return 0;
+            }
+        }
+        if (o->count > 1) std::cerr << "Pager " << n << " of " << o->count << "\n";
+        const PagerImage written = s->state.image;
+        s->op.last.clear();
+        const bool ok = writeCommand(*s->transfer);
+        if (!o->log.empty() &&
+            !appendLog(o->log, o->port, written, ok ? "written and verified" : s->op.last))
+            std::cerr << "ql480: cannot append to the log " << o->log << "\n";
+        if (!ok) return 1;
+        if (o->auto1 || o->auto2) {
+            // Only the two capcode records change in the file.
+            for (int i = 0; i < 2; ++i)
+                for (int b = 0; b < 4; ++b)
+                    fileState.image[capcodeAddress(i) + b] = s->state.image[capcodeAddress(i) + b];
+            const Outcome saved = saveTableFile(fileState, o->file);
+            if (!saved) {
+                std::cerr << saved.message << "\n";
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int runVerify(const std::vector<std::string>& args) {
+    if (wantsLpt(args)) return runLptVerify(args);
+    const auto o = parse(args, true, false);
+    if (!o) return usage("verify --port PORT FILE [--trace FILE] [--read-pause MS]");
+    int status = 0;
+    auto s = start(*o, status);
+    if (!s) return status;
+    if (!loadForTransfer(*s, o->file)) return 1;
+    ProgramState& st = s->state;
+    // The pager holds what a write of this file made of it: the same preparation (firmware
+    // byte, synthesizer, marker, checksum) comes first; it only reads from the pager.
+    ReadPagerBytes read = [&](int first, int last) -> std::optional<std::vector<std::uint8_t>> {
+        if (!usb_read_range(*s->link, first, last)) return std::nullopt;
+        return st.readBuffer;
+    };
+    if (!prepareImageForWrite(st, s->op, s->transfer->hooks, read)) return 1;
+    return verifyCommand(*s->transfer) ? 0 : 1;
+}
+
+int runFirmware(const std::vector<std::string>& args) {
+    if (wantsLpt(args)) return runLptFirmware(args);
+    const auto o = parse(args, false, false);
+    if (!o) return usage("firmware --port PORT [--trace FILE] [--read-pause MS]");
+    int status = 0;
+    auto s = start(*o, status);
+    if (!s) return status;
+    return checkFirmware(*s->transfer) ? 0 : 1;
+}
+
+int runPorts(const std::vector<std::string>& args) {
+    if (!args.empty()) return usage("ports");
+    ensureApplication();
+    platform::PortList& ports = platform::portList();
+    const auto present = ports.present();
+    if (present.empty()) {
+        std::cout << "no serial ports\n";
+        return 0;
+    }
+    platform::QtSerialPort port([](int n) { return platform::portList().pathFor(n); });
+    platform::SystemClock clock;
+    SilentOperator quiet;
+    ProgramState state;
+    UsbLink link{port, clock, quiet, state, nullptr, nullptr};
+    for (const auto& p : present) {
+        std::string answer = "-";
+        const bool adapter = p.description == kAdapterDescription;
+        if (adapter) {
+            if (probePort(link, p.number)) {
+                answer = "board answers";
+            } else if (port.open(p.number) != 0) {
+                answer = "cannot open: " + port.lastOpenError();
+            } else {
+                port.close();
+                answer = "no answer";
+            }
+        }
+        std::cout << "COM" << p.number << "\t" << p.path << "\t" << p.friendlyName << "\t" << answer << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Command> linkCommands() {
+    return {
+        {"ports", "ports                              present adapters, their COM numbers and whether the board answers",
+         runPorts},
+        {"read", "read --port PORT FILE               read a pager into FILE", runRead},
+        {"write",
+         "write --port PORT FILE [--count N] [--auto1] [--auto2] [--log CSV]   write and verify (a series of N pagers)",
+         runWrite},
+        {"verify", "verify --port PORT FILE             compare a pager with FILE", runVerify},
+        {"firmware", "firmware --port PORT                the pager's firmware version", runFirmware},
+    };
+}
 
 }  // namespace ql480::cli

@@ -1,6 +1,9 @@
 #include "serial_qt.h"
 
 #include <grp.h>
+#include <poll.h>
+
+#include <cerrno>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +49,7 @@ QtSerialPort::~QtSerialPort() {
 }
 
 bool QtSerialPort::broken() const {
-    if (!port_ || !port_->isOpen()) return true;
+    if (!port_ || !port_->isOpen() || hungUp_) return true;
     const auto e = port_->error();
     return e == QSerialPort::ResourceError || e == QSerialPort::DeviceNotFoundError;
 }
@@ -60,6 +63,7 @@ int QtSerialPort::open(int portNumber) {
         return -1;
     }
     port_ = std::make_unique<QSerialPort>();
+    hungUp_ = false;
     // A path opens as it is (a pseudo-terminal or a link to one works too).
     port_->setPortName(QString::fromStdString(*path));
     if (!port_->open(QIODevice::ReadWrite)) {
@@ -101,13 +105,21 @@ int QtSerialPort::write(const std::uint8_t* data, int count) {
     return count;
 }
 
-int QtSerialPort::bytesWaiting() {
-    if (broken()) return -1;
-    // Takes in what the line has delivered, without blocking.
-    if (!port_->waitForReadyRead(0)) {
-        if (port_->error() == QSerialPort::TimeoutError) port_->clearError();
-        if (broken()) return -1;
+// Takes in what the line has delivered and notices a line that went down, without blocking
+// longer than `timeoutMs`. False when the line is down.
+bool QtSerialPort::pull(int timeoutMs) {
+    pollfd pfd{static_cast<int>(port_->handle()), POLLIN, 0};
+    const int r = ::poll(&pfd, 1, timeoutMs);
+    if (r < 0) return errno == EINTR;
+    if (r > 0 && (pfd.revents & POLLIN)) {
+        if (!port_->waitForReadyRead(0) && port_->error() == QSerialPort::TimeoutError) port_->clearError();
     }
+    if (r > 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp_ = true;
+    return !broken();
+}
+
+int QtSerialPort::bytesWaiting() {
+    if (broken() || !pull(0)) return -1;
     return static_cast<int>(port_->bytesAvailable());
 }
 
@@ -134,19 +146,12 @@ int QtSerialPort::close() {
 }
 
 int QtSerialPort::waitForBytes(int count, int timeoutMs) {
-    if (broken()) return -1;
+    if (broken() || !pull(0)) return -1;
     QDeadlineTimer deadline(timeoutMs);
     while (port_->bytesAvailable() < count) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0) break;
-        if (!port_->waitForReadyRead(static_cast<int>(left))) {
-            if (port_->error() == QSerialPort::TimeoutError) {
-                port_->clearError();
-                break;
-            }
-            if (broken()) return -1;
-            break;
-        }
+        if (!pull(static_cast<int>(left))) return -1;
     }
     return static_cast<int>(port_->bytesAvailable());
 }

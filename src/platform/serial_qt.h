@@ -32,9 +32,11 @@ public:
 
 private:
     bool broken() const;
+    bool pull(int timeoutMs);
     Resolver resolve_;
     std::unique_ptr<QSerialPort> port_;
     std::string lastOpenError_;
+    bool hungUp_ = false;
 };
 
 // Why `path` could not be opened, in words for the operator: for a device the user may not

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/address_map.h"
+#include "editor/startup.h"
 #include "image/default_images.h"
 #include "link/transfer.h"
 #include "link/usb_link.h"
@@ -153,7 +154,8 @@ BoardAction UsbBoard::handle(std::span<const std::uint8_t> packet) {
 std::vector<std::uint8_t> makePagerMemory(std::vector<std::uint8_t> image, const std::string& identity,
                                           int firmware) {
     bool fresh = image.empty();
-    PagerImage memory = fresh ? buildDefaultImage() : PagerImage(std::move(image));
+    // A fresh pager holds the configuration the program starts with.
+    PagerImage memory = fresh ? startupState(SiteSettings{}).image : PagerImage(std::move(image));
     if (memory.size() < PagerImage::kNormalSize) {
         std::vector<std::uint8_t> bytes = memory.bytes();
         bytes.resize(PagerImage::kNormalSize, 0xFF);

@@ -1,0 +1,376 @@
+// The serial link end to end: the QSerialPort adapter and the `ql480` transfer commands against
+// `ql480-sim` on a real pseudo-terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "editor/capcodes.h"
+#include "image/address_map.h"
+#include "link/detection.h"
+#include "link/transfer.h"
+#include "platform/clock_system.h"
+#include "platform/ports_list.h"
+#include "platform/serial_qt.h"
+#include "sim/model/usb_board.h"
+#include "sim_process.h"
+
+namespace ql480 {
+namespace {
+
+using test::CliResult;
+using test::runCli;
+using test::Sim;
+using test::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+const std::vector<std::string> kFast = {"--no-pace"};
+
+std::string newTable(const TempDir& dir, const std::string& name, std::vector<std::string> edits = {}) {
+    const std::string path = (dir / name).string();
+    edits.insert(edits.begin(), {"new", path});
+    const CliResult r = runCli(edits);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return path;
+}
+
+// What a write leaves in the pager: the marker, the firmware byte, the pager checksum.
+Bytes expectedPager(Bytes file, int firmware = 55) {
+    PagerImage image(std::move(file));
+    image[addr::kProgrammedMarker] = 1;
+    if (firmware >= 50 && firmware != 255) image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(firmware);
+    storeChecksum(image, pagerChecksum(image));
+    return image.bytes();
+}
+
+CliResult cliWrite(const Sim& sim, const std::string& file, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"write", "--port", sim.link.string(), file, "--read-pause", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return runCli(args);
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CliLink, WriteLeavesTheFileImageInThePager) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    ASSERT_TRUE(sim.running());
+    const std::string file = newTable(dir, "a.tbl", {"capcode1=1000", "freq=1550000"});
+    const Bytes before = test::readFileBytes(file);
+    const CliResult r = cliWrite(sim, file);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "Verify Success!"));
+    EXPECT_EQ(sim.memory(), expectedPager(before));
+    EXPECT_EQ(test::readFileBytes(file), before);  // a single write leaves the file alone
+}
+
+TEST(CliLink, PacedWriteAndVerify) {
+    TempDir dir;
+    Sim sim(dir, {});
+    const std::string file = newTable(dir, "a.tbl");
+    const CliResult w = runCli({"write", "--port", sim.link.string(), file});
+    EXPECT_EQ(w.code, 0) << w.err;
+    EXPECT_EQ(sim.memory(), expectedPager(test::readFileBytes(file)));
+    const CliResult v = runCli({"verify", "--port", sim.link.string(), file});
+    EXPECT_EQ(v.code, 0) << v.err;
+    EXPECT_TRUE(has(v.out, "Verify Success!"));
+}
+
+TEST(CliLink, VerifyFindsADifference) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const std::string file = newTable(dir, "a.tbl");
+    ASSERT_EQ(cliWrite(sim, file).code, 0);
+    CliResult v = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
+    EXPECT_EQ(v.code, 0) << v.err;
+    ASSERT_EQ(runCli({"set", file, "capcode3=4242"}).code, 0);
+    v = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
+    EXPECT_EQ(v.code, 1);
+    EXPECT_TRUE(has(v.err, "Verify Error!")) << v.err;
+    EXPECT_FALSE(has(v.out, "Success"));
+}
+
+TEST(CliLink, ReadCurrentPager) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const std::string out = (dir / "read.tbl").string();
+    const CliResult r = runCli({"read", "--port", sim.link.string(), out, "--read-pause", "0"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "Read success!"));
+    const Bytes file = test::readFileBytes(out);
+    const Bytes pager = sim.memory();
+    ASSERT_EQ(file.size(), 2048u);
+    EXPECT_TRUE(std::equal(pager.begin(), pager.end() - 2, file.begin()));
+    EXPECT_EQ(runCli({"check", out}).code, 0);
+}
+
+TEST(CliLink, ReadOldFormatPager) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--identity", "QL480V1.0V4.90"});
+    const Bytes pager = sim.memory();
+    ASSERT_EQ(pager.size(), 2016u);
+    const std::string out = (dir / "old.tbl").string();
+    const CliResult r = runCli({"read", "--port", sim.link.string(), out, "--read-pause", "0"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const Bytes file = test::readFileBytes(out);
+    ASSERT_EQ(file.size(), 2048u);
+    EXPECT_TRUE(std::equal(pager.begin(), pager.end(), file.begin()));
+    EXPECT_TRUE(std::all_of(file.begin() + 2016, file.end() - 2, [](auto b) { return b == 0; }));
+    EXPECT_TRUE(has(r.err, "old-format"));
+}
+
+TEST(CliLink, SeriesOfThreeIncreasesCapcodesAndSavesTheFile) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const std::string file = newTable(dir, "s.tbl", {"capcode1=1000", "capcode2=2097151", "capcode2.on=1"});
+    const std::string log = (dir / "log.csv").string();
+    const CliResult r = cliWrite(sim, file, {"--count", "3", "--auto1", "--auto2", "--log", log});
+    EXPECT_EQ(r.code, 0) << r.err;
+    PagerImage saved(test::readFileBytes(file));
+    EXPECT_EQ(capcodeValue(saved, 0), 1003);
+    EXPECT_EQ(capcodeValue(saved, 1), 2097151);
+    EXPECT_EQ(runCli({"check", file}).code, 0);
+    PagerImage pager(sim.memory());
+    EXPECT_EQ(capcodeValue(pager, 0), 1002);  // the third pager got the third capcode
+    std::size_t refusals = 0;
+    for (std::size_t p = 0; (p = r.err.find("Capcode 2 > 2097151 so can not be increase!", p)) != std::string::npos; ++p)
+        ++refusals;
+    EXPECT_EQ(refusals, 3u);
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(has(lines[1], ",0001000,2097151,"));
+    EXPECT_TRUE(has(lines[3], ",0001002,2097151,"));
+    EXPECT_TRUE(has(lines[3], "written and verified"));
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<std::string> simArgs;
+    const char* command;  // "write" (a series with auto increase) or "read"
+    std::string message;
+};
+
+class CliFaults : public ::testing::TestWithParam<FaultCase> {};
+
+// Packets of a write: read 1 (firmware byte), read 2 (12..13), write blocks 1..16, then the
+// verification reads 3..18. Packets of a read: read 1 (identity), then reads 2..17.
+TEST_P(CliFaults, FailureGivesItsMessageAndNoSuccess) {
+    const FaultCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> args = c.simArgs;
+    args.push_back("--no-pace");
+    Sim sim(dir, args);
+    ASSERT_TRUE(sim.running());
+    const std::string file = newTable(dir, "f.tbl", {"capcode1=500", "capcode2=600", "capcode2.on=1"});
+    const Bytes before = test::readFileBytes(file);
+    const std::string trace = (dir / "trace.txt").string();
+    CliResult r;
+    if (std::string(c.command) == "write") {
+        r = cliWrite(sim, file, {"--count", "2", "--auto1", "--auto2", "--trace", trace});
+    } else {
+        r = runCli({"read", "--port", sim.link.string(), file, "--read-pause", "0", "--trace", trace});
+    }
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_FALSE(has(r.out, "Success")) << r.out;
+    EXPECT_FALSE(has(r.out, "success")) << r.out;
+    EXPECT_EQ(test::readFileBytes(file), before);  // no capcode increase, no file written
+    EXPECT_FALSE(has(r.err, "Pager 2 of 2"));     // the series stops at the failure
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, CliFaults,
+    ::testing::Values(
+        FaultCase{"wrong_ack", {"--fault", "wrong-ack@3"}, "write", "Write error!"},
+        FaultCase{"no_ack", {"--fault", "no-ack@1"}, "write", "Write error!"},
+        FaultCase{"bad_checksum_verify", {"--fault", "bad-checksum@5"}, "write", "Read error!"},
+        FaultCase{"late_reply_verify", {"--fault", "late-reply@3"}, "write", "Read Time Out!"},
+        FaultCase{"hangup_write", {"--fault", "hangup@4"}, "write", "Write error!"},
+        FaultCase{"noise_write", {"--fault", "noise@3"}, "write", "Write error!"},
+        FaultCase{"noise_read", {"--fault", "noise@1"}, "read", "Read error!"},
+        FaultCase{"bad_checksum_read", {"--fault", "bad-checksum@4"}, "read", "Read error!"},
+        FaultCase{"late_reply_read", {"--fault", "late-reply@2"}, "read", "Read Time Out!"},
+        FaultCase{"hangup_read", {"--fault", "hangup@2"}, "read", "Read error!"},
+        FaultCase{"not_ql480", {"--identity", "XR200P2.0V5.00"}, "read",
+                  "This pager is not QL480 !\n\nIt is XR200 ( PCB P2.0, Software V5.00 )"},
+        FaultCase{"not_ql480_write_then_wrong_firmware", {"--fault", "bad-checksum@1"}, "write", "Read error!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliLink, CheckSumErrorOnRead) {
+    TempDir dir;
+    Bytes image = sim::makePagerMemory({}, "", -1);
+    image[2047] ^= 0x01;
+    test::writeFileBytes(dir / "bad.tbl", image);
+    Sim sim(dir, {"--no-pace", "--image", (dir / "bad.tbl").string()});
+    const std::string out = (dir / "out.tbl").string();
+    const CliResult r = runCli({"read", "--port", sim.link.string(), out, "--read-pause", "0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "CheckSum Error!")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(CliLink, LateReplyIsMarkedInTheTrace) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--fault", "late-reply@1"});
+    const std::string trace = (dir / "t.txt").string();
+    const CliResult r = runCli({"firmware", "--port", sim.link.string(), "--read-pause", "0", "--trace", trace});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "Read Time Out!"));
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_TRUE(has(text.str(), " TX 4B 65 73 74 72 6F 76 61 6E 65 33 52 03 04 59 01")) << text.str();
+    EXPECT_TRUE(std::regex_search(text.str(), std::regex("TIMEOUT after 20[0-9][0-9] ms waiting for 16 bytes")))
+        << text.str();
+}
+
+TEST(CliLink, FirmwareAndPortsByComNumber) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--firmware", "49"});
+    const CliResult ports = runCli({"ports"}, sim.link.string());
+    EXPECT_EQ(ports.code, 0);
+    std::smatch m;
+    const std::string line_re = "COM([0-9]+)\t" + sim.link.string() + "\tProlific USB-to-Serial Comm Port \\(COM[0-9]+\\)\tboard answers";
+    ASSERT_TRUE(std::regex_search(ports.out, m, std::regex(line_re))) << ports.out;
+    const CliResult fw = runCli({"firmware", "--port", "COM" + m[1].str(), "--read-pause", "0"}, sim.link.string());
+    EXPECT_EQ(fw.code, 0) << fw.err;
+    EXPECT_EQ(fw.out, "Version = 4.9\n");
+}
+
+TEST(CliLink, PortsShowsABoardThatDoesNotAnswer) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--fault", "no-probe-reply@0"});
+    const CliResult ports = runCli({"ports"}, sim.link.string());
+    EXPECT_EQ(ports.code, 0);
+    EXPECT_TRUE(has(ports.out, sim.link.string() + "\tProlific USB-to-Serial Comm Port (COM")) << ports.out;
+    EXPECT_TRUE(has(ports.out, "\tno answer")) << ports.out;
+}
+
+TEST(CliLink, UnknownPortAndUsage) {
+    EXPECT_EQ(runCli({"read", "--port", "/nonexistent/tty", "x.tbl"}).code, 1);
+    EXPECT_EQ(runCli({"read", "x.tbl"}).code, 2);
+    EXPECT_EQ(runCli({"write", "--port", "COM99", "x.tbl"}).code, 1);
+}
+
+// ---- the adapter and detection in this process ----
+
+class Env {
+public:
+    Env(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
+    ~Env() { unsetenv(name_); }
+
+private:
+    const char* name_;
+};
+
+struct InProcess {
+    InProcess() { test::ensureApp(); }
+    platform::PortList ports;
+    platform::QtSerialPort port{[this](int n) { return ports.pathFor(n); }};
+    platform::SystemClock clock;
+    test::RecordingOperator op;
+    ProgramState state;
+    UsbLink link{port, clock, op, state, [this] { return ports.serialPortCount(); }, nullptr};
+};
+
+TEST(Detection, FindsTheSimulatedBoardAndLosesItWhenUnplugged) {
+    TempDir dir;
+    auto quiet = std::make_unique<Sim>(dir, std::vector<std::string>{"--no-pace", "--fault", "no-probe-reply@0"}, "quiet");
+    auto board = std::make_unique<Sim>(dir, kFast, "board");
+    Env env("QL480_PORTS", quiet->link.string() + ":" + board->link.string());
+    InProcess p;
+    const auto present = p.ports.present();
+    int boardNumber = 0;
+    for (const auto& port : present)
+        if (port.path == board->link.string()) boardNumber = port.number;
+    ASSERT_GT(boardNumber, 0);
+    EXPECT_TRUE(usb_detect(p.link, p.ports, true));
+    EXPECT_EQ(p.state.programmerPort, boardNumber);
+    EXPECT_TRUE(p.op.messages.empty());
+
+    // Unplugged: the path is gone from the list; plugged in again it keeps its number.
+    board.reset();
+    for (const auto& port : p.ports.present()) EXPECT_NE(port.path, dir / "board-link");
+    board = std::make_unique<Sim>(dir, kFast, "board");
+    bool listed = false;
+    for (const auto& port : p.ports.present())
+        if (port.path == board->link.string()) {
+            listed = true;
+            EXPECT_EQ(port.number, boardNumber);
+        }
+    EXPECT_TRUE(listed);
+
+    quiet.reset();
+    board.reset();
+    p.op.messages.clear();
+    EXPECT_FALSE(usb_detect(p.link, p.ports, true));
+    EXPECT_EQ(p.state.programmerPort, -1);
+    ASSERT_EQ(p.op.messages.size(), 1u);
+    EXPECT_EQ(p.op.messages[0].text, "The Programmed Board is not responding!");
+}
+
+TEST(Adapter, WriteAndReadThroughQSerialPort) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    InProcess p;
+    p.state.programmerPort = p.ports.numberFor(sim.link.string());
+    p.state.settings.readRequestPauseMs = 0;
+    PagerImage image(sim.memory());
+    for (int a = 200; a < 330; ++a) image[a] = static_cast<std::uint8_t>(a);
+    ASSERT_TRUE(usb_write_range(p.link, image, 200, 329));
+    ASSERT_TRUE(usb_read_range(p.link, 0, 2047));
+    EXPECT_EQ(p.state.readBuffer, image.bytes());
+    EXPECT_EQ(sim.memory(), image.bytes());
+    EXPECT_EQ(p.port.status(), -1);  // closed after each range
+}
+
+TEST(Adapter, HangUpIsALinkFailure) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--fault", "hangup@2"});
+    InProcess p;
+    p.state.programmerPort = p.ports.numberFor(sim.link.string());
+    p.state.settings.readRequestPauseMs = 0;
+    p.state.adapterCount = 0;
+    int disconnects = 0;
+    p.link.onDisconnect = [&] { ++disconnects; };
+    PagerImage image(sim.memory());
+    const auto start = p.clock.nowMs();
+    EXPECT_FALSE(usb_write_range(p.link, image, 0, 2047));
+    EXPECT_LT(p.clock.nowMs() - start, 2500);
+    ASSERT_FALSE(p.op.messages.empty());
+    EXPECT_EQ(p.op.messages.back().text, "Write error!");
+    EXPECT_EQ(p.state.programmerPort, -1);
+    EXPECT_EQ(disconnects, 1);
+}
+
+TEST(Adapter, PermissionMessageNamesOwnerGroupModeAndFix) {
+    TempDir dir;
+    const auto dev = dir / "ttyUSB9";
+    test::writeFileBytes(dev, {});
+    ::chmod(dev.c_str(), 0660);
+    const std::string text = platform::openFailureMessage(dev.string(), "Permission denied", true);
+    EXPECT_TRUE(has(text, dev.string())) << text;
+    EXPECT_TRUE(has(text, "mode -rw-rw----")) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("group ([^ ,]+), .*usermod -aG \\1 "))) << text;
+    EXPECT_FALSE(has(platform::openFailureMessage(dev.string(), "No such file", false), "usermod"));
+}
+
+TEST(Adapter, ProlificIdsAndNumbering) {
+    EXPECT_EQ(platform::adapterDescription(0x067B, 0x2303, "USB-Serial Controller"), "Prolific USB-to-Serial Comm Port");
+    EXPECT_EQ(platform::adapterDescription(0x0403, 0x6001, "FT232R"), "FT232R");
+    EXPECT_EQ(platform::adapterDescription(-1, -1, ""), "Communications Port");
+    platform::PortList list;
+    EXPECT_EQ(list.numberFor("/dev/a"), 1);
+    EXPECT_EQ(list.numberFor("/dev/b"), 2);
+    EXPECT_EQ(list.numberFor("/dev/a"), 1);
+    EXPECT_EQ(list.pathFor(2), std::optional<std::string>("/dev/b"));
+    EXPECT_EQ(list.pathFor(3), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ql480
