@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/screenshot.h"
 #include "app/site_config.h"
 #include "editor/frequency_pll.h"
 #include "editor/prompts.h"
@@ -461,6 +462,37 @@ private slots:
         QCOMPARE(QString::fromStdString(none.companyName), QStringLiteral("Kestrovane"));
         QVERIFY(none.rdKeySwitchAlert);
         QCOMPARE(QString::fromStdString(none.defaultChannelStep), QStringLiteral("5KHz"));
+    }
+
+    void menuShortCutsWinOverEntryBoxes() {
+        Form1& w = open();
+        int asked = 0;
+        w.chooseSaveFile = [&] {
+            ++asked;
+            return QString();
+        };
+        auto* entry = c<QLineEdit>("txtAddr_0");
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);  // Save As.., not select-all
+        QCOMPARE(asked, 1);
+        QCOMPARE(w.action(QStringLiteral("mnuEB"))->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(w.action(QStringLiteral("mnuEntire"))->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(w.action(QStringLiteral("mnuEB1"))->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(w.action(QStringLiteral("mnuExit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    }
+
+    void screenshotsOfEveryPage() {
+        Form1& w = open();
+        QTemporaryDir shots;
+        const QStringList files = saveScreenshots(w, shots.path());
+        QCOMPARE(files.size(), 6);
+        for (const QString& f : files) {
+            const QImage image(f);
+            QVERIFY2(!image.isNull(), qPrintable(f));
+            QVERIFY(image.width() >= 100 && image.height() >= 100);
+        }
+        QCOMPARE(QImage(files.front()).size(), w.size() * w.devicePixelRatio());
     }
 
     void otherCompanyWithoutPictureKeepsDesignPicture() {

@@ -556,6 +556,16 @@ void Form1::ModifyOpt_Click() {
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The menu's short-cut keys win over an entry box's own use of them (Ctrl+A).
+        auto* w = qobject_cast<QWidget*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (w && isAncestorOf(w)) {
+            const QKeySequence pressed(key->keyCombination());
+            for (const auto& [name, a] : actions_)
+                if (!a->shortcut().isEmpty() && a->shortcut() == pressed) return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* w = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
