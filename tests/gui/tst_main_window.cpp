@@ -15,6 +15,7 @@
 #include "files/table_file.h"
 #include "image/default_images.h"
 #include "widgets/ctl_eb_slider.h"
+#include "widgets/splash_about.h"
 
 using namespace ql480;
 using namespace ql480::gui;
@@ -458,6 +459,14 @@ private slots:
         QCOMPARE(QString::fromStdString(s.defaultChannelStep), QStringLiteral("6.25KHz"));
         QVERIFY(s.ignoreFileCheck);
         QCOMPARE(QString::fromStdString(s.extraPorts), QStringLiteral("/tmp/a:/tmp/b"));
+        // Comment lines, top-level keys, an unknown step keeps the default.
+        writeAll(path("commented.ini"), "; the maker's settings\nPowerUpText=HI THERE\nDefaultChannelStep=7KHz\n"
+                                        "RdKeySwitchAlert=off\n");
+        const SiteSettings commented = loadSiteSettings(path("commented.ini"));
+        QCOMPARE(QString::fromStdString(commented.powerUpText), QStringLiteral("HI THERE"));
+        QCOMPARE(QString::fromStdString(commented.defaultChannelStep), QStringLiteral("5KHz"));
+        QVERIFY(!commented.rdKeySwitchAlert);
+        QCOMPARE(QString::fromStdString(commented.companyName), QStringLiteral("Kestrovane"));
         const SiteSettings none = loadSiteSettings(path("missing.ini"));
         QCOMPARE(QString::fromStdString(none.companyName), QStringLiteral("Kestrovane"));
         QVERIFY(none.rdKeySwitchAlert);
@@ -493,6 +502,40 @@ private slots:
             QVERIFY(image.width() >= 100 && image.height() >= 100);
         }
         QCOMPARE(QImage(files.front()).size(), w.size() * w.devicePixelRatio());
+    }
+
+    void otherCompanyLoadsBackgroundPicture() {
+        QImage tile(10, 12, QImage::Format_RGB32);
+        tile.fill(Qt::red);
+        QVERIFY(tile.save(path("background.gif"), "PNG"));
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir_->path());
+        SiteSettings s;
+        s.companyName = "Acme Paging";
+        Form1& w = open(s);
+        QDir::setCurrent(previous);
+        QCOMPARE(w.picTabBack()->picture().size(), QSize(10, 12));
+        // The maker's own name keeps the design picture even with the file present.
+        QDir::setCurrent(dir_->path());
+        Form1& w2 = open();
+        QDir::setCurrent(previous);
+        QCOMPARE(w2.picTabBack()->picture().toImage(), TabBack::designPicture().toImage());
+    }
+
+    void loadEnablesSplashCloseTimerAndExitCloses() {
+        frmSplash splash(QStringLiteral("Kestrovane"));
+        splash.Timer1()->stop();
+        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), {}}, &sink_);
+        QVERIFY(!splash.Timer2()->isActive());
+        w_->Form_Load(&splash);
+        QVERIFY(splash.Timer2()->isActive());
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+        QSignalSpy closed(w_.get(), &Form1::closed);
+        w_->action(QStringLiteral("mnuExit"))->trigger();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!w_->isVisible());
+        QVERIFY(!QFile::exists(path("default.tbl")));  // nothing saved on the way out
     }
 
     void otherCompanyWithoutPictureKeepsDesignPicture() {
