@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"hangup_read", {"--fault", "hangup@2"}, "read", "Read error!"},
         FaultCase{"not_ql480", {"--identity", "XR200P2.0V5.00"}, "read",
                   "This pager is not QL480 !\n\nIt is XR200 ( PCB P2.0, Software V5.00 )"},
-        FaultCase{"not_ql480_write_then_wrong_firmware", {"--fault", "bad-checksum@1"}, "write", "Read error!"}),
+        FaultCase{"firmware_read_fails", {"--fault", "bad-checksum@1"}, "write", "Read error!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliLink, CheckSumErrorOnRead) {
