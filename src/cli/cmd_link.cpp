@@ -19,6 +19,7 @@
 #include "core/files/table_file.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
+#include "core/link/production_log.h"
 #include "core/link/serial_trace.h"
 #include "core/link/transfer.h"
 #include "platform/clock_system.h"
@@ -240,38 +241,6 @@ int runRead(const std::vector<std::string>& args) {
     return 0;
 }
 
-std::string nowText() {
-    const std::time_t t = std::time(nullptr);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&t));
-    return buf;
-}
-
-std::string csvField(const std::string& text) {
-    std::string flat = text;
-    for (std::size_t p; (p = flat.find("\r\n")) != std::string::npos;) flat.replace(p, 2, " ");
-    if (flat.find_first_of(",\"\n") == std::string::npos) return flat;
-    std::string q = "\"";
-    for (char c : flat) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
-
-// One line per pager: time, port, the capcodes written, the result.
-bool appendLog(const std::string& path, const std::string& port, const PagerImage& image, const std::string& result) {
-    std::error_code ec;
-    const bool fresh = !std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0;
-    std::ofstream out(path, std::ios::app);
-    if (!out) return false;
-    if (fresh) out << "time,port,capcode1,capcode2,capcode3,capcode4,capcode5,capcode6,capcode7,capcode8,result\n";
-    out << nowText() << "," << csvField(port);
-    for (int i = 0; i < kCapcodeCount; ++i) {
-        const bool on = image.getField(capcodeAddress(i), 0, 1) == 1;
-        out << "," << (on ? capcodeText(image, i) : std::string());
-    }
-    out << "," << csvField(result) << "\n";
-    return static_cast<bool>(out.flush());
-}
-
 int runWrite(const std::vector<std::string>& args) {
     if (wantsLpt(args)) return runLptWrite(args);
     const auto o = parse(args, true, true);
@@ -299,8 +268,8 @@ int runWrite(const std::vector<std::string>& args) {
         const PagerImage written = s->state.image;
         s->op.last.clear();
         const bool ok = writeCommand(*s->transfer);
-        if (!o->log.empty() &&
-            !appendLog(o->log, o->port, written, ok ? "written and verified" : s->op.last))
+        if (!o->log.empty() && !appendProductionLog(o->log, productionLogTime(), o->port, written,
+                                                    ok ? kWrittenAndVerified : s->op.last))
             std::cerr << "ql480: cannot append to the log " << o->log << "\n";
         if (!ok) return 1;
         if (o->auto1 || o->auto2) {

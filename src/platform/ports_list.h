@@ -27,6 +27,9 @@ public:
     // `extraPorts`: colon-separated paths in addition to the environment's QL480_PORTS.
     explicit PortList(std::string extraPorts = {});
 
+    // The ExtraPorts site setting (colon-separated paths).
+    void setExtraPorts(std::string extraPorts) { extra_ = std::move(extraPorts); }
+
     std::vector<PresentPort> present();
     std::vector<DeviceEntry> presentDevices() override;
     int serialPortCount() override;

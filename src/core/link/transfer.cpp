@@ -285,7 +285,9 @@ bool readCommand(Transfer& t) {
     // Always ask for a whole image: after an old-format read the editor's image is shorter,
     // and a current pager read to that bound would fail its checksum test.
     int last = PagerImage::kNormalSize - 1;
-    return usb_readall(t, 0, last);
+    const bool ok = usb_readall(t, 0, last);
+    t.link.state.channelStepVisible = false;  // the step selector is hidden after every read
+    return ok;
 }
 
 // ---- firmware ------------------------------------------------------------------------
@@ -298,7 +300,10 @@ std::string firmwareVersionText(std::uint8_t byte) {
 }
 
 std::optional<std::uint8_t> checkFirmware(Transfer& t) {
-    if (!usb_read_range(t.link, addr::kFirmwareVersion, addr::kFirmwareVersion)) return std::nullopt;
+    if (!usb_read_range(t.link, addr::kFirmwareVersion, addr::kFirmwareVersion)) {
+        fail(t.link.state);
+        return std::nullopt;
+    }
     const std::uint8_t b = t.link.state.readBuffer[addr::kFirmwareVersion];
     t.link.op.message(firmwareVersionText(b), Icon::None);
     return b;

@@ -199,3 +199,24 @@ TEST(Transfer, FirmwareVersionText) {
 
 }  // namespace
 }  // namespace ql480
+
+#include "editor/capcodes.h"
+#include "link/production_log.h"
+
+namespace ql480 {
+namespace {
+
+TEST(ProductionLog, LineHasTheWrittenCapcodesAndAQuotedResult) {
+    PagerImage image;
+    ASSERT_TRUE(storeCapcode(image, 0, "1000").ok);
+    ASSERT_TRUE(storeCapcode(image, 2, "77").ok);
+    image.setField(capcodeAddress(0), 0, 1, 1);
+    image.setField(capcodeAddress(2), 0, 0, 1);  // off: left empty
+    EXPECT_EQ(productionLogLine("T", "/dev/ttyUSB0", image, "written and verified"),
+              "T,/dev/ttyUSB0,0001000,,,,,,,,written and verified");
+    EXPECT_EQ(productionLogLine("T", "COM3", PagerImage(), "This pager is not QL480 !\r\n\r\nIt is \"X\", Y"),
+              "T,COM3,,,,,,,,,\"This pager is not QL480 !  It is \"\"X\"\", Y\"");
+}
+
+}  // namespace
+}  // namespace ql480

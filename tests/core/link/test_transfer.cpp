@@ -145,9 +145,7 @@ TEST_P(PortFaults, EveryOperationFailsCleanlyAndInTime) {
         SCOPED_TRACE(std::string(c.name) + " op " + std::to_string(static_cast<int>(op)));
         EXPECT_FALSE(ok);
         EXPECT_EQ(rig.lastMessage(), c.message);
-        if (op != Op::Firmware) {
-            EXPECT_TRUE(rig.state.transferFailed);
-        }
+        EXPECT_TRUE(rig.state.transferFailed);
         EXPECT_FALSE(rig.port.isOpen());
         // One read: the pause and one 2000 ms limit, and a little more for the last poll.
         EXPECT_LE(rig.clock.nowMs(), 300 + 2000 + 60);
