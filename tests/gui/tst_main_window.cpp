@@ -11,6 +11,7 @@
 #include "app/site_config.h"
 #include "editor/frequency_pll.h"
 #include "editor/prompts.h"
+#include "editor/startup.h"
 #include "editor/layout.h"
 #include "files/table_file.h"
 #include "image/default_images.h"
@@ -22,7 +23,13 @@ using namespace ql480::gui;
 
 namespace {
 
+#if defined(QL480_LINK_KIND_LPT)
+const QString kCaption = QStringLiteral("Kestrovane QL480 V05.5");
+constexpr bool kMessageLineShown = false;
+#else
 const QString kCaption = QStringLiteral("Kestrovane USB QL480 V05.5");
+constexpr bool kMessageLineShown = true;
+#endif
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -102,9 +109,28 @@ private slots:
         QVERIFY(c<QWidget>("EMoptCode")->isHidden());
         QVERIFY(c<QRadioButton>("ModifyOpt")->isChecked());
         QCOMPARE(c<QLabel>("lblMsg")->text(), QStringLiteral("Message:"));
+        QCOMPARE(c<QLabel>("lblMsg")->isHidden(), !kMessageLineShown);
         // Caption, items and tags of bound controls come from the binding table.
         QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Switch Alert"));
         QVERIFY(c<QWidget>("chkCtl_21")->property("Tag").toString().startsWith(QStringLiteral("&H31,7,1,chkN,#")));
+    }
+
+    void startupImageMatchesTheRules_data() {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("5KHz") << QStringLiteral("5KHz");
+        QTest::newRow("6.25KHz") << QStringLiteral("6.25KHz");
+    }
+    void startupImageMatchesTheRules() {
+        QFETCH(QString, step);
+        SiteSettings s;
+        s.defaultChannelStep = step.toStdString();
+        Form1& w = open(s);
+        const ProgramState expected = startupState(s);
+        QVERIFY(w.state().image == expected.image);
+        QCOMPARE(w.state().band, expected.band);
+        QCOMPARE(w.state().channelStep, expected.channelStep);
+        QCOMPARE(c<QComboBox>("cboChannel_0")->currentText(), step);
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QString::fromStdString(expected.freqEntry));
     }
 
     void rdKeyDesignBindingWhenSettingOff() {
