@@ -66,7 +66,11 @@ inline CliResult runCli(const std::vector<std::string>& args, const std::string&
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!ports.empty()) env.insert("QL480_PORTS", QString::fromStdString(ports));
     p.setProcessEnvironment(env);
-    p.start(QL480_BINARY_DIR "/src/cli/ql480", qargs(args));
+    // The transfer commands take the serial link whatever link the build chose.
+    std::vector<std::string> all = args;
+    if (!all.empty() && (all[0] == "read" || all[0] == "write" || all[0] == "verify" || all[0] == "firmware"))
+        all.insert(all.end(), {"--link", "usb"});
+    p.start(QL480_BINARY_DIR "/src/cli/ql480", qargs(all));
     p.waitForStarted(5000);
     p.closeWriteChannel();
     CliResult r;
