@@ -3,6 +3,7 @@
 //   ql480-programmer --screenshot DIR   save pictures of the pages to DIR and end
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
         window = std::make_unique<Form1>(config);
         QObject::connect(window.get(), &Form1::closed, &app, &QApplication::quit);
         window->Form_Load(&splash);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect free = screen->availableGeometry();
+            window->move(free.center() - QPoint(window->width() / 2, window->height() / 2));
+        }
         window->show();
     };
     splash.show();

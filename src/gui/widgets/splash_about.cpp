@@ -67,6 +67,7 @@ frmSplash::frmSplash(const QString& companyName, QWidget* parent)
     connect(&timer1_, &QTimer::timeout, this, [this] {
         timer1_.stop();
         if (showMainWindow) showMainWindow();
+        raise();  // stays above the main window until it closes, with or without a window manager
     });
     timer2_.setObjectName(QStringLiteral("Timer2"));
     timer2_.setInterval(5000);
