@@ -214,6 +214,20 @@ TEST(CliLink, CheckSumErrorOnRead) {
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST(CliLink, InconsistentPagerIsReportedAndNotSaved) {
+    TempDir dir;
+    const std::string file = newTable(dir, "bad-baud.tbl");
+    Bytes image = test::readFileBytes(file);
+    image[addr::kBaud61] |= 0x18;  // a baud rate the list does not have
+    test::writeFileBytes(file, image);
+    Sim sim(dir, {"--no-pace", "--image", file, "--firmware", "55"});
+    const std::string out = (dir / "out.tbl").string();
+    const CliResult r = runCli({"read", "--port", sim.link.string(), out, "--read-pause", "0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "The data in this pager is wrong!(Error Code = 1)")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 TEST(CliLink, LateReplyIsMarkedInTheTrace) {
     TempDir dir;
     Sim sim(dir, {"--no-pace", "--fault", "late-reply@1"});
