@@ -420,6 +420,27 @@ private slots:
         QCOMPARE(c<QWidget>("cboTone")->isHidden(), !(checkedMask & 0x40));
     }
 
+    void contrastSlider() {
+        Form1& w = open();
+        auto* slider = c<ctlEBSlider>("Slider1");
+        QCOMPARE(slider->min(), 1);
+        QCOMPARE(slider->max(), 8);
+        QCOMPARE(slider->value(), int(w.state().image[0x89]));
+        slider->setValue(7);
+        QCOMPARE(int(w.state().image[0x89]), 7);
+        QCOMPARE(c<QLabel>("lblValue")->text(), QStringLiteral("7"));
+        QVERIFY(c<QLabel>("lblContrast")->styleSheet().contains(QStringLiteral("rgb(10,10,10)")));  // 80 - 10 v
+        // A refresh shows the stored value with the lighter grey 5 v; a byte out of range is limited.
+        w.state().image[0x89] = 0;
+        w.init_ctl();
+        QCOMPARE(slider->value(), 1);
+        QCOMPARE(int(w.state().image[0x89]), 1);
+        QVERIFY(c<QLabel>("lblContrast")->styleSheet().contains(QStringLiteral("rgb(5,5,5)")));
+        // In Write Mode the slider stays usable.
+        c<QRadioButton>("WriteOpt")->click();
+        QVERIFY(slider->isEnabled());
+    }
+
     void fieldWithoutItemStopsRefresh() {
         Form1& w = open();
         w.state().image.setField(0x61, 3, 3, 2);  // baud field 3: the list has three items

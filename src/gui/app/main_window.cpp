@@ -182,7 +182,6 @@ void Form1::buildShell() {
     connect(ModifyOpt, &QRadioButton::toggled, this, [this](bool on) { if (on) ModifyOpt_Click(); });
     connect(WriteOpt, &QRadioButton::toggled, this, [this](bool on) { if (on) WriteOpt_Click(); });
     connect(Slider1, &ctlEBSlider::Changed, this, [this] {
-        if (refreshing_) return;
         const int grey = Slider1_Changed(state_.image, Slider1->value());
         lblValue->setText(qs(lblValueText(Slider1->value())));
         lblContrast->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
@@ -382,7 +381,7 @@ void Form1::refreshDisplays() {
     Set_PromptEd_Width();
     // Contrast.
     {
-        const QSignalBlocker block(Slider1);
+        // The slider's Changed handler stores the (range-limited) value, as for a move.
         Slider1->setValue(image[0x89]);
         const int grey = contrastGreyRefresh(image[0x89]);
         lblContrast->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
