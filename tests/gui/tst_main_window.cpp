@@ -133,6 +133,62 @@ private slots:
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QString::fromStdString(expected.freqEntry));
     }
 
+    void everyControlPlacedOnce() {
+        Form1& w = open();
+        QSet<QString> names;
+        for (QWidget* ctl : w.controls()) {
+            QVERIFY2(!ctl->objectName().isEmpty(), ctl->metaObject()->className());
+            QVERIFY2(!names.contains(ctl->objectName()), qPrintable(ctl->objectName()));
+            names.insert(ctl->objectName());
+        }
+        // Bound controls: caption, items and binding as the table gives them, on their page.
+        const QMap<QString, QString> pages{{kPageFreqCodes, "picSet1"}, {kPageAlertStatus, "picSet2"},
+                                           {kPagePrompts, "picSet5"}, {kPageSource, "picSet6"}};
+        for (const BoundControl& b : boundControls(w.state().settings)) {
+            QWidget* ctl = w.control(QString::fromStdString(b.objectName()));
+            QVERIFY2(ctl, b.objectName().c_str());
+            QVERIFY(ctl->property("Tag").toString().startsWith(QString::fromStdString(b.tagText) + ",#"));
+            QVERIFY2(c<QWidget>(pages.value(QString::fromStdString(b.page)))->isAncestorOf(ctl), b.objectName().c_str());
+            if (auto* box = qobject_cast<QCheckBox*>(ctl)) QCOMPARE(box->text(), QString::fromStdString(b.caption));
+            if (auto* combo = qobject_cast<QComboBox*>(ctl)) {
+                QCOMPARE(combo->count(), int(b.items.size()));
+                for (int i = 0; i < combo->count(); ++i) QCOMPARE(combo->itemText(i), QString::fromStdString(b.items[i]));
+            }
+        }
+        // The 66 prompt boxes with their record tags and labels.
+        for (int i = 0; i < kPromptBoxCount; ++i) {
+            const PromptBox& p = promptBoxes()[i];
+            QVERIFY(c<QWidget>(QStringLiteral("txtPrompt_%1").arg(i))->property("Tag").toString().startsWith(
+                QString::fromStdString(p.tag) + ",#"));
+            QCOMPARE(c<QLabel>(QStringLiteral("lblPrompt_%1").arg(i))->text(), QString::fromStdString(p.label));
+        }
+        // A few of the special controls and their lists.
+        QCOMPARE(c<QComboBox>("cboDft")->count(), 4);
+        QCOMPARE(c<QComboBox>("cboDft")->itemText(3), QStringLiteral("130-180MHz-GP(RoHS)"));
+        QCOMPARE(c<QComboBox>("cboRoHS")->itemText(2), QStringLiteral("Auto"));
+        QCOMPARE(c<QComboBox>("cboTone")->itemData(4).toInt(), 32);
+        QCOMPARE(c<QComboBox>("cboBatLev_0")->itemText(0), QStringLiteral("1.58V"));
+        QCOMPARE(c<QComboBox>("cboBatLev_0")->itemData(12).toInt(), 94);
+        QCOMPARE(c<QComboBox>("cboSLC")->itemText(5), QStringLiteral("240 seconds"));
+        QCOMPARE(c<QComboBox>("cboORC")->itemText(4), QStringLiteral("10 min"));
+        QCOMPARE(c<QComboBox>("cboSource")->itemText(2), QStringLiteral("Backward"));
+        QCOMPARE(c<QComboBox>("cboLng")->itemText(1), QStringLiteral("Spainish"));
+        QCOMPARE(c<QCheckBox>("chkMenu_6")->text(), QStringLiteral("Set Alert Disable"));
+        QCOMPARE(c<QPushButton>("cmdFunc_7")->text(), QStringLiteral("Fun. Bit"));
+        QCOMPARE(c<QPushButton>("cmdAlert")->text(), QStringLiteral("Alert Length Select"));
+        QCOMPARE(c<QLabel>("lblMail_14")->text(), QStringLiteral("MF"));
+        QCOMPARE(c<QLabel>("lblMemory_15")->text(), QStringLiteral("02"));
+        QCOMPARE(c<QLineEdit>("txtFreq")->maxLength(), 7);
+        QCOMPARE(c<QLineEdit>("txtAddr_0")->maxLength(), 7);
+        QVERIFY(c<QWidget>("cboTone")->isHidden());
+        QVERIFY(c<QWidget>("cboZoom")->isHidden());
+        QVERIFY(c<QWidget>("lblEdLen")->isHidden());
+        for (const char* name : {"optLeft_0", "optCenter_0", "optRight_0", "optLeft_1", "optCenter_1", "optRight_1",
+                                 "optDefault", "optAuto1", "optAuto2", "lblBfreq", "lblPLLR", "lblPLLN", "lblINCD",
+                                 "lblCHANNEL", "lblValue", "lblContrast", "lblPersonal", "txtPass", "tlblPri_7"})
+            QVERIFY2(w.control(QString::fromLatin1(name)), name);
+    }
+
     void rdKeyDesignBindingWhenSettingOff() {
         SiteSettings s;
         s.rdKeySwitchAlert = false;

@@ -48,7 +48,7 @@ void Form1::buildFreqCodesPage(QWidget* page) {
 
     // Frequency.
     auto* fraFreq = reg(new QGroupBox(QStringLiteral("Frequency"), page), QStringLiteral("fraFreq"));
-    fraFreq->setGeometry(8, 6, 372, 290);
+    fraFreq->setGeometry(8, 6, 372, 264);
     label(fraFreq, QStringLiteral("lblBand"), QStringLiteral("Band"), 12, 28, 100);
     cboDft = reg(new QComboBox(fraFreq), QStringLiteral("cboDft"));
     cboDft->addItems(itemList(bandItems()));
@@ -67,10 +67,9 @@ void Form1::buildFreqCodesPage(QWidget* page) {
     cboRoHS->addItems(itemList(stepItems()));
     cboRoHS->setGeometry(140, 89, 110, 22);
     cboRoHS->hide();
-    if (auto b = findBoundControl(site, "chkCtl", 4)) chkCtl[4] = boundCheck(fraFreq, *b, 12, 122, 340);
 
     auto* picPLL = reg(new QGroupBox(QStringLiteral("PLL"), fraFreq), QStringLiteral("picPLL"));
-    picPLL->setGeometry(12, 152, 348, 126);
+    picPLL->setGeometry(12, 126, 348, 126);
     const char* captions[] = {"BFreq:", "PLL-R:", "PLL-N:", "Incd:", "Channel:"};
     const char* names[] = {"lblBfreq", "lblPLLR", "lblPLLN", "lblINCD", "lblCHANNEL"};
     QLabel** values[] = {&lblBfreq, &lblPLLR, &lblPLLN, &lblINCD, &lblCHANNEL};
@@ -87,7 +86,7 @@ void Form1::buildFreqCodesPage(QWidget* page) {
 
     // Signal.
     auto* fraSignal = reg(new QGroupBox(QStringLiteral("Signal"), page), QStringLiteral("fraSignal"));
-    fraSignal->setGeometry(8, 302, 372, 118);
+    fraSignal->setGeometry(8, 278, 372, 118);
     int y = 24;
     for (int index : {kBaudControlIndex, 0, 5}) {
         auto b = findBoundControl(site, "cboCtl", index);
@@ -99,7 +98,7 @@ void Form1::buildFreqCodesPage(QWidget* page) {
 
     // Auto increase.
     auto* fraAuto = reg(new QGroupBox(QStringLiteral("Auto Increase 1 After Write"), page), QStringLiteral("fraAuto"));
-    fraAuto->setGeometry(8, 426, 372, 80);
+    fraAuto->setGeometry(8, 404, 372, 80);
     optAuto1 = reg(new QCheckBox(QStringLiteral("1st Capcode Auto Increase"), fraAuto), QStringLiteral("optAuto1"));
     optAuto1->setGeometry(12, 24, 340, 20);
     optAuto2 = reg(new QCheckBox(QStringLiteral("2nd Capcode Auto Increase"), fraAuto), QStringLiteral("optAuto2"));
@@ -144,9 +143,9 @@ void Form1::buildAlertStatusPage(QWidget* page) {
     fraOptions->setGeometry(8, 6, 252, 424);
     int y = 22;
     for (const auto& b : boundControls(site)) {
-        if (b.control != "chkCtl" || b.page != kPageAlertStatus || b.index == 4) continue;
+        if (b.control != "chkCtl" || b.page != kPageAlertStatus) continue;
         chkCtl[b.index] = boundCheck(fraOptions, b, 12, y, 232);
-        y += 23;
+        y += 22;
     }
 
     // Selectors.
