@@ -220,3 +220,56 @@ TEST(ProductionLog, LineHasTheWrittenCapcodesAndAQuotedResult) {
 
 }  // namespace
 }  // namespace ql480
+
+#include "sim/model/usb_board.h"
+
+namespace ql480 {
+namespace {
+
+TEST(SimFaults, ParseKindAndNumber) {
+    struct Case {
+        const char* text;
+        std::optional<sim::FaultKind> kind;
+        int n;
+    };
+    const Case cases[] = {
+        {"no-probe-reply@0", sim::FaultKind::NoProbeReply, 0}, {"wrong-ack@3", sim::FaultKind::WrongAck, 3},
+        {"no-ack@16", sim::FaultKind::NoAck, 16},              {"bad-checksum@2", sim::FaultKind::BadChecksum, 2},
+        {"late-reply@18", sim::FaultKind::LateReply, 18},      {"hangup@5", sim::FaultKind::HangUp, 5},
+        {"noise@1", sim::FaultKind::Noise, 1},                 {"noise", std::nullopt, 0},
+        {"noise@", std::nullopt, 0},                           {"noise@x", std::nullopt, 0},
+        {"static@1", std::nullopt, 0},                         {"noise@-1", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        const auto f = sim::parseFault(c.text);
+        ASSERT_EQ(f.has_value(), c.kind.has_value()) << c.text;
+        if (f) {
+            EXPECT_EQ(f->kind, *c.kind) << c.text;
+            EXPECT_EQ(f->n, c.n) << c.text;
+        }
+    }
+}
+
+TEST(SimBoard, SkipsJunkAndIgnoresBadChecksums) {
+    sim::UsbBoard board(std::vector<std::uint8_t>(2048, 0xAA), {}, false);
+    Packet bad = ReadRequest(0, 4);
+    bad.back() ^= 1;
+    std::vector<std::uint8_t> stream = {'x', 'K', 'e', 0};
+    stream.insert(stream.end(), bad.begin(), bad.end());
+    const Packet good = ReadRequest(4, 2);
+    stream.insert(stream.end(), good.begin(), good.end());
+    const auto actions = board.receive(stream);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].bytes, ReadReply(std::vector<std::uint8_t>{0xAA, 0xAA}));
+    // A write past the end of an old pager's memory changes nothing there.
+    sim::UsbBoard old(std::vector<std::uint8_t>(2016, 0), {}, true);
+    const auto w = old.receive(WritePacket(2010, std::vector<std::uint8_t>(10, 7)));
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].bytes, WriteAck());
+    EXPECT_EQ(w[0].delayMs, 2 * sim::kPageWriteMs);  // 2010..2019 touches two pages
+    EXPECT_EQ(old.memory().size(), 2016u);
+    EXPECT_EQ(old.memory()[2015], 7);
+}
+
+}  // namespace
+}  // namespace ql480
