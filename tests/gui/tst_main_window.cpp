@@ -370,6 +370,32 @@ private slots:
         QCOMPARE(requests.count(), 2);
     }
 
+    void pagerCommandAfterRefusedEntryDoesNothing() {
+        Form1& w = open();
+        QSignalSpy requests(&w, &Form1::pagerCommandRequested);
+        w.state().entryRejected = true;
+        w.action(QStringLiteral("mnuEB"))->trigger();
+        QCOMPARE(requests.count(), 0);
+        QVERIFY(!w.state().entryRejected);
+        QVERIFY(c<QWidget>("picTabBack")->hasFocus());
+        w.action(QStringLiteral("mnuEntire"))->trigger();
+        w.action(QStringLiteral("mnuEB1"))->trigger();
+        QCOMPARE(requests.count(), 2);
+        QCOMPARE(requests.at(0).at(0).toString(), QStringLiteral("Read"));
+        QCOMPARE(requests.at(1).at(0).toString(), QStringLiteral("Verfy"));
+    }
+
+    void operatorGoesThroughTheSink() {
+        Form1& w = open();
+        sink_.answers = {true, false};
+        w.op().message("Link failed", Icon::Exclamation);
+        QVERIFY(w.op().askYesNo("Again?"));
+        QVERIFY(!w.op().askYesNo("Again?"));
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Link failed")});
+        QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
+        QCOMPARE(sink_.questions.size(), 2);
+    }
+
     void tabSwitching() {
         Form1& w = open();
         QTest::mouseClick(c<QPushButton>("EMoptStatus"), Qt::LeftButton);
