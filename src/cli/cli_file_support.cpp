@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "core/editor/binding.h"
 #include "core/editor/codepage.h"
 #include "core/editor/startup.h"
 #include "core/files/table_file.h"
@@ -56,6 +57,8 @@ bool loadTableFile(ProgramState& s, const std::string& path, bool ignoreFileChec
         std::cerr << prefix << o.message << "\n";
         return false;
     }
+    // The window refreshes every control after an Open; the stored selectors follow the image.
+    refreshAfterLoad(s);
     return true;
 }
 

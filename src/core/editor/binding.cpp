@@ -46,8 +46,6 @@ BoundControl combo(int index, std::string tag, std::string label, std::vector<st
     return make("cboCtl", index, std::move(tag), {}, std::move(label), std::move(items), std::move(page));
 }
 
-const int kLogoCodes[] = {0, 2, 5, 6, 8, 11, 15};
-
 // 0x61 bits 0-1, byte 0x62, 0x63 bits 6-7 for each baud rate item.
 struct BaudFields {
     int code61, byte62, code63;
@@ -114,26 +112,11 @@ std::optional<BoundControl> findBoundControl(const SiteSettings& settings, std::
     return std::nullopt;
 }
 
-int logoIndexFromCode(int code) {
-    if (code == 1) return 0;
-    for (int i = 0; i < 7; ++i)
-        if (kLogoCodes[i] == code) return i;
-    return -1;
-}
+int logoIndexFromCode(int code) { return logoIndexForCode(code).value_or(-1); }
 
-int logoCodeFromIndex(int index) { return index >= 0 && index < 7 ? kLogoCodes[index] : -1; }
+int logoCodeFromIndex(int index) { return index >= 0 && index < 7 ? logoCode(index) : -1; }
 
-int languageIndexFromCode(int code) {
-    switch (code) {
-        case 0: case 1: case 2: return 0;
-        case 5: return 1;
-        case 6: return 2;
-        case 8: return 3;
-        case 11: return 4;
-        case 15: return 5;
-        default: return -1;
-    }
-}
+int languageIndexFromCode(int code) { return languageIndexForCode(code).value_or(-1); }
 
 int shownValue(const PagerImage& image, const FieldTag& tag) {
     const int v = image.getField(tag.address, tag.firstBit, tag.width);

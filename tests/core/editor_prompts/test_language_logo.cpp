@@ -200,10 +200,13 @@ TEST(LoadDefault, RestoresOneRecordFromTheLanguageTables) {
             if (c.history && inHistory) continue;
             const bool wasDirty = (a >= 0xA0 && a < 0xB4) || (a >= 0x100 && a < 0x36C) || inHistory ||
                                   (a >= 0x540 && a < 0x7C0);
-            if (wasDirty) ASSERT_EQ(s.image[a], 0xEE) << c.name << " address " << a;
+            if (wasDirty) {
+                ASSERT_EQ(s.image[a], 0xEE) << c.name << " address " << a;
+            }
         }
-        if (c.history)
+        if (c.history) {
             EXPECT_EQ(slice(s.image, 0x3B8, 40), historyPair(static_cast<L>(c.language))) << c.name;
+        }
     }
 }
 

@@ -91,7 +91,9 @@ TEST(PromptStore, TableOfTexts) {
         EXPECT_EQ(record(image, a), c.expected) << c.name;
         // Nothing outside the record changed.
         for (int i = 0; i < image.size(); ++i)
-            if (i < a || i >= a + 20) ASSERT_EQ(image[i], before[i]) << c.name << " address " << i;
+            if (i < a || i >= a + 20) {
+                ASSERT_EQ(image[i], before[i]) << c.name << " address " << i;
+            }
     }
 }
 
