@@ -1,5 +1,7 @@
 #include "ports_list.h"
 
+#include "registry_system.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -77,7 +79,8 @@ std::vector<DeviceEntry> PortList::presentDevices() {
     return list;
 }
 
-int PortList::serialPortCount() { return static_cast<int>(present().size()); }
+// Counted through the registry's serial-port key, as the link's failure handling expects.
+int PortList::serialPortCount() { return systemSerialPortCount(*this); }
 
 PortList& portList() {
     static PortList list;
