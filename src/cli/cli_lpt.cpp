@@ -10,54 +10,18 @@
 #include <optional>
 
 #include "cli_file_support.h"
+#include "cli_terminal.h"
 #include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
 #include "core/files/table_file.h"
 #include "core/link/lpt_link.h"
+#include "core/link/production_log.h"
 #include "platform/clock_system.h"
 #include "platform/ppdev_port.h"
 
 namespace ql480::cli {
 
 namespace {
-
-// Messages on stderr (the results of success on stdout), progress as a bar on a terminal.
-class TerminalOperator : public Operator {
-public:
-    TerminalOperator() : tty_(::isatty(STDERR_FILENO) == 1) {}
-    ~TerminalOperator() override { endBar(); }
-
-    void message(const std::string& text, Icon) override {
-        endBar();
-        std::string shown = text;
-        for (std::size_t p; (p = shown.find("\r\n")) != std::string::npos;) shown.replace(p, 2, "\n");
-        const bool result = text == "Read success!" || text == "Verify Success!" || text.rfind("Version = ", 0) == 0;
-        (result ? std::cout : std::cerr) << shown << std::endl;
-        last = text;
-    }
-    bool askYesNo(const std::string&) override { return false; }
-    void progress(int maximum, int position, ProgressColour) override {
-        if (!tty_ || maximum <= 0) return;
-        const int percent = std::clamp(position * 100 / maximum, 0, 100);
-        const int filled = percent * 30 / 100;
-        std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-                  << std::string(static_cast<std::size_t>(30 - filled), '.') << "] " << percent << "%  " << label_
-                  << std::flush;
-        barShown_ = true;
-    }
-    void status(const std::string& text) override { label_ = text; }
-
-    std::string last;  // the last message shown
-
-private:
-    void endBar() {
-        if (barShown_) std::cerr << "\r\033[K" << std::flush;
-        barShown_ = false;
-    }
-    bool tty_;
-    bool barShown_ = false;
-    std::string label_;
-};
 
 struct Options {
     std::string file;
@@ -131,38 +95,6 @@ struct Session {
     }
 };
 
-std::string nowText() {
-    const std::time_t t = std::time(nullptr);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S%z", std::localtime(&t));
-    return buf;
-}
-
-std::string csvField(const std::string& text) {
-    std::string flat = text;
-    for (std::size_t p; (p = flat.find("\r\n")) != std::string::npos;) flat.replace(p, 2, " ");
-    if (flat.find_first_of(",\"\n") == std::string::npos) return flat;
-    std::string q = "\"";
-    for (char c : flat) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
-
-// One line per pager, as the serial board's series writes it: time, port, capcodes, result.
-bool appendLog(const std::string& path, const std::string& port, const PagerImage& image, const std::string& result) {
-    std::error_code ec;
-    const bool fresh = !std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0;
-    std::ofstream out(path, std::ios::app);
-    if (!out) return false;
-    if (fresh) out << "time,port,capcode1,capcode2,capcode3,capcode4,capcode5,capcode6,capcode7,capcode8,result\n";
-    out << nowText() << "," << csvField(port);
-    for (int i = 0; i < kCapcodeCount; ++i) {
-        const bool on = image.getField(capcodeAddress(i), 0, 1) == 1;
-        out << "," << (on ? capcodeText(image, i) : std::string());
-    }
-    out << "," << csvField(result) << "\n";
-    return static_cast<bool>(out.flush());
-}
-
 }  // namespace
 
 int runLptRead(const std::vector<std::string>& args) {
@@ -209,8 +141,8 @@ int runLptWrite(const std::vector<std::string>& args) {
         s.op.last.clear();
         const bool ok = lptWriteImage(s.state, s.port, s.timer, s.op);
         if (!o->log.empty()) {
-            if (!appendLog(o->log, o->parport.empty() ? std::string("LPT") : o->parport, written,
-                           ok ? "written and verified" : s.op.last))
+            if (!appendProductionLog(o->log, productionLogTime(), o->parport.empty() ? std::string("LPT") : o->parport,
+                                     written, ok ? kWrittenAndVerified : s.op.last))
                 std::cerr << "ql480: cannot append to the log " << o->log << "\n";
         }
         if (!ok) return 1;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "cli_file_support.h"
+#include "cli_terminal.h"
 #include "cli_lpt.h"
 #include "commands.h"
 #include "core/editor/binding.h"
@@ -29,44 +30,6 @@
 namespace ql480::cli {
 
 namespace {
-
-// Messages on stderr (results of success on stdout), progress as a bar on a terminal.
-class CliOperator : public Operator {
-public:
-    CliOperator() : tty_(::isatty(STDERR_FILENO) == 1) {}
-    ~CliOperator() override { endBar(); }
-
-    void message(const std::string& text, Icon) override {
-        endBar();
-        std::string shown = text;
-        for (std::size_t p; (p = shown.find("\r\n")) != std::string::npos;) shown.replace(p, 2, "\n");
-        const bool result = text == "Read success!" || text == "Verify Success!" || text.rfind("Version = ", 0) == 0;
-        (result ? std::cout : std::cerr) << shown << std::endl;
-        last = text;
-    }
-    bool askYesNo(const std::string&) override { return false; }
-    void progress(int maximum, int position, ProgressColour) override {
-        if (!tty_ || maximum <= 0) return;
-        const int percent = std::clamp(position * 100 / maximum, 0, 100);
-        const int filled = percent * 30 / 100;
-        std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-                  << std::string(static_cast<std::size_t>(30 - filled), '.') << "] " << percent << "%  " << label_
-                  << std::flush;
-        barShown_ = true;
-    }
-    void status(const std::string& text) override { label_ = text; }
-
-    std::string last;  // the last message shown
-
-private:
-    void endBar() {
-        if (barShown_) std::cerr << "\r\033[K" << std::flush;
-        barShown_ = false;
-    }
-    bool tty_;
-    bool barShown_ = false;
-    std::string label_;
-};
 
 // QSerialPort wants an application object for its notifiers.
 void ensureApplication() {
@@ -184,7 +147,7 @@ struct Session {
     platform::SystemClock clock;
     std::ofstream traceOut;
     std::unique_ptr<TracingSerialPort> tracing;
-    CliOperator op;
+    TerminalOperator op;
     ProgramState state = startupConfiguration();
     std::unique_ptr<UsbLink> link;
     std::unique_ptr<Transfer> transfer;

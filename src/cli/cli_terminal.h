@@ -1,0 +1,29 @@
+#pragma once
+// How the transfer commands talk to the person at the terminal.
+#include <string>
+
+#include "core/operator.h"
+
+namespace ql480::cli {
+
+// Messages on stderr (the results of success on stdout), progress as a bar on a terminal.
+class TerminalOperator : public Operator {
+public:
+    TerminalOperator();
+    ~TerminalOperator() override;
+
+    void message(const std::string& text, Icon) override;
+    bool askYesNo(const std::string&) override { return false; }
+    void progress(int maximum, int position, ProgressColour) override;
+    void status(const std::string& text) override { label_ = text; }
+
+    std::string last;  // the last message shown
+
+private:
+    void endBar();
+    bool tty_;
+    bool barShown_ = false;
+    std::string label_;
+};
+
+}  // namespace ql480::cli
