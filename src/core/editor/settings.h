@@ -2,6 +2,7 @@
 // Every setting of the window under a stable name, for `ql480 show`, `set` and `diff`.
 // Each group of rules contributes its own entries; the catalogue lists them in window order.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,20 @@ struct Setting {
 // Contributions of each group (defined beside the rules they call).
 std::vector<Setting> capcodeFrequencySettings();    // capcodes, band, step, legacy, freq, baud, tag-bound controls
 std::vector<Setting> promptLanguageOptionSettings();  // prompts, language, logo, options, password, contrast
+
+// Reading and writing setting values as text, shared by the groups.
+namespace settingtext {
+std::string lower(std::string_view s);
+std::string trimmed(std::string_view s);
+std::string joinItems(const std::vector<std::string>& items);  // "a", "b", "c"
+// The list item a value names: exact text first, then ignoring case and surrounding blanks.
+std::optional<int> findItem(const std::vector<std::string>& items, std::string_view value);
+Outcome notAnItem(const std::string& label, const std::vector<std::string>& items, std::string_view value);
+// on/off, 1/0, yes/no, true/false, checked/unchecked: 1 or 0.
+std::optional<int> parseSwitch(std::string_view value);
+Outcome notASwitch(const std::string& label, std::string_view value);
+inline std::string onOff(bool on) { return on ? "on" : "off"; }
+}  // namespace settingtext
 
 // All settings in window order.
 std::vector<Setting> settingsCatalogue();

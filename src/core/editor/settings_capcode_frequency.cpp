@@ -12,51 +12,7 @@ namespace ql480 {
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
-}
-
-std::string joinItems(const std::vector<std::string>& items) {
-    std::string s;
-    for (const auto& i : items) s += (s.empty() ? "\"" : ", \"") + i + "\"";
-    return s;
-}
-
-// The list item a value names: exact text first, then ignoring case and surrounding blanks.
-std::optional<int> findItem(const std::vector<std::string>& items, std::string_view value) {
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i] == value) return static_cast<int>(i);
-    const std::string v = lower(trimmed(value));
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (lower(trimmed(items[i])) == v) return static_cast<int>(i);
-    return std::nullopt;
-}
-
-Outcome notAnItem(const std::string& label, const std::vector<std::string>& items, std::string_view value) {
-    return Outcome::refused("\"" + std::string(value) + "\" is not an item of " + label + "; the items are " +
-                            joinItems(items) + ".");
-}
-
-std::optional<int> parseSwitch(std::string_view value) {
-    const std::string v = lower(trimmed(value));
-    if (v == "on" || v == "1" || v == "yes" || v == "true" || v == "checked") return 1;
-    if (v == "off" || v == "0" || v == "no" || v == "false" || v == "unchecked") return 0;
-    return std::nullopt;
-}
-
-Outcome notASwitch(const std::string& label, std::string_view value) {
-    return Outcome::refused("\"" + std::string(value) + "\" is not a value of " + label + "; use on or off.");
-}
-
-std::string onOff(int v) { return v ? "on" : "off"; }
+using namespace settingtext;
 
 Setting make(std::string name, std::string page, std::string label, std::vector<std::string> choices = {}) {
     Setting s;

@@ -16,49 +16,12 @@ namespace ql480 {
 
 namespace {
 
+using namespace settingtext;
+
 template <std::size_t N>
 std::vector<std::string> toVector(const std::array<std::string, N>& items) {
     return {items.begin(), items.end()};
 }
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string joinItems(const std::vector<std::string>& items) {
-    std::string s;
-    for (const auto& i : items) s += (s.empty() ? "\"" : ", \"") + i + "\"";
-    return s;
-}
-
-// The list item a value names: exact text first, then ignoring case.
-std::optional<int> findItem(const std::vector<std::string>& items, std::string_view value) {
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (items[i] == value) return static_cast<int>(i);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        if (lower(items[i]) == lower(value)) return static_cast<int>(i);
-    return std::nullopt;
-}
-
-Outcome notAnItem(const std::string& label, const std::vector<std::string>& items, std::string_view value) {
-    return Outcome::refused("\"" + std::string(value) + "\" is not an item of " + label + "; the items are " +
-                            joinItems(items) + ".");
-}
-
-std::optional<bool> parseSwitch(std::string_view value) {
-    const std::string v = lower(value);
-    if (v == "on" || v == "1" || v == "yes" || v == "true" || v == "checked") return true;
-    if (v == "off" || v == "0" || v == "no" || v == "false" || v == "unchecked") return false;
-    return std::nullopt;
-}
-
-Outcome notASwitch(const std::string& label, std::string_view value) {
-    return Outcome::refused("\"" + std::string(value) + "\" is not a value of " + label + "; use on or off.");
-}
-
-std::string onOff(bool b) { return b ? "on" : "off"; }
 
 // A selector setting whose items are fixed.
 Setting selector(std::string name, std::string page, std::string label, std::vector<std::string> items,
