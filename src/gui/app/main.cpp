@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/screenshot.h"
 #include "app/site_config.h"
+#include "link/programmer_link.h"
 #include "widgets/splash_about.h"
 
 using namespace ql480::gui;
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
     splash.showMainWindow = [&] {
         window = std::make_unique<Form1>(config);
         QObject::connect(window.get(), &Form1::closed, &app, &QApplication::quit);
+        // The load looks for the programmer board and starts the connection poll.
+        attachProgrammerLink(*window);
         window->Form_Load(&splash);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect free = screen->availableGeometry();

@@ -1,16 +1,19 @@
-// Pager menu of the main window. The transfer window is opened from here; until the link is
-// wired these commands commit the entry being edited and report the request.
+// Pager menu of the main window: Read, Write and Verfy through the transfer window, and
+// Help > Check Firmware.
 #include <QCoreApplication>
 
 #include "app/main_window.h"
 #include "editor/layout.h"
+#include "link/programmer_link.h"
 
 namespace ql480::gui {
 
 namespace {
-// Moves the focus to the tab strip so that a pending entry is validated; false when the
-// entry was refused (the command then does nothing).
+// The first steps of every Pager command: the focus goes to the tab strip so that a pending
+// entry is validated, pending events run; false when the entry was refused (the command then
+// does nothing) or a transfer is already under way.
 bool commitEntry(Form1& w) {
+    if (ProgrammerLink* link = ProgrammerLink::of(w); link && link->transferWindow()) return false;
     if (auto* strip = w.picTabBack()) strip->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     if (w.state().entryRejected) {
@@ -19,23 +22,33 @@ bool commitEntry(Form1& w) {
     }
     return true;
 }
+
+void run(Form1& w, TransferMode mode) {
+    if (ProgrammerLink* link = ProgrammerLink::of(w)) link->runPagerCommand(mode);
+}
 }  // namespace
 
 void Form1::mnuEntire_Click() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Read"));
+    run(*this, TransferMode::Read);
 }
 
 void Form1::mnuEB_Click() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Write"));
+    run(*this, TransferMode::Write);
 }
 
 void Form1::mnuEB1_Click() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Verfy"));
+    run(*this, TransferMode::Verify);
 }
 
-void Form1::mnuFirmware_Click() { emit pagerCommandRequested(QStringLiteral("Firmware")); }
+void Form1::mnuFirmware_Click() {
+    emit pagerCommandRequested(QStringLiteral("Firmware"));
+    if (ProgrammerLink* link = ProgrammerLink::of(*this)) link->checkFirmware();
+}
 
 }  // namespace ql480::gui

@@ -1,0 +1,352 @@
+#include "link/programmer_link.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QSignalBlocker>
+
+#include "app/main_window.h"
+#include "editor/capcodes.h"
+#include "editor/frequency_pll.h"
+#include "image/address_map.h"
+#include "link/detection.h"
+#include "link/lpt_link.h"
+#include "link/production_log.h"
+#include "link/serial_trace.h"
+#include "platform/ports_list.h"
+#include "platform/ppdev_port.h"
+#include "platform/serial_qt.h"
+
+namespace ql480::gui {
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+ProgrammerLink& ensureLink(Form1& w, const LinkSetup& setup) {
+    if (ProgrammerLink* link = ProgrammerLink::of(w)) return *link;
+    return *new ProgrammerLink(w, setup);
+}
+}  // namespace
+
+void attachProgrammerLink(Form1& window, LinkSetup setup) {
+    window.calibrateDelay = [setup](Form1& w) { ensureLink(w, setup).calibrateDelay(); };
+    window.createLinkObjects = [setup](Form1& w) { ensureLink(w, setup); };
+    window.firstDetection = [setup](Form1& w) { ensureLink(w, setup).firstDetection(); };
+}
+
+// ---- operator ----
+
+void LinkOperator::message(const std::string& text, Icon icon) {
+    lastMessage = text;
+    window_.op().message(text, icon);
+}
+
+bool LinkOperator::askYesNo(const std::string& text) { return window_.op().askYesNo(text); }
+
+void LinkOperator::progress(int maximum, int position, ProgressColour colour) {
+    if (form) form->PB1->setBar(maximum, position, colour);
+}
+
+void LinkOperator::status(const std::string& text) {
+    if (form) form->Label1->setText(qs(text));
+}
+
+void LinkOperator::pumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// ---- the link ----
+
+ProgrammerLink::ProgrammerLink(Form1& window, LinkSetup setup)
+    : QObject(&window), window_(window), setup_(setup), op_(window) {
+    setObjectName(QStringLiteral("ProgrammerLink"));
+    timer1_.setObjectName(QStringLiteral("Timer1"));
+    timer1_.setInterval(kPollIntervalMs);
+    timer1_.setSingleShot(false);
+    connect(&timer1_, &QTimer::timeout, this, &ProgrammerLink::Timer1_Timer);
+
+    const SiteSettings& settings = window_.state().settings;
+    if constexpr (!kLinkIsLpt) {
+        if (!setup_.devices) {
+            platform::portList().setExtraPorts(settings.extraPorts);
+            setup_.devices = &platform::portList();
+        }
+        qtPort_ = std::make_unique<platform::QtSerialPort>([](int n) { return platform::portList().pathFor(n); });
+        eventPort_ = std::make_unique<EventLoopSerialPort>(*qtPort_);
+        SerialPort* port = eventPort_.get();
+        if (!settings.traceFile.empty()) {
+            traceOut_.open(settings.traceFile, std::ios::app);
+            if (traceOut_) {
+                tracing_ = std::make_unique<TracingSerialPort>(*eventPort_, clock_, traceOut_);
+                port = tracing_.get();
+            } else {
+                op_.message("Cannot write the link trace to " + settings.traceFile + ".", Icon::Exclamation);
+            }
+        }
+        usb_ = std::make_unique<UsbLink>(UsbLink{*port, clock_, op_, window_.state(),
+                                                 [] { return platform::portList().serialPortCount(); },
+                                                 [this] { showConnection(false); }});
+        transfer_ = std::make_unique<Transfer>(Transfer{*usb_, windowHooks()});
+    }
+}
+
+ProgrammerLink::~ProgrammerLink() {
+    timer1_.stop();
+    if (ppdev_) ppdev_->close();
+}
+
+ProgrammerLink* ProgrammerLink::of(const Form1& window) {
+    return window.findChild<ProgrammerLink*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+TransferHooks ProgrammerLink::windowHooks() {
+    TransferHooks h;
+    // The synthesizer fields for the pager's firmware; the refresh after the write shows them.
+    h.recomputeSynthesizer = [](ProgramState& s) { return ql480::txtFreq_LostFocus(s); };
+    h.refreshControls = [this](ProgramState&) { window_.init_ctl(); };
+    h.increaseCapcode = [this](ProgramState&, Operator&, int index) { set_capcode(index); };
+    return h;
+}
+
+// ---- detection and poll ----
+
+void ProgrammerLink::calibrateDelay() {
+    if constexpr (kLinkIsLpt) lptTimer();
+}
+
+LptTimer& ProgrammerLink::lptTimer() {
+    if (!lptTimer_) lptTimer_ = std::make_unique<LptTimer>(setup_.lptClock ? *setup_.lptClock : clock_);
+    return *lptTimer_;
+}
+
+bool ProgrammerLink::claimParallelPort() {
+    if (setup_.portIo) return true;
+    if (!ppdev_) ppdev_ = std::make_unique<PpdevPort>();
+    if (ppdev_->open()) return true;
+    op_.message(ppdev_->error(), Icon::Exclamation);
+    return false;
+}
+
+PortIo& ProgrammerLink::parallelPort() { return setup_.portIo ? *setup_.portIo : *ppdev_; }
+
+void ProgrammerLink::releaseParallelPort() {
+    if (ppdev_) ppdev_->close();
+}
+
+void ProgrammerLink::firstDetection() {
+    link_detect(true);
+    // The poll watches the serial adapters; the parallel port has nothing to watch.
+    if constexpr (!kLinkIsLpt) timer1_.start();
+}
+
+bool ProgrammerLink::link_detect(bool reportDetection) {
+    probing_ = true;
+    bool found = false;
+    if constexpr (kLinkIsLpt) {
+        if (claimParallelPort()) {
+            LptLink link(window_.state(), parallelPort(), lptTimer(), op_, windowHooks());
+            found = link.lpt_detect();
+            releaseParallelPort();
+        }
+    } else {
+        if (reportDetection) timer1_.stop();
+        found = usb_detect(*usb_, *setup_.devices, reportDetection);
+        if (reportDetection) timer1_.start();
+    }
+    probing_ = false;
+    if (pending_) {
+        // A Pager command chosen while the probe had the port runs now.
+        const TransferMode mode = *pending_;
+        pending_.reset();
+        QTimer::singleShot(0, this, [this, mode] { runPagerCommand(mode); });
+    }
+    return found;
+}
+
+void ProgrammerLink::Timer1_Timer() {
+    timer1_.stop();
+    if constexpr (!kLinkIsLpt) {
+        // A transfer has the port: the poll looks again at its next tick.
+        if (!busy()) {
+            ProgramState& s = window_.state();
+            const std::vector<std::string> list = GetDevInfo(*setup_.devices, kAdapterDescription);
+            const int count = static_cast<int>(list.size());
+            bool connected = false;
+            if (count == 0) {
+                connected = false;
+            } else if (count > s.adapterCount && s.programmerPort < 0) {
+                connected = link_detect(false);
+            } else {
+                for (const std::string& entry : list)
+                    if (auto n = parseComNumber(entry); n && *n == s.programmerPort) connected = true;
+            }
+            if (!connected) s.programmerPort = -1;
+            showConnection(connected);
+            s.adapterCount = count;
+        }
+    }
+    timer1_.start();
+}
+
+void ProgrammerLink::showConnection(bool connected) {
+    if (QLabel* line = window_.lblMsg) {
+        QPalette pal = line->palette();
+        pal.setColor(QPalette::WindowText, connected ? QColor(0, 0, 0) : QColor(255, 0, 0));
+        line->setPalette(pal);
+        line->setText(connected ? kConnectText : kDisconnectText);
+    }
+    if (QMenu* menu = window_.pagerMenu()) {
+        menu->setEnabled(connected);
+        menu->menuAction()->setEnabled(connected);
+        for (QAction* a : menu->actions()) a->setEnabled(connected);
+    }
+}
+
+// ---- Pager commands ----
+
+void ProgrammerLink::runPagerCommand(TransferMode mode) {
+    if (transferOpen_ || firmwareRunning_) return;  // one transfer at a time
+    if (probing_) {
+        pending_ = mode;
+        return;
+    }
+    ProgramState& s = window_.state();
+    if (window_.optAuto1) s.autoIncrease1 = window_.optAuto1->isChecked();
+    if (window_.optAuto2) s.autoIncrease2 = window_.optAuto2->isChecked();
+    const bool converts = mode != TransferMode::Read;
+    if (converts) to_pager_charset(s.image);
+    transferOpen_ = true;
+    {
+        Form2 form(*this, mode, &window_);
+        op_.form = &form;
+        emit transferWindowOpened(&form);
+        form.exec();
+        op_.form = nullptr;
+    }
+    transferOpen_ = false;
+    if (converts) from_pager_charset(s.image);
+    // Every control shows what was actually written.
+    if (mode == TransferMode::Write) window_.init_ctl();
+}
+
+void ProgrammerLink::checkFirmware() {
+    if (busy()) return;
+    firmwareRunning_ = true;
+    if constexpr (kLinkIsLpt) {
+        if (claimParallelPort()) {
+            lptReadFirmware(window_.state(), parallelPort(), lptTimer(), op_);
+            releaseParallelPort();
+        }
+    } else {
+        ql480::checkFirmware(*transfer_);
+    }
+    firmwareRunning_ = false;
+}
+
+void ProgrammerLink::tbl_readall() {
+    ProgramState& s = window_.state();
+    s.transferFailed = false;
+    if constexpr (kLinkIsLpt) {
+        if (claimParallelPort()) {
+            LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
+            if (link.lpt_detect()) {
+                // A current pager is read whole even after an old pager's shorter image.
+                int last = PagerImage::kNormalSize - 1;
+                link.lpt_readall(0, last);
+                link.bus().stop();
+            } else {
+                s.transferFailed = true;
+            }
+            releaseParallelPort();
+        } else {
+            s.transferFailed = true;
+        }
+        s.channelStepVisible = false;
+    } else {
+        readCommand(*transfer_);
+    }
+    if (window_.cboChannel0) window_.cboChannel0->setVisible(false);
+}
+
+void ProgrammerLink::tbl_writeall() {
+    ProgramState& s = window_.state();
+    if constexpr (kLinkIsLpt) {
+        s.transferFailed = true;
+        if (!claimParallelPort()) return;
+        LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
+        if (link.lpt_detect()) {
+            link.lpt_writeall(0, s.image.last());
+            link.bus().stop();
+        }
+        releaseParallelPort();
+    } else {
+        usb_writeall(*transfer_, 0, s.image.last());
+    }
+}
+
+void ProgrammerLink::tbl_verify() {
+    ProgramState& s = window_.state();
+    if constexpr (kLinkIsLpt) {
+        if (!claimParallelPort()) {
+            s.transferFailed = true;
+            return;
+        }
+        LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
+        if (link.lpt_detect()) {
+            link.lpt_verify(0, s.image.last());
+            link.bus().stop();
+        } else {
+            s.transferFailed = true;
+        }
+        releaseParallelPort();
+    } else {
+        usb_verify(*transfer_, 0, s.image.last());
+    }
+}
+
+bool ProgrammerLink::writeOnePager() {
+    ProgramState& s = window_.state();
+    const PagerImage written = s.image;
+    const std::string port = portText();
+    op_.lastMessage.clear();
+    s.transferFailed = false;
+    tbl_writeall();
+    if (!s.transferFailed) tbl_verify();
+    const bool ok = !s.transferFailed;
+    logWrite(port, written, ok);
+    if (ok) {
+        if (s.autoIncrease1) set_capcode(0);
+        if (s.autoIncrease2) set_capcode(1);
+    }
+    return ok;
+}
+
+void ProgrammerLink::set_capcode(int index) {
+    ProgramState& s = window_.state();
+    const Outcome o = ql480::set_capcode(s.image, index);
+    if (!o.message.empty()) op_.message(o.message, o.icon);
+    if (!o.ok) return;
+    const auto codes = ql480::read_capcode(s.image);
+    for (int i = 0; i < kCapcodeCount; ++i) {
+        if (!window_.txtAddr[i]) continue;
+        const QSignalBlocker block(window_.txtAddr[i]);
+        window_.txtAddr[i]->setText(qs(codes[i]));
+    }
+}
+
+std::string ProgrammerLink::portText() const {
+    if constexpr (kLinkIsLpt) return "LPT";
+    const int n = window_.state().programmerPort;
+    if (n < 0) return "none";
+    std::string text = "COM" + std::to_string(n);
+    if (auto path = platform::portList().pathFor(n)) text += " " + *path;
+    return text;
+}
+
+void ProgrammerLink::logWrite(const std::string& port, const PagerImage& written, bool ok) {
+    const std::string& path = window_.state().settings.productionLog;
+    if (path.empty()) return;
+    const std::string result = ok ? std::string(kWrittenAndVerified)
+                                  : (op_.lastMessage.empty() ? std::string("failed") : op_.lastMessage);
+    if (!appendProductionLog(path, productionLogTime(), port, written, result))
+        op_.message("Cannot append to the production log " + path + ".", Icon::Exclamation);
+}
+
+}  // namespace ql480::gui

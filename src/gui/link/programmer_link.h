@@ -1,0 +1,159 @@
+#pragma once
+// The main window's side of the programmer link: the search for the board at start-up, the
+// three-second connection poll behind the message line and the Pager menu, the Pager
+// commands through the transfer window, Check Firmware, the production log and the byte
+// trace. The serial link is the standard one; the parallel-port build uses the printer port.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "link/event_waits.h"
+#include "link/transfer.h"
+#include "link/transfer_window.h"
+
+namespace ql480 {
+class DeviceList;
+class LptTimer;
+class PortIo;
+class PpdevPort;
+class TracingSerialPort;
+namespace platform {
+class QtSerialPort;
+}
+}  // namespace ql480
+
+namespace ql480::gui {
+
+class Form1;
+
+// True in the parallel-port build.
+#if defined(QL480_LINK_KIND_LPT)
+inline constexpr bool kLinkIsLpt = true;
+#else
+inline constexpr bool kLinkIsLpt = false;
+#endif
+
+// What the link works with; the defaults are the system's own.
+struct LinkSetup {
+    // Serial link: the present devices (default: the system's serial adapters, with the
+    // paths of QL480_PORTS and the ExtraPorts setting). Not owned.
+    DeviceList* devices = nullptr;
+    // Parallel-port link: the port I/O (default: the system's parallel ports through ppdev,
+    // claimed for each operation) and the clock of the bit timing. Not owned.
+    PortIo* portIo = nullptr;
+    Clock* lptClock = nullptr;
+};
+
+// Sets the window's start-up hooks (delay calibration, link objects, first detection) so that
+// Form_Load creates the link, looks for the board and starts the poll.
+void attachProgrammerLink(Form1& window, LinkSetup setup = {});
+
+// The messages, progress and status of the link's routines: messages go to the window's
+// sink, progress and status to the open transfer window.
+class LinkOperator : public Operator {
+public:
+    explicit LinkOperator(Form1& window) : window_(window) {}
+    void message(const std::string& text, Icon icon) override;
+    bool askYesNo(const std::string& text) override;
+    void progress(int maximum, int position, ProgressColour colour) override;
+    void status(const std::string& text) override;
+    void pumpEvents() override;
+
+    QPointer<Form2> form;      // the open transfer window, if any
+    std::string lastMessage;   // the last message shown
+
+private:
+    Form1& window_;
+};
+
+class ProgrammerLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPollIntervalMs = 3000;
+    static inline const QString kConnectText = QStringLiteral("  The Programmed Board Connect !");
+    static inline const QString kDisconnectText = QStringLiteral("  The Programmed Board Disconnect !");
+
+    ProgrammerLink(Form1& window, LinkSetup setup);
+    ~ProgrammerLink() override;
+
+    // The link attached to `window`, or nullptr.
+    static ProgrammerLink* of(const Form1& window);
+
+    // Start-up: the bit timing of the parallel-port link.
+    void calibrateDelay();
+    // Start-up: one search for the board with ReportDetection set; starts the poll.
+    void firstDetection();
+    // Looks for the board: the serial adapters' probe or the parallel-port probe.
+    bool link_detect(bool reportDetection);
+    // One tick of the connection poll.
+    void Timer1_Timer();
+    QTimer* Timer1() { return &timer1_; }
+
+    // The Pager menu's command after the entry was committed: the text areas converted for
+    // the pager (Write, Verify), the modal transfer window, the conversion back, and for Write
+    // the refresh of every control. Ignored while another transfer runs.
+    void runPagerCommand(TransferMode mode);
+    // Help > Check Firmware.
+    void checkFirmware();
+    // True while a transfer, a firmware check or a probe uses the link.
+    bool busy() const { return transferOpen_ || firmwareRunning_ || probing_; }
+    Form2* transferWindow() const { return op_.form; }
+
+    // Operations of the transfer window. Each reports its own failures and leaves
+    // TransferFailed set when it failed.
+    void tbl_readall();
+    void tbl_writeall();
+    void tbl_verify();
+    // One pager: write, verify when the write went through, then the capcodes marked for
+    // auto-increase; appended to the production log.
+    bool writeOnePager();
+    // Increases capcode index+1 by one and shows it in its entry.
+    void set_capcode(int index);
+
+    // The message line and the Pager menu.
+    void showConnection(bool connected);
+
+    LinkOperator& op() { return op_; }
+    Form1& window() { return window_; }
+
+signals:
+    // A transfer window was opened (its operation starts once it is shown).
+    void transferWindowOpened(ql480::gui::Form2* form);
+
+private:
+    TransferHooks windowHooks();
+    std::string portText() const;
+    void logWrite(const std::string& port, const PagerImage& written, bool ok);
+    // The parallel port, claimed for one operation.
+    bool claimParallelPort();
+    void releaseParallelPort();
+    PortIo& parallelPort();
+    LptTimer& lptTimer();
+
+    Form1& window_;
+    LinkSetup setup_;
+    LinkOperator op_;
+    QTimer timer1_;
+    EventLoopClock clock_;
+    // Serial link.
+    std::unique_ptr<platform::QtSerialPort> qtPort_;
+    std::unique_ptr<EventLoopSerialPort> eventPort_;
+    std::ofstream traceOut_;
+    std::unique_ptr<TracingSerialPort> tracing_;
+    std::unique_ptr<UsbLink> usb_;
+    std::unique_ptr<Transfer> transfer_;
+    // Parallel-port link.
+    std::unique_ptr<PpdevPort> ppdev_;
+    std::unique_ptr<LptTimer> lptTimer_;
+
+    bool transferOpen_ = false;
+    bool firmwareRunning_ = false;
+    bool probing_ = false;
+    std::optional<TransferMode> pending_;  // a command chosen while a probe ran
+};
+
+}  // namespace ql480::gui

@@ -1,0 +1,411 @@
+// The Pager menu end to end: the window against `ql480-sim` on a pseudo-terminal through the
+// real serial code — detection and the connection poll, Write Mode writing, series writing,
+// Read, Verify, a line that drops in the middle of a write, and Check Firmware.
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSet>
+#include <QtTest>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/main_window.h"
+#include "editor/capcodes.h"
+#include "editor/layout.h"
+#include "editor/language_logo.h"
+#include "editor/startup.h"
+#include "image/address_map.h"
+#include "link/programmer_link.h"
+#include "link/transfer.h"
+#include "widgets/ncommand.h"
+
+#if !defined(QL480_LINK_KIND_LPT)
+#include "e2e/link/sim_process.h"
+#endif
+
+using namespace ql480;
+using namespace ql480::gui;
+
+#if !defined(QL480_LINK_KIND_LPT)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Window settings for fast tests: the board answers read requests without the pause.
+SiteSettings fastSettings() {
+    SiteSettings s;
+    s.readRequestPauseMs = 0;
+    return s;
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::int32_t capcodeIn(const std::vector<std::uint8_t>& memory, int index) {
+    return capcodeValue(PagerImage(memory), index);
+}
+
+int countLines(const std::string& path, const std::string& needle) {
+    std::ifstream in(path);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace
+
+class TransferTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempDir> dir_;
+    std::unique_ptr<test::Sim> sim_;
+    RecordingSink sink_;
+    std::unique_ptr<Form1> w_;
+    ProgrammerLink* link_ = nullptr;
+
+    // Starts the simulator (fast, on the link the window is told about).
+    test::Sim& startSim(std::vector<std::string> args = {}) {
+        sim_.reset();
+        args.insert(args.begin(), "--no-pace");
+        sim_ = std::make_unique<test::Sim>(*dir_, args);
+        if (!sim_->running()) qFatal("the simulator did not start");
+        return *sim_;
+    }
+    std::string linkPath() const { return (*dir_ / "board-link").string(); }
+
+    Form1& open(SiteSettings settings = fastSettings()) {
+        w_.reset();
+        sink_.clear();
+        qputenv("QL480_PORTS", QByteArray::fromStdString(linkPath()));
+        w_ = std::make_unique<Form1>(Form1Config{QString::fromStdString(dir_->path().string()), settings}, &sink_);
+        attachProgrammerLink(*w_);
+        w_->Form_Load();
+        w_->show();
+        if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
+        link_ = ProgrammerLink::of(*w_);
+        if (!link_) qFatal("no link attached");
+        return *w_;
+    }
+    void poll() { link_->Timer1_Timer(); }
+    bool showsConnect() const {
+        return w_->lblMsg->text() == ProgrammerLink::kConnectText &&
+               w_->lblMsg->palette().color(QPalette::WindowText) == QColor(0, 0, 0) && w_->pagerMenu()->isEnabled();
+    }
+    bool showsDisconnect() const {
+        return w_->lblMsg->text() == ProgrammerLink::kDisconnectText &&
+               w_->lblMsg->palette().color(QPalette::WindowText) == QColor(255, 0, 0) && !w_->pagerMenu()->isEnabled();
+    }
+    void writeMode() { QTest::mouseClick(w_->WriteOpt, Qt::LeftButton); }
+    void pressSpace() {
+        w_->picTabBack()->setFocus();
+        QTest::keyClick(w_->picTabBack(), Qt::Key_Space);
+    }
+
+private slots:
+    void init() { dir_ = std::make_unique<test::TempDir>(); }
+    void cleanup() {
+        w_.reset();
+        sim_.reset();
+        dir_.reset();
+    }
+
+    void startsAndShowsConnect() {
+        startSim();
+        Form1& w = open();
+        QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
+        QVERIFY(w.state().programmerPort > 0);
+        QCOMPARE(w.lblMsg->text(), QStringLiteral("Message:"));  // until the first tick
+        QVERIFY(link_->Timer1()->isActive());
+        QCOMPARE(link_->Timer1()->interval(), 3000);
+        // The poll's own first tick shows the board.
+        QTRY_VERIFY_WITH_TIMEOUT(showsConnect(), 4000);
+    }
+
+    void noBoardAtStartThenANewAdapterIsProbedOnce() {
+        SiteSettings settings = fastSettings();
+        settings.traceFile = (*dir_ / "trace.txt").string();
+        Form1& w = open(settings);
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
+        QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
+        QVERIFY(link_->Timer1()->isActive());  // the poll runs whatever the start found
+        poll();
+        QVERIFY(showsDisconnect());
+        // An adapter whose board does not answer: probed at the next tick, then left alone.
+        startSim({"--fault", "no-probe-reply@0"});
+        poll();
+        QVERIFY(showsDisconnect());
+        poll();
+        poll();
+        QVERIFY(showsDisconnect());
+        const std::string probe = "TX 4B 65 73 74 72 6F 76 61 6E 65 35 52 03 00 00 00 00 8A";
+        QCOMPARE(countLines(settings.traceFile, probe), 1);
+        QCOMPARE(w.state().programmerPort, -1);
+        // A board that answers on a new adapter: unplugged (the count drops), plugged in again.
+        startSim();
+        fs::rename(linkPath(), linkPath() + ".off");
+        poll();
+        fs::rename(linkPath() + ".off", linkPath());
+        poll();
+        QVERIFY(showsConnect());
+        QVERIFY(w.state().programmerPort > 0);
+    }
+
+    void unplugShowsDisconnectWithinOnePollAndReplugConnect() {
+        startSim();
+        Form1& w = open();
+        poll();
+        QVERIFY(showsConnect());
+        fs::rename(linkPath(), linkPath() + ".off");
+        QTRY_VERIFY_WITH_TIMEOUT(showsDisconnect(), 3500);
+        QCOMPARE(w.state().programmerPort, -1);
+        // Menu commands are off with the menu.
+        QVERIFY(!w.action(QStringLiteral("mnuEB"))->isEnabled());
+        fs::rename(linkPath() + ".off", linkPath());
+        QTRY_VERIFY_WITH_TIMEOUT(showsConnect(), 3500);
+        QVERIFY(w.action(QStringLiteral("mnuEB"))->isEnabled());
+    }
+
+    void writeModeSpaceWritesAndVerifiesOnePager() {
+        test::Sim& sim = startSim({"--firmware", "55"});
+        SiteSettings settings = fastSettings();
+        settings.productionLog = (*dir_ / "production.csv").string();
+        Form1& w = open(settings);
+        poll();
+        QVERIFY(showsConnect());
+        // What the transfer window shows while it works, and a second command tried meanwhile.
+        QSet<QString> phases;
+        int maximum = 0, windows = 0, ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+            ++windows;
+            ticker.start(1);
+            connect(f->PB1, &QProgressBar::valueChanged, f, [&, f](int value) {
+                if (value == 0) return;  // the bar set back for the next phase
+                maximum = f->PB1->maximumValue();
+                const bool purple = f->PB1->barColor() == QColor(128, 0, 128);
+                const bool highlight = f->PB1->barColor() == QApplication::palette().color(QPalette::Highlight);
+                phases << (purple ? "purple " : highlight ? "highlight " : "other ") + f->Label1->text();
+            });
+            QTimer::singleShot(0, f, [&] {
+                w.mnuEB_Click();
+                w.mnuEntire_Click();
+            });
+        });
+        writeMode();
+        pressSpace();
+        ticker.stop();
+        QCOMPARE(windows, 1);
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(phases, (QSet<QString>{QStringLiteral("highlight Writing Now......."),
+                                        QStringLiteral("purple Verifying Now.....")}));
+        QCOMPARE(maximum, 2047 - 16);
+        QVERIFY(ticks > 0);  // timers ran while the transfer waited
+        // The pager holds the image, with the marker, the pager's firmware byte and the checksum.
+        const PagerImage& image = w.state().image;
+        QCOMPARE(sim.memory(), image.bytes());
+        QCOMPARE(int(image[addr::kProgrammedMarker]), 1);
+        QCOMPARE(int(image[addr::kFirmwareVersion]), 55);
+        QVERIFY(!w.state().transferFailed);
+        QVERIFY(!link_->transferWindow());
+        // The production log has the header and the pager.
+        QCOMPARE(countLines(settings.productionLog, "time,port,capcode1"), 1);
+        QCOMPARE(countLines(settings.productionLog, ",written and verified"), 1);
+    }
+
+    void modifyModeRefusesToWrite() {
+        test::Sim& sim = startSim();
+        Form1& w = open();
+        const auto before = sim.memory();
+        w.mnuEB_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Modify Mode can not write! Please check!")});
+        QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
+        QCOMPARE(sim.memory(), before);
+        QVERIFY(!link_->transferWindow());
+    }
+
+    void seriesWritingIncreasesBothCapcodes() {
+        startSim();
+        SiteSettings settings = fastSettings();
+        settings.productionLog = (*dir_ / "series.csv").string();
+        Form1& w = open(settings);
+        QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
+        QVERIFY(storeCapcode(w.state().image, 1, "2000").ok);
+        w.state().image.setField(capcodeAddress(1), 0, 1, 1);  // capcode 2 switched on
+        w.init_ctl();
+        w.optAuto1->setChecked(true);
+        w.optAuto2->setChecked(true);
+        writeMode();
+
+        struct Step {
+            QString shown1, shown2;     // lblAuto captions while the pager was written
+            std::int32_t pager1, pager2;  // what the pager holds afterwards
+            QString entry1, entry2;     // the entries afterwards
+        };
+        std::vector<Step> steps;
+        bool buttonsShown = false, buttonsOffWhileWriting = true;
+        int clicks = 0;
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+            connect(f, &Form2::operationDone, f, [&, f] {
+                if (f->cmdWrite->isVisible() && f->cmdExit->isVisible() && f->lblAuto1->isVisible() &&
+                    f->lblAuto2->isVisible())
+                    buttonsShown = true;
+                if (clicks++ < 3) {
+                    QTimer::singleShot(0, f, [&, f] {
+                        QTimer::singleShot(0, f, [&, f] {
+                            if (f->cmdWrite->isEnabled() || f->cmdExit->isEnabled()) buttonsOffWhileWriting = false;
+                        });
+                        QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                        const auto memory = sim_->memory();
+                        steps.push_back({f->lblAuto1->text(), f->lblAuto2->text(), capcodeIn(memory, 0),
+                                         capcodeIn(memory, 1), w.txtAddr[0]->text(), w.txtAddr[1]->text()});
+                    });
+                } else {
+                    QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdExit, Qt::LeftButton); });
+                }
+            });
+        });
+        w.mnuEB_Click();
+        QVERIFY(buttonsShown);
+        QVERIFY(buttonsOffWhileWriting);
+        QCOMPARE(steps.size(), std::size_t{3});
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(steps[i].pager1, 1000 + i);
+            QCOMPARE(steps[i].pager2, 2000 + i);
+            QCOMPARE(steps[i].entry1, QStringLiteral("000%1").arg(1001 + i));
+            QCOMPARE(steps[i].entry2, QStringLiteral("000%1").arg(2001 + i));
+            // After each pager the window shows the capcodes the next one gets.
+            QCOMPARE(steps[i].shown1, QStringLiteral(" 1st capcode : 000%1").arg(1001 + i));
+            QCOMPARE(steps[i].shown2, QStringLiteral(" 2nd capcode : 000%1").arg(2001 + i));
+        }
+        QCOMPARE(sink_.texts(), QStringList(3, QStringLiteral("Verify Success!")));
+        QCOMPARE(capcodeValue(w.state().image, 0), 1003);
+        QCOMPARE(countLines(settings.productionLog, ",0001000,"), 1);
+        QCOMPARE(countLines(settings.productionLog, ",0001002,0002002,"), 1);
+        QCOMPARE(countLines(settings.productionLog, ",written and verified"), 3);
+    }
+
+    void readShowsGermanTexts() {
+        // A German pager: its text areas hold the pager's codes for the national letters.
+        ProgramState pc = startupState(SiteSettings{});
+        QVERIFY(cboLng_Click(pc, 3).ok);
+        const int text = 256 + 2;  // characters of the first prompt record
+        const std::uint8_t letters[] = {196, 214, 220, 228};  // Ä Ö Ü ä
+        for (int i = 0; i < 4; ++i) pc.image[text + i] = letters[i];
+        PagerImage pager = pc.image;
+        to_pager_charset(pager);
+        QCOMPARE(int(pager[text]), int('['));
+        test::writeFileBytes(*dir_ / "german.tbl", pager.bytes());
+        test::Sim& sim = startSim({"--image", (*dir_ / "german.tbl").string(), "--firmware", "55"});
+        Q_UNUSED(sim);
+        Form1& w = open();
+        w.mnuEntire_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+        for (int i = 0; i < 4; ++i) QCOMPARE(int(w.state().image[text + i]), int(letters[i]));
+        bool shown = false;
+        for (QLineEdit* box : w.txtPrompt)
+            if (box && box->text().contains(QStringLiteral("ÄÖÜä"))) shown = true;
+        QVERIFY(shown);
+        QCOMPARE(w.cboLng->currentText(), QStringLiteral("German"));
+        QVERIFY(!w.cboChannel0->isVisible());
+    }
+
+    void verifyFindsAChangedPager() {
+        startSim();
+        Form1& w = open();
+        writeMode();
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        sink_.clear();
+        w.mnuEB1_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        // The editor now holds another capcode than the pager.
+        sink_.clear();
+        QVERIFY(storeCapcode(w.state().image, 2, "1234567").ok);
+        w.mnuEB1_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Error!")});
+        QVERIFY(w.state().transferFailed);
+        QCOMPARE(capcodeValue(w.state().image, 2), 1234567);
+    }
+
+    void lineDroppingInAWriteShowsWriteErrorAndDisconnect() {
+        // Packets: probe, firmware byte, bytes 12..13, then write blocks: the line drops at the 5th.
+        startSim({"--fault", "hangup@8"});
+        SiteSettings settings = fastSettings();
+        settings.productionLog = (*dir_ / "production.csv").string();
+        Form1& w = open(settings);
+        poll();
+        QVERIFY(showsConnect());
+        QVERIFY(storeCapcode(w.state().image, 0, "4321").ok);
+        w.optAuto1->setChecked(false);
+        writeMode();
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Write error!")});
+        QVERIFY(showsDisconnect());
+        QCOMPARE(w.state().programmerPort, -1);
+        QVERIFY(w.state().transferFailed);
+        QCOMPARE(countLines(settings.productionLog, ",Write error!"), 1);
+        // The board stays disconnected until the adapter is plugged in again.
+        poll();
+        QVERIFY(showsDisconnect());
+    }
+
+    void checkFirmwareShowsTheVersion() {
+        startSim({"--firmware", "55"});
+        Form1& w = open();
+        int windows = 0;
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&] { ++windows; });
+        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 5.5")});
+        QCOMPARE(windows, 0);
+    }
+
+    void readWaitsWithoutSpinning() {
+        // With the board's pause after each read request the read spends most of its time
+        // waiting: the window keeps running its timers and the process sleeps.
+        startSim();
+        SiteSettings settings = fastSettings();
+        settings.readRequestPauseMs = 100;
+        Form1& w = open(settings);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(20);
+        const double cpu0 = cpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        w.mnuEntire_Click();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu = cpuSeconds() - cpu0;
+        ticker.stop();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+        QVERIFY2(wall > 1.5, qPrintable(QString::number(wall)));
+        QVERIFY2(ticks > wall * 1000 / 20 / 3, qPrintable(QString::number(ticks)));
+        QVERIFY2(cpu < 0.3 * wall, qPrintable(QStringLiteral("cpu %1 s in %2 s").arg(cpu).arg(wall)));
+    }
+};
+
+#else
+
+// The serial link's window tests belong to the standard build.
+class TransferTest : public QObject {
+    Q_OBJECT
+private slots:
+    void serialLinkOnly() { QSKIP("the parallel-port build has no serial link"); }
+};
+
+#endif
+
+QTEST_MAIN(TransferTest)
+#include "tst_transfer.moc"
