@@ -5,11 +5,30 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 BUILD_DIR=build scripts/build.sh -DQL480_LINK_KIND=USB
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600)
+summary=()
+run_suites() {  # build folder: runs its suites and keeps ctest's count for the closing line
+  local log
+  log=$(mktemp)
+  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600) 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  summary+=("$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n1)")
+  rm -f "$log"
+  return "$rc"
+}
+run_suites build
 if [[ -z "${SKIP_LPT:-}" ]]; then
   BUILD_DIR=build-lpt scripts/build.sh -DQL480_LINK_KIND=LPT -DQL480_BENCH=OFF
-  (cd build-lpt && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600)
+  run_suites build-lpt
 fi
 if [[ -z "${SKIP_FUZZ:-}" ]]; then
   scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 fi
+# Closing line: the count over both builds.
+passed=0 failed=0
+for line in "${summary[@]}"; do
+  if [[ $line =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  fi
+done
+echo "tests: $passed passed, $failed failed"
