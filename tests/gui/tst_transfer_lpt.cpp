@@ -1,0 +1,147 @@
+// The Pager menu of the parallel-port build: the window drives the simulator's two-wire
+// EEPROM board through the port-I/O interface, detecting the board before every command.
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+#include "app/main_window.h"
+#include "editor/capcodes.h"
+#include "editor/layout.h"
+#include "editor/startup.h"
+#include "image/address_map.h"
+#include "link/programmer_link.h"
+#include "support/test_support.h"
+
+#if defined(QL480_LINK_KIND_LPT)
+#include "sim/model/eeprom_24c16.h"
+#include "sim/model/eeprom_port.h"
+#endif
+
+using namespace ql480;
+using namespace ql480::gui;
+
+#if defined(QL480_LINK_KIND_LPT)
+
+namespace {
+
+// Every look at the microsecond clock moves it on by one: a bit wait takes 51 µs of fake
+// time, and a whole image goes over the bus in a moment of real time.
+class TickingClock : public test::FakeClock {
+public:
+    std::int64_t nowUs() override { return ++us; }
+};
+
+// A pager as the board holds it: identity, firmware byte, marker and checksum.
+PagerImage pagerImage(std::uint8_t firmware) {
+    PagerImage p = startupState(SiteSettings{}).image;
+    p.setText(addr::kIdentity, "QL480V1.0V5.30");
+    p[addr::kFirmwareVersion] = firmware;
+    p[addr::kProgrammedMarker] = 1;
+    storeChecksum(p, pagerChecksum(p));
+    return p;
+}
+
+}  // namespace
+
+class TransferLptTest : public QObject {
+    Q_OBJECT
+
+    TickingClock clock_;
+    std::unique_ptr<sim::Eeprom24c16> chip_;
+    std::unique_ptr<sim::EepromPort> port_;
+    RecordingSink sink_;
+    std::unique_ptr<Form1> w_;
+    QTemporaryDir dir_;
+
+    Form1& open(std::uint16_t base = 0x378) {
+        w_.reset();
+        sink_.clear();
+        chip_ = std::make_unique<sim::Eeprom24c16>(clock_);
+        const PagerImage pager = pagerImage(55);
+        chip_->memory().assign(pager.bytes().begin(), pager.bytes().end());
+        port_ = std::make_unique<sim::EepromPort>(*chip_, base);
+        w_ = std::make_unique<Form1>(Form1Config{dir_.path(), SiteSettings{}}, &sink_);
+        attachProgrammerLink(*w_, LinkSetup{nullptr, port_.get(), &clock_});
+        w_->Form_Load();
+        w_->show();
+        if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
+        return *w_;
+    }
+    void pressSpace() {
+        w_->picTabBack()->setFocus();
+        QTest::keyClick(w_->picTabBack(), Qt::Key_Space);
+    }
+
+private slots:
+    void cleanup() { w_.reset(); }
+
+    void startsWithoutMessageLineOrPoll() {
+        Form1& w = open();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kestrovane QL480 V05.5"));
+        QVERIFY(!w.lblMsg->isVisible());
+        QVERIFY(sink_.messages.empty());
+        ProgrammerLink* link = ProgrammerLink::of(w);
+        QVERIFY(link);
+        QVERIFY(!link->Timer1()->isActive());
+        QVERIFY(w.pagerMenu()->isEnabled());
+    }
+
+    void writeModeSpaceWritesAndVerifies() {
+        Form1& w = open(0x278);  // a board on the second address
+        QVERIFY(storeCapcode(w.state().image, 0, "1234567").ok);
+        w.init_ctl();
+        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        const PagerImage& image = w.state().image;
+        QCOMPARE(int(image[addr::kFirmwareVersion]), 55);
+        QCOMPARE(int(image[addr::kProgrammedMarker]), 1);
+        std::vector<std::uint8_t> memory = chip_->memory();
+        memory.resize(static_cast<std::size_t>(image.size()));
+        QCOMPARE(memory, image.bytes());
+        QCOMPARE(capcodeValue(PagerImage(memory), 0), 1234567);
+        // The bus is left stopped: both lines released.
+        QVERIFY(chip_->dataLine());
+        QVERIFY(chip_->clockLine());
+    }
+
+    void checkFirmwareReadsTheByte() {
+        Form1& w = open();
+        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 5.5")});
+    }
+
+    void everyCommandLooksForTheBoardFirst() {
+        Form1& w = open();
+        port_->setConnected(false);
+        const std::vector<std::uint8_t> before = chip_->memory();
+        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
+        QCOMPARE(chip_->memory(), before);
+        sink_.clear();
+        w.mnuEntire_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
+        // Plugged in again: the next command finds it.
+        port_->setConnected(true);
+        sink_.clear();
+        w.mnuEntire_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+    }
+};
+
+#else
+
+// The parallel-port window belongs to the "LPT" build.
+class TransferLptTest : public QObject {
+    Q_OBJECT
+private slots:
+    void parallelPortBuildOnly() { QSKIP("built with the serial link"); }
+};
+
+#endif
+
+QTEST_MAIN(TransferLptTest)
+#include "tst_transfer_lpt.moc"
