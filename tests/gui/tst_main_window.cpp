@@ -547,7 +547,10 @@ private slots:
         for (const Before& b : before) {
             const auto n = layoutNumbers(b.w->property("Tag").toString());
             QCOMPARE(b.w->x(), int(std::lround(2 * n[0])));
-            QCOMPARE(b.w->width(), int(std::lround(2 * n[2])));
+            // Prompt boxes and their measuring label are measured again from the (unchanged) font.
+            if (b.w->objectName().startsWith(QLatin1String("txtPrompt_")) || b.w->objectName() == QLatin1String("lblEdLen"))
+                QCOMPARE(b.w->width(), b.g.width());
+            else QCOMPARE(b.w->width(), int(std::lround(2 * n[2])));
             QCOMPARE(b.w->y(), b.g.y());
             QCOMPARE(b.w->height(), b.g.height());
             QCOMPARE(b.w->font().pointSizeF(), b.font);
@@ -624,7 +627,7 @@ private slots:
         Form1& w = open();
         QTemporaryDir shots;
         const QStringList files = saveScreenshots(w, shots.path());
-        QCOMPARE(files.size(), 6);
+        QCOMPARE(files.size(), 8);
         for (const QString& f : files) {
             const QImage image(f);
             QVERIFY2(!image.isNull(), qPrintable(f));

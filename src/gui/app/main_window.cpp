@@ -235,7 +235,7 @@ void Form1::Form_Load(frmSplash* splash) {
         cboDft->setCurrentIndex(2);
     }
     state_.band = 2;
-    showMessage(cboDft_Click(state_));
+    showMessage(ql480::cboDft_Click(state_));
     init_ctl();
     // 11. First search for the programmer board (starts the poll).
     if (firstDetection) firstDetection(*this);
@@ -246,7 +246,7 @@ void Form1::Form_Load(frmSplash* splash) {
         const int box = alignButtonTarget(state_, 1);
         txtPrompt[box]->setText(qs(alignPrompt(txtPrompt[box]->text().toStdString(), PromptAlign::Centre,
                                                 promptBoxWidth(state_, box))));
-        const Outcome stored = txtPrompt_LostFocus(state_.image, 0, txtPrompt[0]->text().toStdString());
+        const Outcome stored = ql480::txtPrompt_LostFocus(state_.image, 0, txtPrompt[0]->text().toStdString());
         showMessage(stored);
         refreshDisplays();
     }
@@ -257,7 +257,7 @@ void Form1::Form_Load(frmSplash* splash) {
         cboRoHS->setCurrentIndex(0);
     }
     state_.rohsStep = 0;
-    showMessage(cboRoHS_Click(state_));
+    showMessage(ql480::cboRoHS_Click(state_));
     init_ctl();
     // 14. Channel step of the site.
     state_.channelStep = state_.settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
@@ -265,7 +265,7 @@ void Form1::Form_Load(frmSplash* splash) {
         const QSignalBlocker block(cboChannel0);
         cboChannel0->setCurrentIndex(state_.channelStep);
     }
-    showMessage(cboChannel_Click(state_));
+    showMessage(ql480::cboChannel_Click(state_));
     init_ctl();
     // 15. default.tbl from the program folder, else band "130-180MHz".
     state_.tablePath = QDir(programFolder_).filePath(QStringLiteral("default.tbl")).toStdString();
@@ -279,7 +279,7 @@ void Form1::Form_Load(frmSplash* splash) {
             const QSignalBlocker block(cboDft);
             cboDft->setCurrentIndex(2);
         }
-        showMessage(cboDft_Click(state_));
+        showMessage(ql480::cboDft_Click(state_));
         init_ctl();
     }
     // 16.
@@ -297,7 +297,7 @@ void Form1::init_ctl() {
     refreshing_ = true;
     // 1. Capcodes.
     try {
-        const auto codes = read_capcode(state_.image);
+        const auto codes = ql480::read_capcode(state_.image);
         for (int i = 0; i < kCapcodeCount; ++i) {
             const QSignalBlocker block(txtAddr[i]);
             txtAddr[i]->setText(qs(codes[i]));
@@ -481,13 +481,7 @@ void Form1::refreshDisplays() {
     refreshing_ = wasRefreshing;
 }
 
-void Form1::Set_PromptEd_Width() {
-    // Prompt boxes 1..65 hold 21 characters; the power-up box follows the logo's font.
-    txtPrompt[0]->setMaxLength(state_.powerUpMaxLength);
-    QFont f = txtPrompt[0]->font();
-    f.setBold(powerUpBold(state_));
-    txtPrompt[0]->setFont(f);
-}
+// Set_PromptEd_Width is with the prompt handlers (editor/page_handlers.cpp).
 
 // ---- Bound-control handlers ----
 

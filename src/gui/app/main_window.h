@@ -118,6 +118,45 @@ public:
     // Sizes the prompt boxes from the prompt font (run by the refresh and on resize).
     virtual void Set_PromptEd_Width();
 
+    // Handlers of the page controls (editor/page_handlers.cpp).
+    // Capcodes and auto increase.
+    void txtAddr_GotFocus(int index);
+    void txtAddr_KeyUp(int index);
+    void txtAddr_LostFocus(int index);
+    void read_capcode();
+    void cmdFunc_Click(int index);  // opens Form5 for that capcode
+    void optAuto1_Click();
+    void optAuto2_Click();
+    // Frequency editor.
+    void txtFreq_GotFocus();
+    void txtFreq_KeyPress();
+    void txtFreq_KeyUp();
+    void txtFreq_LostFocus();
+    void cboDft_Click();
+    void cboChannel_Click(int index);
+    void cboRoHS_Click();
+    // Prompts, language and logo.
+    void txtPrompt_GotFocus(int index);
+    void txtPrompt_LostFocus(int index);
+    void optLeft_Click(int index);
+    void optCenter_Click(int index);
+    void optRight_Click(int index);
+    void optDefault_Click(int index);
+    void cboSource_Click();
+    void cboLng_Click();
+    void cboLogo_Click();
+    // Options.
+    void cmdAlert_Click();  // opens Form6
+    void cboBatLev_Click(int index);
+    void chkMenu_Click(int index);
+    void cboTone_Click();
+    void cboZoom_Click();
+    void cboSLC_Click();
+    void cboORC_Click();
+    void txtPass_GotFocus();
+    void txtPass_KeyUp();
+    void txtPass_LostFocus();
+
 signals:
     void pagerCommandRequested(const QString& command);  // "Read", "Write", "Verfy", "Firmware"
     void closed();  // the window was closed: the program ends
@@ -188,6 +227,7 @@ public:
     std::array<QLabel*, 16> lblLength{}, lblMemory{};
     std::array<QRadioButton*, 2> optLeft{}, optCenter{}, optRight{};
     QRadioButton* optDefault = nullptr;
+    QRadioButton* optDefault1 = nullptr;  // "Load Default" beside the power-up box
     QComboBox *cboDft = nullptr, *cboChannel0 = nullptr, *cboRoHS = nullptr, *cboLng = nullptr, *cboLogo = nullptr,
               *cboSource = nullptr, *cboTone = nullptr, *cboZoom = nullptr, *cboSLC = nullptr, *cboORC = nullptr;
     QLineEdit *txtFreq = nullptr, *txtPass = nullptr;

@@ -5,6 +5,8 @@
 #include <QPixmap>
 
 #include "app/main_window.h"
+#include "editor/form5.h"
+#include "editor/form6.h"
 #include "widgets/splash_about.h"
 
 namespace ql480::gui {
@@ -26,6 +28,22 @@ QStringList saveScreenshots(Form1& window, const QString& folder) {
         QApplication::processEvents();
         const QString path = dir.filePath(QString::fromLatin1(p.file));
         if (window.grab().save(path)) written << path;
+    }
+    // The two dialogs of the status page, shown without their modal loop; a copy of the
+    // image takes their (unchanged) selections.
+    {
+        PagerImage image = window.state().image;
+        Form5 functionBits(image, 0, {}, &window);
+        Form6 alertLengths(image, {}, &window);
+        const std::pair<QDialog*, const char*> dialogs[] = {{&functionBits, "dialog-function-bits.png"},
+                                                            {&alertLengths, "dialog-alert-lengths.png"}};
+        for (const auto& [dialog, file] : dialogs) {
+            dialog->show();
+            QApplication::processEvents();
+            const QString path = dir.filePath(QString::fromLatin1(file));
+            if (dialog->grab().save(path)) written << path;
+            dialog->close();
+        }
     }
     window.EMoptCode_Click();
     frmAbout about(QString::fromStdString(window.state().settings.companyName), &window);

@@ -1,5 +1,5 @@
 #pragma once
-// Renders the main window's four pages (and the about box) to PNG files, for the
+// Renders the main window's four pages, its two dialogs and the about box to PNG files, for the
 // documentation and for checking the look without a person at the screen.
 #include <QString>
 #include <QStringList>
@@ -8,7 +8,9 @@ namespace ql480::gui {
 
 class Form1;
 
-// Shows each page in turn and saves "page-<n>-<name>.png" plus "about.png" in `folder`.
+// Shows each page in turn and saves "page-<n>-<name>.png", the function-bit and alert-length
+// dialogs ("dialog-function-bits.png", "dialog-alert-lengths.png"), "about.png" and
+// "splash.png" in `folder`.
 // Returns the files written; empty when the folder cannot be written.
 QStringList saveScreenshots(Form1& window, const QString& folder);
 

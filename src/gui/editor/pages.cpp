@@ -283,15 +283,21 @@ void Form1::buildPromptsPage(QWidget* page) {
         b = reg(new QRadioButton(QString::fromLatin1(alignCaptions[a]), fraPower),
                 QStringLiteral("%1_1").arg(QString::fromLatin1(alignNames[a])));
         b->setAutoExclusive(false);
-        b->setGeometry(322 + a * 62, 23, 62, 20);
+        const int alignX[] = {318, 374, 436};
+        const int alignW[] = {54, 62, 52};
+        b->setGeometry(alignX[a], 23, alignW[a], 20);
     }
-    label(fraPower, QStringLiteral("lblLng"), QStringLiteral("Language"), 512, 12, 110);
+    optDefault1 = reg(new QRadioButton(QStringLiteral("D"), fraPower), QStringLiteral("optDefault_1"));
+    optDefault1->setAutoExclusive(false);
+    optDefault1->setToolTip(QStringLiteral("Load Default"));
+    optDefault1->setGeometry(490, 23, 38, 20);
+    label(fraPower, QStringLiteral("lblLng"), QStringLiteral("Language"), 536, 12, 104);
     cboLng = reg(new QComboBox(fraPower), QStringLiteral("cboLng"));
     cboLng->addItems(itemList(languageItems()));
-    cboLng->setGeometry(512, 28, 116, 22);
-    label(fraPower, QStringLiteral("lblLogo"), QStringLiteral("Logo"), 636, 12, 110);
+    cboLng->setGeometry(536, 28, 104, 22);
+    label(fraPower, QStringLiteral("lblLogo"), QStringLiteral("Logo"), 648, 12, 110);
     if (auto b = findBoundControl(state_.settings, "cboLogo")) {
-        cboLogo = boundCombo(fraPower, *b, 636, 28, 122);
+        cboLogo = boundCombo(fraPower, *b, 648, 28, 112);
     }
 
     // Menu, history and flash-only prompts in two columns.
@@ -323,6 +329,7 @@ void Form1::buildPromptsPage(QWidget* page) {
     }
     optDefault = reg(new QRadioButton(QStringLiteral("Load Default"), fraAlign), QStringLiteral("optDefault"));
     optDefault->setAutoExclusive(false);
+    optDefault->setToolTip(QStringLiteral("Load Default"));
     optDefault->setGeometry(12, 24 + 3 * 26 + 8, 120, 20);
 
     // Hidden measuring label for the prompt box widths.

@@ -1,0 +1,49 @@
+#pragma once
+// Form5, the function-bit dialog of one capcode: per function bit A..D its display type,
+// message type and priority alert. Every change is stored at once and the main window's
+// summaries follow through `changed`, which also receives the rule's outcome.
+#include <QDialog>
+#include <array>
+#include <functional>
+
+#include "image/pager_image.h"
+#include "outcome.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace ql480::gui {
+
+class Ncommand;
+class Close;
+
+class Form5 : public QDialog {
+    Q_OBJECT
+public:
+    // `capcode` 0..7 (FunctionBitCapcode); `image` must outlive the dialog.
+    Form5(PagerImage& image, int capcode, std::function<void(const Outcome&)> changed, QWidget* parent = nullptr);
+
+    int capcode() const { return capcode_; }
+
+    void cboDisp_Click(int index);
+    void cboType_Click(int index);
+    void chkPri_Click(int index);
+
+    QLabel* Label3 = nullptr;
+    std::array<QComboBox*, 4> cboDisp{};
+    std::array<QComboBox*, 4> cboType{};
+    std::array<QCheckBox*, 4> chkPri{};
+    Ncommand* Command1 = nullptr;
+    Close* Close1 = nullptr;
+
+private:
+    void Form_Load();
+
+    PagerImage& image_;
+    int capcode_;
+    std::function<void(const Outcome&)> changed_;
+    bool loading_ = false;
+};
+
+}  // namespace ql480::gui
