@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/site_config.h"
 #include "editor/capcodes.h"
 #include "editor/layout.h"
 #include "editor/language_logo.h"
@@ -130,6 +131,49 @@ private slots:
         QCOMPARE(link_->Timer1()->interval(), 3000);
         // The poll's own first tick shows the board.
         QTRY_VERIFY_WITH_TIMEOUT(showsConnect(), 4000);
+    }
+
+    void extraPortsSettingPlugsInTheSimulator() {
+        startSim();
+        SiteSettings settings = fastSettings();
+        settings.extraPorts = linkPath();
+        w_.reset();
+        qunsetenv("QL480_PORTS");
+        w_ = std::make_unique<Form1>(Form1Config{QString::fromStdString(dir_->path().string()), settings}, &sink_);
+        attachProgrammerLink(*w_);
+        w_->Form_Load();
+        link_ = ProgrammerLink::of(*w_);
+        QVERIFY(sink_.messages.empty());
+        poll();
+        QVERIFY(showsConnect());
+    }
+
+    void linkSettingsFromTheSiteFile_data() {
+        QTest::addColumn<QString>("pause");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("slower board") << " 450 " << 450;
+        QTest::newRow("negative") << "-5" << 300;
+        QTest::newRow("not a number") << "fast" << 300;
+        QTest::newRow("too long") << "20000" << 300;
+    }
+    void linkSettingsFromTheSiteFile() {
+        QFETCH(QString, pause);
+        QFETCH(int, expected);
+        const QString ini = QString::fromStdString((*dir_ / "ql480.ini").string());
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Site]\nProductionLog=/var/log/ql480/series.csv\nTraceFile=trace.txt\n"
+                "ExtraPorts=/tmp/a:/tmp/b\nReadRequestPauseMs=" + pause.toUtf8() + "\n");
+        f.close();
+        const SiteSettings s = loadSiteSettings(ini);
+        QCOMPARE(s.readRequestPauseMs, expected);
+        QCOMPARE(s.productionLog, std::string("/var/log/ql480/series.csv"));
+        QCOMPARE(s.traceFile, std::string("trace.txt"));
+        QCOMPARE(s.extraPorts, std::string("/tmp/a:/tmp/b"));
+        // Off by default.
+        QVERIFY(SiteSettings{}.productionLog.empty());
+        QVERIFY(SiteSettings{}.traceFile.empty());
     }
 
     void noBoardAtStartThenANewAdapterIsProbedOnce() {

@@ -44,6 +44,12 @@ SiteSettings loadSiteSettings(const QString& iniPath) {
     s.extraPorts = text(lookUp(ini, QStringLiteral("ExtraPorts")), s.extraPorts);
     s.productionLog = text(lookUp(ini, QStringLiteral("ProductionLog")), s.productionLog);
     s.traceFile = text(lookUp(ini, QStringLiteral("TraceFile")), s.traceFile);
+    // Milliseconds the board is given after each read request; other values keep the default.
+    if (const QVariant pause = lookUp(ini, QStringLiteral("ReadRequestPauseMs")); pause.isValid()) {
+        bool ok = false;
+        const int ms = pause.toString().trimmed().toInt(&ok);
+        if (ok && ms >= 0 && ms <= 10000) s.readRequestPauseMs = ms;
+    }
     return s;
 }
 

@@ -10,7 +10,7 @@ namespace ql480::gui {
 inline constexpr const char* kSiteFileName = "ql480.ini";
 
 // Reads CompanyName, PowerUpText, RdKeySwitchAlert, DefaultChannelStep, IgnoreFileCheck,
-// ExtraPorts, ProductionLog and TraceFile (top level or under [Site]). An unknown
+// ExtraPorts, ProductionLog, TraceFile and ReadRequestPauseMs (top level or under [Site]). An unknown
 // DefaultChannelStep keeps "5KHz".
 SiteSettings loadSiteSettings(const QString& iniPath);
 
