@@ -76,9 +76,9 @@ class TransferTest : public QObject {
     ProgrammerLink* link_ = nullptr;
 
     // Starts the simulator (fast, on the link the window is told about).
-    test::Sim& startSim(std::vector<std::string> args = {}) {
+    test::Sim& startSim(std::vector<std::string> args = {}, bool paced = false) {
         sim_.reset();
-        args.insert(args.begin(), "--no-pace");
+        if (!paced) args.insert(args.begin(), "--no-pace");
         sim_ = std::make_unique<test::Sim>(*dir_, args);
         if (!sim_->running()) qFatal("the simulator did not start");
         return *sim_;
@@ -203,6 +203,43 @@ private slots:
         poll();
         QVERIFY(showsConnect());
         QVERIFY(w.state().programmerPort > 0);
+    }
+
+    void writeWithoutBoardFailsAndClosesTheWindow() {
+        // Space in Write Mode runs the command even with the Pager menu off.
+        Form1& w = open();
+        poll();
+        QVERIFY(showsDisconnect());
+        sink_.clear();
+        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);
+        pressSpace();
+        // The firmware byte cannot be read: the link failure ends the command.
+        QVERIFY(!sink_.messages.empty());
+        QCOMPARE(sink_.texts().last(), QStringLiteral("Read error!"));
+        QVERIFY(!link_->transferWindow());
+        QVERIFY(w.state().transferFailed);
+        QVERIFY(showsDisconnect());
+    }
+
+    void commandChosenDuringAProbeRunsAfterIt() {
+        Form1& w = open();
+        poll();
+        QVERIFY(showsDisconnect());
+        sink_.clear();
+        startSim({}, true);  // paced: the probe's answer takes its time on the line
+        int windows = 0;
+        bool probing = false;
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&] { ++windows; });
+        QTimer::singleShot(0, this, [&] {
+            probing = link_->busy();
+            w.mnuEntire_Click();
+        });
+        poll();
+        QVERIFY(probing);
+        QCOMPARE(windows, 0);
+        QVERIFY(showsConnect());
+        QTRY_COMPARE_WITH_TIMEOUT(sink_.texts(), QStringList{QStringLiteral("Read success!")}, 15000);
+        QCOMPARE(windows, 1);
     }
 
     void unplugShowsDisconnectWithinOnePollAndReplugConnect() {
