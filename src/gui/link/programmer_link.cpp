@@ -240,24 +240,34 @@ void ProgrammerLink::checkFirmware() {
     firmwareRunning_ = false;
 }
 
+template <typename Work>
+bool ProgrammerLink::withParallelBoard(Work work) {
+    ProgramState& s = window_.state();
+    if (!claimParallelPort()) {
+        s.transferFailed = true;
+        return false;
+    }
+    LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
+    const bool found = link.lpt_detect();
+    if (found) {
+        work(link);
+        link.bus().stop();  // the bus ends stopped whatever the outcome
+    } else {
+        s.transferFailed = true;
+    }
+    releaseParallelPort();
+    return found;
+}
+
 void ProgrammerLink::tbl_readall() {
     ProgramState& s = window_.state();
     s.transferFailed = false;
     if constexpr (kLinkIsLpt) {
-        if (claimParallelPort()) {
-            LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
-            if (link.lpt_detect()) {
-                // A current pager is read whole even after an old pager's shorter image.
-                int last = PagerImage::kNormalSize - 1;
-                link.lpt_readall(0, last);
-                link.bus().stop();
-            } else {
-                s.transferFailed = true;
-            }
-            releaseParallelPort();
-        } else {
-            s.transferFailed = true;
-        }
+        withParallelBoard([](LptLink& link) {
+            // A current pager is read whole even after an old pager's shorter image.
+            int last = PagerImage::kNormalSize - 1;
+            link.lpt_readall(0, last);
+        });
         s.channelStepVisible = false;
     } else {
         readCommand(*transfer_);
@@ -268,14 +278,7 @@ void ProgrammerLink::tbl_readall() {
 void ProgrammerLink::tbl_writeall() {
     ProgramState& s = window_.state();
     if constexpr (kLinkIsLpt) {
-        s.transferFailed = true;
-        if (!claimParallelPort()) return;
-        LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
-        if (link.lpt_detect()) {
-            link.lpt_writeall(0, s.image.last());
-            link.bus().stop();
-        }
-        releaseParallelPort();
+        withParallelBoard([&s](LptLink& link) { link.lpt_writeall(0, s.image.last()); });
     } else {
         usb_writeall(*transfer_, 0, s.image.last());
     }
@@ -284,18 +287,7 @@ void ProgrammerLink::tbl_writeall() {
 void ProgrammerLink::tbl_verify() {
     ProgramState& s = window_.state();
     if constexpr (kLinkIsLpt) {
-        if (!claimParallelPort()) {
-            s.transferFailed = true;
-            return;
-        }
-        LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
-        if (link.lpt_detect()) {
-            link.lpt_verify(0, s.image.last());
-            link.bus().stop();
-        } else {
-            s.transferFailed = true;
-        }
-        releaseParallelPort();
+        withParallelBoard([&s](LptLink& link) { link.lpt_verify(0, s.image.last()); });
     } else {
         usb_verify(*transfer_, 0, s.image.last());
     }
@@ -307,8 +299,16 @@ bool ProgrammerLink::writeOnePager() {
     const std::string port = portText();
     op_.lastMessage.clear();
     s.transferFailed = false;
-    tbl_writeall();
-    if (!s.transferFailed) tbl_verify();
+    if constexpr (kLinkIsLpt) {
+        // One look for the board, then the write and its verification.
+        withParallelBoard([&s](LptLink& link) {
+            link.lpt_writeall(0, s.image.last());
+            if (!s.transferFailed) link.lpt_verify(0, s.image.last());
+        });
+    } else {
+        tbl_writeall();
+        if (!s.transferFailed) tbl_verify();
+    }
     const bool ok = !s.transferFailed;
     logWrite(port, written, ok);
     if (ok) {

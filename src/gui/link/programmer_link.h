@@ -132,6 +132,10 @@ private:
     bool claimParallelPort();
     void releaseParallelPort();
     PortIo& parallelPort();
+    // Claims the parallel port, looks for the board and runs `work` over it; false when no
+    // board answered (reported).
+    template <typename Work>
+    bool withParallelBoard(Work work);
     LptTimer& lptTimer();
 
     Form1& window_;
