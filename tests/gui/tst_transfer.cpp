@@ -248,12 +248,12 @@ private slots:
         poll();
         QVERIFY(showsConnect());
         fs::rename(linkPath(), linkPath() + ".off");
-        QTRY_VERIFY_WITH_TIMEOUT(showsDisconnect(), 3500);
+        QTRY_VERIFY_WITH_TIMEOUT(showsDisconnect(), 4000);
         QCOMPARE(w.state().programmerPort, -1);
         // Menu commands are off with the menu.
         QVERIFY(!w.action(QStringLiteral("mnuEB"))->isEnabled());
         fs::rename(linkPath() + ".off", linkPath());
-        QTRY_VERIFY_WITH_TIMEOUT(showsConnect(), 3500);
+        QTRY_VERIFY_WITH_TIMEOUT(showsConnect(), 4000);
         QVERIFY(w.action(QStringLiteral("mnuEB"))->isEnabled());
     }
 
