@@ -161,26 +161,24 @@ bool ProgrammerLink::link_detect(bool reportDetection) {
 }
 
 void ProgrammerLink::Timer1_Timer() {
+    if constexpr (kLinkIsLpt) return;  // nothing to watch on the parallel port
     timer1_.stop();
-    if constexpr (!kLinkIsLpt) {
-        // A transfer has the port: the poll looks again at its next tick.
-        if (!busy()) {
-            ProgramState& s = window_.state();
-            const std::vector<std::string> list = GetDevInfo(*setup_.devices, kAdapterDescription);
-            const int count = static_cast<int>(list.size());
-            bool connected = false;
-            if (count == 0) {
-                connected = false;
-            } else if (count > s.adapterCount && s.programmerPort < 0) {
-                connected = link_detect(false);
-            } else {
-                for (const std::string& entry : list)
-                    if (auto n = parseComNumber(entry); n && *n == s.programmerPort) connected = true;
-            }
-            if (!connected) s.programmerPort = -1;
-            showConnection(connected);
-            s.adapterCount = count;
+    // While a transfer has the port the poll waits for its next tick.
+    if (!busy()) {
+        ProgramState& s = window_.state();
+        const std::vector<std::string> list = GetDevInfo(*setup_.devices, kAdapterDescription);
+        const int count = static_cast<int>(list.size());
+        bool connected = false;
+        if (count > s.adapterCount && s.programmerPort < 0) {
+            // A new adapter and no board known: probe it.
+            connected = link_detect(false);
+        } else {
+            for (const std::string& entry : list)
+                if (auto n = parseComNumber(entry); n && *n == s.programmerPort) connected = true;
         }
+        if (!connected) s.programmerPort = -1;
+        showConnection(connected);
+        s.adapterCount = count;
     }
     timer1_.start();
 }
