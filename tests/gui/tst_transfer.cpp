@@ -377,6 +377,32 @@ private slots:
         QCOMPARE(countLines(settings.productionLog, ",written and verified"), 3);
     }
 
+    void pollRunsWhileTheSeriesWindowWaits() {
+        startSim();
+        Form1& w = open();
+        poll();
+        w.optAuto1->setChecked(true);
+        writeMode();
+        bool disconnected = false, connectedAgain = false;
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+            connect(f, &Form2::operationDone, f, [&, f] {
+                QTimer::singleShot(0, f, [&, f] {
+                    fs::rename(linkPath(), linkPath() + ".off");
+                    poll();
+                    disconnected = showsDisconnect();
+                    fs::rename(linkPath() + ".off", linkPath());
+                    poll();
+                    connectedAgain = showsConnect();
+                    QTest::mouseClick(f->cmdExit, Qt::LeftButton);
+                });
+            });
+        });
+        w.mnuEB_Click();
+        QVERIFY(disconnected);
+        QVERIFY(connectedAgain);
+        QVERIFY(sink_.messages.empty());
+    }
+
     void readShowsGermanTexts() {
         // A German pager: its text areas hold the pager's codes for the national letters.
         ProgramState pc = startupState(SiteSettings{});

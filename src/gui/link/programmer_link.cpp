@@ -163,8 +163,9 @@ bool ProgrammerLink::link_detect(bool reportDetection) {
 void ProgrammerLink::Timer1_Timer() {
     if constexpr (kLinkIsLpt) return;  // nothing to watch on the parallel port
     timer1_.stop();
-    // While a transfer has the port the poll waits for its next tick.
-    if (!busy()) {
+    // While the link is in use the poll waits for its next tick (an open series window
+    // between two pagers does not count).
+    if (!probing_ && !firmwareRunning_ && !(op_.form && op_.form->running())) {
         ProgramState& s = window_.state();
         const std::vector<std::string> list = GetDevInfo(*setup_.devices, kAdapterDescription);
         const int count = static_cast<int>(list.size());

@@ -101,6 +101,8 @@ public:
     void checkFirmware();
     // True while a transfer, a firmware check or a probe uses the link.
     bool busy() const { return transferOpen_ || firmwareRunning_ || probing_; }
+    // True while a probe for the board runs.
+    bool probing() const { return probing_; }
     Form2* transferWindow() const { return op_.form; }
 
     // Operations of the transfer window. Each reports its own failures and leaves

@@ -164,7 +164,8 @@ void Form2::Form_Activate() {
 }
 
 void Form2::cmdWrite_Click() {
-    if (running_ || !series_) return;
+    // A probe of a new adapter has the port for a moment: the click is not taken.
+    if (running_ || !series_ || link_.probing()) return;
     Form1& w = link_.window();
     running_ = true;
     cmdWrite->setEnabled(false);
