@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,6 +28,18 @@ QByteArray bytesAt(const PagerImage& image, int address, int count) {
 QByteArray record(const PagerImage& image, int address) { return bytesAt(image, address, 20); }
 QString blanks(int n) { return QString(n, QLatin1Char(' ')); }
 }  // namespace
+
+// Shows each message in a real modal box, closed a moment later as an operator's OK would:
+// the entry loses the focus to another window and gets it back.
+class ModalBoxSink : public RecordingSink {
+public:
+    void message(const QString& text, Icon icon) override {
+        RecordingSink::message(text, icon);
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("QL480"), text, QMessageBox::Ok);
+        QTimer::singleShot(20, &box, [&box] { box.accept(); });
+        box.exec();
+    }
+};
 
 class PagesTest : public QObject {
     Q_OBJECT
@@ -114,6 +127,39 @@ private slots:
         QCOMPARE(capcodeValue(image(), 2), stored);  // the digits before the refused key were stored
         QCOMPARE(box->text(), QStringLiteral("%1").arg(stored, 7, 10, QLatin1Char('0')));
         QVERIFY(box->hasFocus());
+    }
+
+    void messageBoxIsNotLeavingTheEntry() {
+        ModalBoxSink boxes;
+        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), SiteSettings{}}, &boxes);
+        w_->Form_Load();
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+        auto* box = c<QLineEdit>("txtAddr_0");
+        typeInto(box, QStringLiteral("12a"));
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        // The window is active again once the box is gone (the test platform needs telling).
+        QCOMPARE(w_->focusWidget(), static_cast<QWidget*>(box));
+        w_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+        QVERIFY(box->hasFocus());
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please insert a numeric!")});
+        // Coming back from the box neither emptied the entry nor stored anything else.
+        QCOMPARE(box->text(), QStringLiteral("0000012"));
+        QCOMPARE(capcodeValue(image(), 0), 12);
+        // The same for a refused frequency: the entry keeps the focus and the command is cancelled.
+        QSignalSpy requests(w_.get(), &Form1::pagerCommandRequested);
+        typeInto(c<QLineEdit>("txtFreq"), QStringLiteral("1530001"));
+        w_->action(QStringLiteral("mnuEB"))->trigger();
+        QCOMPARE(requests.count(), 0);
+        QCOMPARE(w_->focusWidget(), c<QWidget>("txtFreq"));
+        w_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+        QVERIFY(c<QLineEdit>("txtFreq")->hasFocus());
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QString());
+        QCOMPARE(boxes.texts().size(), 2);
+        QCOMPARE(image().getBE(0x68, 4), 1530000u);
+        w_.reset();
     }
 
     void capcodeAtTheTopAccepted() {

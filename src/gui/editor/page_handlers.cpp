@@ -263,7 +263,10 @@ void Form1::txtFreq_LostFocus() {
     if (!o) {
         showMessage(o);
         showFrequency(*this);
+        // Back into the entry, emptied as any return of the focus does; a message box may have
+        // left the window inactive, so the focus-in is not waited for.
         txtFreq->setFocus(Qt::OtherFocusReason);
+        txtFreq_GotFocus();
         return;
     }
     txtFreq->setText(qs(state_.freqEntry));

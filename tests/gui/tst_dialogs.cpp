@@ -1,0 +1,187 @@
+// The function-bit dialog (Form5) and the alert-length dialog (Form6), opened from the window
+// with a click and driven while their modal loop runs: each change is stored at once and the
+// window's summaries and status table follow while the dialog is still open.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "app/main_window.h"
+#include "editor/form5.h"
+#include "editor/form6.h"
+#include "tst_pages_input.h"
+#include "widgets/ncommand.h"
+
+using namespace ql480;
+using namespace ql480::gui;
+using namespace ql480::gui::testing;
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    RecordingSink sink_;
+    std::unique_ptr<Form1> w_;
+
+    Form1& open() {
+        w_.reset();
+        sink_.clear();
+        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), SiteSettings{}}, &sink_);
+        w_->Form_Load();
+        w_->show();
+        if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
+        return *w_;
+    }
+    template <class T = QWidget>
+    T* c(const QString& name) {
+        T* p = w_->control<T>(name);
+        if (!p) qFatal("no control %s", qPrintable(name));
+        return p;
+    }
+    PagerImage& image() { return w_->state().image; }
+    QString shown(const char* label) { return c<QLabel>(QString::fromLatin1(label))->text(); }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+    }
+    void cleanup() { w_.reset(); }
+
+    void functionBitsOfTheFourthCapcode() {
+        Form1& w = open();
+        // Capcode index 3: display 02 02 05 04, types 00 0F FF 03, priority bits 4 and 5 of 0x33.
+        const std::uint8_t disp[] = {2, 2, 5, 4}, type[] = {0x00, 0x0F, 0xFF, 0x03};
+        for (int f = 0; f < 4; ++f) {
+            image()[0x39C + f] = disp[f];
+            image()[0x37C + f] = type[f];
+        }
+        image()[0x33] = 0x35;  // bits 0..3 belong to capcode index 2
+        w.init_ctl();
+        QCOMPARE(shown("tlblDisp_3"), QStringLiteral("AA-T"));
+        QCOMPARE(shown("tlblType_3"), QStringLiteral("PFG3"));
+        QCOMPARE(shown("tlblPri_3"), QStringLiteral("vv--"));
+
+        struct Seen {
+            QString caption, disp2, type1, type2;
+            bool pri0 = false, pri2 = true;
+            QString dispWhileOpen, typeWhileOpen, priWhileOpen;
+            bool chosen = false;
+        } seen;
+        const bool opened = whileModal<Form5>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_3"), Qt::LeftButton); },
+                                              [&](Form5& d) {
+                                                  seen.caption = d.Label3->text();
+                                                  seen.disp2 = d.cboDisp[2]->currentText();
+                                                  seen.type1 = d.cboType[1]->currentText();
+                                                  seen.type2 = d.cboType[2]->currentText();
+                                                  seen.pri0 = d.chkPri[0]->isChecked();
+                                                  seen.pri2 = d.chkPri[2]->isChecked();
+                                                  seen.chosen = choose(d.cboDisp[2], QStringLiteral("Tone Only")) &&
+                                                                choose(d.cboType[3], QStringLiteral("Personal"));
+                                                  clickButton(d.chkPri[2]);
+                                                  seen.dispWhileOpen = shown("tlblDisp_3");
+                                                  seen.typeWhileOpen = shown("tlblType_3");
+                                                  seen.priWhileOpen = shown("tlblPri_3");
+                                                  QTest::mouseClick(d.Command1, Qt::LeftButton);
+                                              });
+        QVERIFY(opened);
+        QCOMPARE(seen.caption, QStringLiteral("#4"));
+        QCOMPARE(seen.disp2, QStringLiteral("Disable"));
+        QCOMPARE(seen.type1, QStringLiteral("Mail Drop F"));
+        QCOMPARE(seen.type2, QStringLiteral("Group"));
+        QVERIFY(seen.pri0);
+        QVERIFY(!seen.pri2);
+        QVERIFY(seen.chosen);
+        // The summaries followed while the dialog was open.
+        QCOMPARE(seen.dispWhileOpen, QStringLiteral("AATT"));
+        QCOMPARE(seen.typeWhileOpen, QStringLiteral("PFGP"));
+        QCOMPARE(seen.priWhileOpen, QStringLiteral("vvv-"));
+        QCOMPARE(int(image()[0x39E]), 4);
+        QCOMPARE(int(image()[0x37F]), 0);
+        QCOMPARE(int(image()[0x33]), 0x75);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(sink_.messages.empty());
+    }
+
+    void openingAndClosingChangesNothing() {
+        open();
+        image()[0x3A4] = 9;  // capcode index 5, bit A: a display byte no item stands for
+        const std::vector<std::uint8_t> before = image().bytes();
+        int dispItem = 0;
+        QVERIFY(whileModal<Form5>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_5"), Qt::LeftButton); },
+                                  [&](Form5& d) {
+                                      dispItem = d.cboDisp[0]->currentIndex();
+                                      QTest::mouseClick(d.Close1, Qt::LeftButton);
+                                  }));
+        QCOMPARE(dispItem, -1);
+        QVERIFY(whileModal<Form6>([&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
+                                  [&](Form6& d) { QTest::mouseClick(d.Command1, Qt::LeftButton); }));
+        QVERIFY(image().bytes() == before);
+    }
+
+    void alertLengthsAndTheStatusTable() {
+        open();
+        QTest::mouseClick(c<QPushButton>("EMoptStatus"), Qt::LeftButton);
+        QCOMPARE(shown("lblLength_0"), QStringLiteral("08"));
+        QCOMPARE(shown("lblLength_5"), QStringLiteral("--"));
+        struct Seen {
+            QString personal, mail5;
+            bool chosen = false;
+            QString m5Sixteen, m5Disabled, pgContinuous, m9Beep;
+            int byte95AfterDisable = -1;
+        } seen;
+        const bool opened = whileModal<Form6>(
+            [&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
+            [&](Form6& d) {
+                seen.personal = d.cboPersonal->currentText();
+                seen.mail5 = d.cboMailAler[4]->currentText();
+                bool ok = choose(d.cboMailAler[4], QStringLiteral("16 sec"));
+                seen.m5Sixteen = shown("lblLength_5");
+                ok = ok && choose(d.cboMailAler[4], QStringLiteral("Disable"));
+                seen.m5Disabled = shown("lblLength_5");
+                seen.byte95AfterDisable = image()[0x95];
+                ok = ok && choose(d.cboPersonal, QStringLiteral("continuos"));
+                seen.pgContinuous = shown("lblLength_0");
+                ok = ok && choose(d.cboMailAler[8], QStringLiteral("Beep"));
+                seen.m9Beep = shown("lblLength_9");
+                seen.chosen = ok;
+                QTest::mouseClick(d.Command1, Qt::LeftButton);
+            });
+        QVERIFY(opened);
+        QCOMPARE(seen.personal, QStringLiteral("8 sec"));
+        QCOMPARE(seen.mail5, QStringLiteral("Disable"));
+        QVERIFY(seen.chosen);
+        QCOMPARE(seen.m5Sixteen, QStringLiteral("16"));
+        QCOMPARE(seen.m5Disabled, QStringLiteral("--"));
+        QCOMPARE(seen.byte95AfterDisable, 16);  // the length stays stored
+        QCOMPARE(image().getField(0x37, 4, 1), 0);
+        QCOMPARE(seen.pgContinuous, QStringLiteral("CT"));
+        QCOMPARE(int(image()[0x90]), 0);
+        QCOMPARE(seen.m9Beep, QStringLiteral("BP"));
+        QCOMPARE(image().getField(0x38, 0, 1), 1);
+        QCOMPARE(int(image()[0x99]), 0);
+        // Opened again, the dialog shows what was stored.
+        QString m5, m9, pg;
+        QVERIFY(whileModal<Form6>([&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
+                                  [&](Form6& d) {
+                                      m5 = d.cboMailAler[4]->currentText();
+                                      m9 = d.cboMailAler[8]->currentText();
+                                      pg = d.cboPersonal->currentText();
+                                  }));
+        QCOMPARE(m5, QStringLiteral("Disable"));
+        QCOMPARE(m9, QStringLiteral("Beep"));
+        QCOMPARE(pg, QStringLiteral("continuos"));
+        QVERIFY(sink_.messages.empty());
+    }
+
+    void writeModeOpensNoDialog() {
+        open();
+        QTest::mouseClick(c<QRadioButton>("WriteOpt"), Qt::LeftButton);
+        QVERIFY(!c<QWidget>("cmdFunc_0")->isEnabled());
+        QVERIFY(!c<QWidget>("cmdAlert")->isEnabled());
+        QVERIFY(!whileModal<Form5>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_0"), Qt::LeftButton); },
+                                   [](Form5&) {}));
+    }
+};
+
+QTEST_MAIN(DialogsTest)
+#include "tst_dialogs.moc"
