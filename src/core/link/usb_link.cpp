@@ -39,9 +39,9 @@ void commonStart(UsbLink& link) {
     if (link.port.status() < 0) {
         if (!usb_open_port(link, link.state.programmerPort)) {
             // The operator learns why (a device they may not use, for example) before the
-            // transfer's own message.
+            // transfer's own message. With no board found there is no port to explain.
             std::string why = link.port.lastOpenError();
-            if (!why.empty()) link.op.message(why, Icon::Critical);
+            if (!why.empty() && link.state.programmerPort > 0) link.op.message(why, Icon::Critical);
         }
     }
     check(link.port.flush());
