@@ -1,6 +1,5 @@
 #include "cli_lpt.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -10,12 +9,10 @@
 #include <optional>
 
 #include "cli_file_support.h"
+#include "cli_series.h"
 #include "cli_terminal.h"
 #include "core/editor/binding.h"
-#include "core/editor/capcodes.h"
-#include "core/files/table_file.h"
 #include "core/link/lpt_link.h"
-#include "core/link/production_log.h"
 #include "platform/clock_system.h"
 #include "platform/ppdev_port.h"
 
@@ -104,15 +101,7 @@ int runLptRead(const std::vector<std::string>& args) {
     if (!s.open(*o)) return 1;
     if (!lptReadImage(s.state, s.port, s.timer, s.op)) return 1;
     s.port.close();
-    ProgramState& st = s.state;
-    if (st.image.size() != PagerImage::kNormalSize) {
-        // An old pager holds 2016 bytes; the table file keeps its 2048, the rest zero.
-        std::vector<std::uint8_t> bytes = st.image.bytes();
-        bytes.resize(PagerImage::kNormalSize, 0);
-        st.image = PagerImage(std::move(bytes));
-        std::cerr << "ql480: an old-format pager: its 2016 bytes fill the file, the rest is zero\n";
-    }
-    return report(saveTableFile(st, o->file));
+    return saveReadImage(s.state, o->file);
 }
 
 int runLptWrite(const std::vector<std::string>& args) {
@@ -120,41 +109,9 @@ int runLptWrite(const std::vector<std::string>& args) {
     if (!o) return usage("write --link lpt FILE [--count N] [--auto1] [--auto2] [--log FILE] [--parport DEVICE]");
     Session s;
     if (!s.load(o->file)) return 1;
-    ProgramState fileState;  // the file as it is, for saving the increased capcodes back
-    if ((o->auto1 || o->auto2) && !loadTableFile(fileState, o->file, false)) return 1;
-    s.state.autoIncrease1 = o->auto1;
-    s.state.autoIncrease2 = o->auto2;
     if (!s.open(*o)) return 1;
-    const bool interactive = ::isatty(STDIN_FILENO) == 1;
-    for (int n = 1; n <= o->count; ++n) {
-        if (n > 1 && interactive) {
-            std::cerr << "Put pager " << n << " of " << o->count << " in the board and press Enter (Ctrl-D stops) "
-                      << std::flush;
-            std::string line;
-            if (!std::getline(std::cin, line)) {
-                std::cerr << "\n";
-                return 0;
-            }
-        }
-        if (o->count > 1) std::cerr << "Pager " << n << " of " << o->count << "\n";
-        const PagerImage written = s.state.image;
-        s.op.last.clear();
-        const bool ok = lptWriteImage(s.state, s.port, s.timer, s.op);
-        if (!o->log.empty()) {
-            if (!appendProductionLog(o->log, productionLogTime(), o->parport.empty() ? std::string("LPT") : o->parport,
-                                     written, ok ? kWrittenAndVerified : s.op.last))
-                std::cerr << "ql480: cannot append to the log " << o->log << "\n";
-        }
-        if (!ok) return 1;
-        if (o->auto1 || o->auto2) {
-            // Only the two capcode records change in the file.
-            for (int i = 0; i < 2; ++i)
-                for (int b = 0; b < 4; ++b)
-                    fileState.image[capcodeAddress(i) + b] = s.state.image[capcodeAddress(i) + b];
-            if (report(saveTableFile(fileState, o->file)) != 0) return 1;
-        }
-    }
-    return 0;
+    SeriesJob job{o->file, o->log, o->parport.empty() ? std::string("LPT") : o->parport, o->count, o->auto1, o->auto2};
+    return writeSeries(job, s.state, s.op, [&] { return lptWriteImage(s.state, s.port, s.timer, s.op); });
 }
 
 int runLptVerify(const std::vector<std::string>& args) {

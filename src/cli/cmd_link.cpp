@@ -1,5 +1,4 @@
 // Transfer commands over the USB-serial programmer board: ports, read, write, verify, firmware.
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -14,13 +13,11 @@
 #include "cli_file_support.h"
 #include "cli_terminal.h"
 #include "cli_lpt.h"
+#include "cli_series.h"
 #include "commands.h"
 #include "core/editor/binding.h"
-#include "core/editor/capcodes.h"
-#include "core/files/table_file.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
-#include "core/link/production_log.h"
 #include "core/link/serial_trace.h"
 #include "core/link/transfer.h"
 #include "platform/clock_system.h"
@@ -188,20 +185,7 @@ int runRead(const std::vector<std::string>& args) {
     auto s = start(*o, status);
     if (!s) return status;
     if (!readCommand(*s->transfer)) return 1;
-    ProgramState& st = s->state;
-    if (st.image.size() != PagerImage::kNormalSize) {
-        // An old pager holds 2016 bytes; the table file keeps its 2048, the rest zero.
-        std::vector<std::uint8_t> bytes = st.image.bytes();
-        bytes.resize(PagerImage::kNormalSize, 0);
-        st.image = PagerImage(std::move(bytes));
-        std::cerr << "ql480: an old-format pager: its 2016 bytes fill the file, the rest is zero\n";
-    }
-    const Outcome saved = saveTableFile(st, o->file);
-    if (!saved) {
-        std::cerr << saved.message << "\n";
-        return 1;
-    }
-    return 0;
+    return saveReadImage(s->state, o->file);
 }
 
 int runWrite(const std::vector<std::string>& args) {
@@ -212,42 +196,8 @@ int runWrite(const std::vector<std::string>& args) {
     auto s = start(*o, status);
     if (!s) return status;
     if (!loadForTransfer(*s, o->file)) return 1;
-    ProgramState fileState;  // the file as it is, for saving the increased capcodes back
-    if ((o->auto1 || o->auto2) && !loadTableFile(fileState, o->file, false)) return 1;
-    s->state.autoIncrease1 = o->auto1;
-    s->state.autoIncrease2 = o->auto2;
-    const bool interactive = ::isatty(STDIN_FILENO) == 1;
-    for (int n = 1; n <= o->count; ++n) {
-        if (n > 1 && interactive) {
-            std::cerr << "Put pager " << n << " of " << o->count << " in the board and press Enter (Ctrl-D stops) "
-                      << std::flush;
-            std::string line;
-            if (!std::getline(std::cin, line)) {
-                std::cerr << "\n";
-                return 0;
-            }
-        }
-        if (o->count > 1) std::cerr << "Pager " << n << " of " << o->count << "\n";
-        const PagerImage written = s->state.image;
-        s->op.last.clear();
-        const bool ok = writeCommand(*s->transfer);
-        if (!o->log.empty() && !appendProductionLog(o->log, productionLogTime(), o->port, written,
-                                                    ok ? kWrittenAndVerified : s->op.last))
-            std::cerr << "ql480: cannot append to the log " << o->log << "\n";
-        if (!ok) return 1;
-        if (o->auto1 || o->auto2) {
-            // Only the two capcode records change in the file.
-            for (int i = 0; i < 2; ++i)
-                for (int b = 0; b < 4; ++b)
-                    fileState.image[capcodeAddress(i) + b] = s->state.image[capcodeAddress(i) + b];
-            const Outcome saved = saveTableFile(fileState, o->file);
-            if (!saved) {
-                std::cerr << saved.message << "\n";
-                return 1;
-            }
-        }
-    }
-    return 0;
+    SeriesJob job{o->file, o->log, o->port, o->count, o->auto1, o->auto2};
+    return writeSeries(job, s->state, s->op, [&] { return writeCommand(*s->transfer); });
 }
 
 int runVerify(const std::vector<std::string>& args) {

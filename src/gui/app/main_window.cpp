@@ -296,15 +296,7 @@ void Form1::showMessage(const Outcome& outcome) {
 void Form1::init_ctl() {
     refreshing_ = true;
     // 1. Capcodes.
-    try {
-        const auto codes = ql480::read_capcode(state_.image);
-        for (int i = 0; i < kCapcodeCount; ++i) {
-            const QSignalBlocker block(txtAddr[i]);
-            txtAddr[i]->setText(qs(codes[i]));
-        }
-    } catch (const std::exception&) {
-        state_.imageCheckCode = 2;
-    }
+    read_capcode();
     // The rules' refresh of what the window mirrors (baud fields, logo and language, frequency).
     const int previousCode = state_.imageCheckCode;
     state_.imageCheckCode = 0;

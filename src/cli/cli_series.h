@@ -1,0 +1,30 @@
+#pragma once
+// What the serial and the parallel-port transfer commands do alike around the link:
+// saving a read image, and writing a series of pagers.
+#include <functional>
+#include <string>
+
+#include "cli_terminal.h"
+#include "core/program_state.h"
+
+namespace ql480::cli {
+
+// Saves an image read from a pager; an old pager's 2016 bytes are padded with zeros to the
+// 2048 bytes of a table file (with a note on stderr). Exit status.
+int saveReadImage(ProgramState& state, const std::string& file);
+
+struct SeriesJob {
+    std::string file;       // the table file written, whose capcodes are increased
+    std::string log;        // production log (CSV), empty = none
+    std::string portLabel;  // the port as the log names it
+    int count = 1;
+    bool auto1 = false;
+    bool auto2 = false;
+};
+
+// Writes job.count pagers one after another with `writeOne` (write and verify one pager from
+// state.image), asking for the next pager on a terminal, logging each, and saving the
+// increased capcodes back into the file. Exit status.
+int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const std::function<bool()>& writeOne);
+
+}  // namespace ql480::cli
