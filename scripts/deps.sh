@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the window need (only what is missing).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
-      qt6-base-dev qt6-serialport-dev libqt6serialport6-dev
+      qt6-base-dev qt6-serialport-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       clang-14 libclang-rt-14-dev
       xvfb xauth fonts-dejavu-core)
