@@ -45,8 +45,14 @@ std::optional<double> numericValue(std::string_view text) {
     digits.append(n);
     double v = 0;
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (ec != std::errc() || ptr != digits.data() + digits.size()) {
-        // Only an out-of-range exponent can fail here; such a text is far beyond any entry.
+    if (ec == std::errc::result_out_of_range) {
+        // Hundreds of digits: still one number, beyond or below what a double holds. It
+        // reads as infinite (a nonzero digit before the point) or as zero, so the range
+        // tests refuse it with their own message.
+        const std::string_view whole = n.substr(0, n.find('.'));
+        const bool huge = whole.find_first_not_of('0') != std::string_view::npos;
+        v = huge ? HUGE_VAL : 0.0;
+    } else if (ec != std::errc() || ptr != digits.data() + digits.size()) {
         return std::nullopt;
     }
     return negative ? -v : v;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "editor/binding.h"
 #include "editor/capcodes.h"
 #include "editor/frequency_pll.h"
@@ -41,6 +44,31 @@ TEST(Numeric, NearestIsHalfToEvenAndChecked) {
     EXPECT_FALSE(nearestInt32(-2147483649.0));
     EXPECT_EQ(*numericNearestInt32("1530062.5"), 1530062);
     EXPECT_FALSE(numericNearestInt32("abc"));
+}
+
+TEST(Numeric, HundredsOfDigitsAreStillOneNumber) {
+    const std::string huge = "1" + std::string(400, '0');
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    ASSERT_TRUE(isNumeric(huge));
+    ASSERT_TRUE(numericValue(huge));
+    EXPECT_TRUE(std::isinf(*numericValue(huge)));
+    EXPECT_LT(*numericValue("-" + huge), 0);
+    ASSERT_TRUE(numericValue(tiny));
+    EXPECT_EQ(*numericValue(tiny), 0.0);
+    EXPECT_FALSE(numericNearestInt32(huge));
+
+    // The rules refuse such a text with their range message, not as "not a number".
+    PagerImage im = buildDefaultImage();
+    EXPECT_EQ(storeCapcode(im, 0, huge).message, "Please insert a number between 0000007 to 2097151");
+    EXPECT_EQ(storeCapcode(im, 0, "-" + huge).message, "Please insert a number between 0000007 to 2097151");
+    ASSERT_TRUE(storeCapcode(im, 0, tiny).ok);
+    EXPECT_EQ(capcodeValue(im, 0), 0);
+    ProgramState s;
+    s.image = buildDefaultImage();
+    s.band = 2;
+    s.freqEntry = huge;
+    EXPECT_EQ(txtFreq_LostFocus(s).message, "Frequency setting error(1300000 < = Frequency < =1800000 )");
+    EXPECT_TRUE(s.entryRejected);
 }
 
 namespace {
