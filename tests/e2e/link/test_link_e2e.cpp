@@ -93,6 +93,30 @@ TEST(CliLink, VerifyFindsADifference) {
     EXPECT_FALSE(has(v.out, "Success"));
 }
 
+// A pager written from a file with national characters in its texts verifies against the same
+// file: verify prepares the image in the pager's characters, as the write did.
+TEST(CliLink, VerifyAfterWriteWithNationalTexts) {
+    struct Case {
+        const char* language;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"English", "NO PAGES"}, {"German", "\xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC"},
+        {"Swedish", "\xC3\x85\xC3\xA9 [x]"}, {"Spainish", "\xC3\x91\xC2\xBF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        TempDir dir;
+        Sim sim(dir, kFast);
+        const std::string file =
+            newTable(dir, "n.tbl", {std::string("language=") + c.language, std::string("prompt.1=") + c.prompt});
+        ASSERT_EQ(cliWrite(sim, file).code, 0);
+        const CliResult v = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
+        EXPECT_EQ(v.code, 0) << v.err;
+        EXPECT_TRUE(has(v.out, "Verify Success!")) << v.out << v.err;
+    }
+}
+
 TEST(CliLink, ReadCurrentPager) {
     TempDir dir;
     Sim sim(dir, kFast);
