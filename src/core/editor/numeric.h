@@ -12,7 +12,8 @@ namespace ql480 {
 // "", "+", "1e5", "1,5", "1 2", "0x10" do not.
 bool isNumeric(std::string_view text);
 
-// The value of a numeric text as a double; nullopt when the text is not numeric.
+// The value of a numeric text as a double; nullopt when the text is not numeric. A number
+// too long for a double reads as infinite (or as zero when it is all fraction).
 std::optional<double> numericValue(std::string_view text);
 
 // Nearest whole number, ties to even, as a 32-bit signed integer; nullopt when the value
