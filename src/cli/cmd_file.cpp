@@ -23,7 +23,7 @@ const char* const kBandTexts[] = {"929-932MHz", "400-499MHz", "130-180MHz", "130
 const char* const kStepTexts[] = {"5KHz", "6.25KHz", "Auto"};
 
 int usageError(const std::string& text) {
-    std::cerr << "ql480: " << text << "\n";
+    std::cerr << (text.rfind("usage:", 0) == 0 ? "" : "ql480: ") << text << "\n";
     return 2;
 }
 

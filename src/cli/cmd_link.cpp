@@ -52,12 +52,42 @@ int usage(const std::string& line) {
     return 2;
 }
 
+// The path of the only programmer adapter present; with none or several, a message and nullopt.
+std::optional<std::string> soleAdapter() {
+    ensureApplication();
+    std::vector<platform::PresentPort> adapters;
+    for (const auto& p : platform::portList().present())
+        if (p.description == kAdapterDescription) adapters.push_back(p);
+    if (adapters.size() == 1) {
+        std::cerr << "ql480: using the programmer adapter " << adapters[0].path << " (COM" << adapters[0].number
+                  << ")\n";
+        return adapters[0].path;
+    }
+    if (adapters.empty())
+        std::cerr << "ql480: no programmer adapter is plugged in; give --port PORT (a device path or a COM "
+                     "number; see `ql480 ports`)\n";
+    else
+        std::cerr << "ql480: " << adapters.size()
+                  << " programmer adapters are plugged in; choose one with --port PORT (see `ql480 ports`)\n";
+    return std::nullopt;
+}
+
+bool takesValue(const std::string& a, bool series) {
+    return a == "--port" || a == "--trace" || a == "--link" || a == "--read-pause" ||
+           (series && (a == "--log" || a == "--count"));
+}
+
 std::optional<Options> parse(const std::vector<std::string>& args, bool wantFile, bool series) {
     Options o;
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
+        // An option's value never starts with "--": "--port --trace t" lacks the port.
+        const bool hasValue = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
+        if (!hasValue && takesValue(a, series)) {
+            std::cerr << "ql480: " << a << " wants a value\n";
+            return std::nullopt;
+        }
         if (a == "--port" && hasValue) o.port = args[++i];
         else if (a == "--trace" && hasValue) o.trace = args[++i];
         else if (a == "--link" && hasValue && args[i + 1] == "usb") ++i;
@@ -84,12 +114,14 @@ std::optional<Options> parse(const std::vector<std::string>& args, bool wantFile
             return std::nullopt;
         } else positional.push_back(a);
     }
-    if (o.port.empty()) {
-        std::cerr << "ql480: --port PORT is needed (a device path or a COM number; see `ql480 ports`)\n";
-        return std::nullopt;
-    }
     if (positional.size() != (wantFile ? 1u : 0u)) return std::nullopt;
     if (wantFile) o.file = positional[0];
+    // Without --port the only programmer adapter plugged in is taken, as the window finds its board.
+    if (o.port.empty()) {
+        auto sole = soleAdapter();
+        if (!sole) return std::nullopt;
+        o.port = *sole;
+    }
     return o;
 }
 
@@ -180,7 +212,7 @@ bool loadForTransfer(Session& s, const std::string& path) {
 int runRead(const std::vector<std::string>& args) {
     if (wantsLpt(args)) return runLptRead(args);
     const auto o = parse(args, true, false);
-    if (!o) return usage("read --port PORT FILE [--trace FILE] [--read-pause MS]");
+    if (!o) return usage("read [--port PORT] FILE [--trace FILE] [--read-pause MS]");
     int status = 0;
     auto s = start(*o, status);
     if (!s) return status;
@@ -191,7 +223,7 @@ int runRead(const std::vector<std::string>& args) {
 int runWrite(const std::vector<std::string>& args) {
     if (wantsLpt(args)) return runLptWrite(args);
     const auto o = parse(args, true, true);
-    if (!o) return usage("write --port PORT FILE [--count N] [--auto1] [--auto2] [--log FILE] [--trace FILE] [--read-pause MS]");
+    if (!o) return usage("write [--port PORT] FILE [--count N] [--auto1] [--auto2] [--log FILE] [--trace FILE] [--read-pause MS]");
     int status = 0;
     auto s = start(*o, status);
     if (!s) return status;
@@ -203,7 +235,7 @@ int runWrite(const std::vector<std::string>& args) {
 int runVerify(const std::vector<std::string>& args) {
     if (wantsLpt(args)) return runLptVerify(args);
     const auto o = parse(args, true, false);
-    if (!o) return usage("verify --port PORT FILE [--trace FILE] [--read-pause MS]");
+    if (!o) return usage("verify [--port PORT] FILE [--trace FILE] [--read-pause MS]");
     int status = 0;
     auto s = start(*o, status);
     if (!s) return status;
@@ -229,7 +261,7 @@ int runVerify(const std::vector<std::string>& args) {
 int runFirmware(const std::vector<std::string>& args) {
     if (wantsLpt(args)) return runLptFirmware(args);
     const auto o = parse(args, false, false);
-    if (!o) return usage("firmware --port PORT [--trace FILE] [--read-pause MS]");
+    if (!o) return usage("firmware [--port PORT] [--trace FILE] [--read-pause MS]");
     int status = 0;
     auto s = start(*o, status);
     if (!s) return status;
@@ -272,14 +304,18 @@ int runPorts(const std::vector<std::string>& args) {
 
 std::vector<Command> linkCommands() {
     return {
-        {"ports", "ports                              present adapters, their COM numbers and whether the board answers",
-         runPorts},
-        {"read", "read --port PORT FILE               read a pager into FILE", runRead},
+        {"ports", "ports                                present adapters, their COM numbers and whether the board answers", runPorts},
+        {"read", "read [--port PORT] FILE              read a pager into FILE", runRead},
         {"write",
-         "write --port PORT FILE [--count N] [--auto1] [--auto2] [--log CSV]   write and verify (a series of N pagers)",
+         "write [--port PORT] FILE [--count N] [--auto1] [--auto2] [--log CSV]\n"
+         "                                             write and verify (a series of N pagers)",
          runWrite},
-        {"verify", "verify --port PORT FILE             compare a pager with FILE", runVerify},
-        {"firmware", "firmware --port PORT                the pager's firmware version", runFirmware},
+        {"verify", "verify [--port PORT] FILE            compare a pager with FILE", runVerify},
+        {"firmware",
+         "firmware [--port PORT]               the pager's firmware version\n"
+         "        PORT is a device path or a COM number; without --port the only adapter plugged in is used.\n"
+         "        read, write, verify and firmware also take --trace FILE and --read-pause MS.",
+         runFirmware},
     };
 }
 

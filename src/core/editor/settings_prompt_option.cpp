@@ -195,7 +195,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
     for (int i = 0; i < 8; ++i) {
         const std::string cap = "capcode" + std::to_string(i + 1);
         const std::string hash = "#" + std::to_string(i + 1);
-        out.push_back(shownOnly(cap + ".disp", kPageFreqCodes, "Disable && Disp:",
+        out.push_back(shownOnly(cap + ".disp", kPageFreqCodes, "Disable & Disp:",
                                 [i](const ProgramState& st) { return read_Disp(st.image, i); },
                                 "set " + cap + ".disp.A .. " + cap + ".disp.D"));
         out.push_back(shownOnly(cap + ".type", kPageFreqCodes, "Type:",

@@ -289,6 +289,31 @@ TEST(CliLink, PortsShowsABoardThatDoesNotAnswer) {
     EXPECT_TRUE(has(ports.out, "\tno answer")) << ports.out;
 }
 
+TEST(CliLink, WithoutPortTheOnlyAdapterIsTaken) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const CliResult one = runCli({"firmware", "--read-pause", "0"}, sim.link.string());
+    EXPECT_EQ(one.code, 0) << one.err;
+    EXPECT_EQ(one.out, "Version = 5.5\n");
+    EXPECT_TRUE(has(one.err, "using the programmer adapter " + sim.link.string())) << one.err;
+
+    const std::string other = (dir / "other-adapter").string();
+    std::ofstream(other) << "";
+    const CliResult two = runCli({"firmware", "--read-pause", "0"}, sim.link.string() + ":" + other);
+    EXPECT_EQ(two.code, 2);
+    EXPECT_TRUE(has(two.err, "2 programmer adapters are plugged in; choose one with --port PORT")) << two.err;
+}
+
+TEST(CliLink, OptionWithoutItsValueIsNamed) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"firmware", "--port"},
+                                                std::vector<std::string>{"read", "x.tbl", "--trace"},
+                                                std::vector<std::string>{"write", "x.tbl", "--count"}}) {
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.code, 2) << args[0];
+        EXPECT_TRUE(has(r.err, args.back() + " wants a value")) << r.err;
+    }
+}
+
 TEST(CliLink, UnknownPortAndUsage) {
     EXPECT_EQ(runCli({"read", "--port", "/nonexistent/tty", "x.tbl"}).code, 1);
     EXPECT_EQ(runCli({"read", "x.tbl"}).code, 2);
@@ -384,6 +409,27 @@ TEST(Adapter, HangUpIsALinkFailure) {
     EXPECT_EQ(p.op.messages.back().text, "Write error!");
     EXPECT_EQ(p.state.programmerPort, -1);
     EXPECT_EQ(disconnects, 1);
+}
+
+// After the line went down in the middle of a transfer, the board that comes back on the same
+// adapter is found by the next detection and takes transfers again.
+TEST(Adapter, BoardIsFoundAgainAfterAHangUp) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--fault", "hangup@2"});
+    Env env("QL480_PORTS", sim.link.string());
+    InProcess p;
+    p.state.settings.readRequestPauseMs = 0;
+    ASSERT_TRUE(usb_detect(p.link, p.ports, true));
+    const int number = p.state.programmerPort;
+    PagerImage image(sim.memory());
+    EXPECT_FALSE(usb_write_range(p.link, image, 0, 2047));
+    EXPECT_EQ(p.state.programmerPort, -1);
+    p.op.messages.clear();
+    EXPECT_TRUE(usb_detect(p.link, p.ports, true));
+    EXPECT_EQ(p.state.programmerPort, number);
+    EXPECT_TRUE(usb_read_range(p.link, 0, 15));
+    EXPECT_TRUE(p.op.messages.empty());
+    EXPECT_EQ(p.port.status(), -1);
 }
 
 TEST(Adapter, PermissionMessageNamesOwnerGroupModeAndFix) {
