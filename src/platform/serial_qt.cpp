@@ -56,7 +56,13 @@ bool QtSerialPort::broken() const {
 
 int QtSerialPort::open(int portNumber) {
     lastOpenError_.clear();
-    if (port_ && port_->isOpen()) return -1;
+    if (port_ && port_->isOpen()) {
+        if (!broken()) return -1;
+        // A line that went down keeps its dead handle until closed, and nothing closes a port
+        // that reports itself unusable: the new open replaces it.
+        port_->close();
+        port_.reset();
+    }
     std::optional<std::string> path = resolve_ ? resolve_(portNumber) : std::nullopt;
     if (!path) {
         lastOpenError_ = "There is no serial port COM" + std::to_string(portNumber) + ".";
