@@ -271,5 +271,41 @@ TEST(SimBoard, SkipsJunkAndIgnoresBadChecksums) {
     EXPECT_EQ(old.memory()[2015], 7);
 }
 
+// The board's side checked against hand-made bytes, not the packet builders it shares with
+// the program: each request with its checksum written out, and what must come back.
+TEST(SimBoard, AnswersHandMadeRequests) {
+    struct Case {
+        const char* name;
+        std::initializer_list<int> request;  // after the magic
+        std::initializer_list<int> head;     // expected answer bytes 10.. before the checksum
+        bool headTested;                     // a read reply's class, command and length are free
+    };
+    const Case cases[] = {
+        {"write 0x0005", {'3', 'S', 3, 0x00, 0x05, 0xAB, 0x01, 0x39}, {'3', 'S', 1, 0x06}, true},
+        {"read 0x0010 n=2", {'3', 'R', 3, 0x00, 0x10, 0x02, 0x00, 0x9A}, {'3', 'R', 2, 0x10, 0x11}, false},
+        {"probe", {'5', 'R', 3, 0, 0, 0, 0x00, 0x8A}, {'5', 'R', 2, -1, -1}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> memory(2048);
+        for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint8_t>(i);
+        sim::UsbBoard board(memory, {}, false);
+        const auto actions = board.receive(magicThen(c.request));
+        ASSERT_EQ(actions.size(), 1u);
+        const Bytes& answer = actions[0].bytes;
+        ASSERT_EQ(answer.size(), 10 + c.head.size() + 2);
+        EXPECT_TRUE(std::equal(answer.begin(), answer.begin() + 10, magicThen({}).begin()));
+        unsigned sum = 0;
+        std::size_t i = 10;
+        for (int expected : c.head) {
+            if (expected >= 0 && (c.headTested || i >= 13)) EXPECT_EQ(answer[i], expected) << i;
+            sum += answer[i++];
+        }
+        EXPECT_EQ(answer[i], (sum >> 8) & 0xFF);
+        EXPECT_EQ(answer[i + 1], sum & 0xFF);
+        if (c.request.begin()[1] == 'S') EXPECT_EQ(board.memory()[5], 0xAB);
+    }
+}
+
 }  // namespace
 }  // namespace ql480
