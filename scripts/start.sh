@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 scripts/deps.sh
-BUILD_DIR=$BUILD_DIR scripts/build.sh
+# Only the programs: the test suites and benchmarks are scripts/test.sh's business.
+BUILD_DIR=$BUILD_DIR BUILD_TARGETS="ql480-programmer ql480 ql480-sim" scripts/build.sh
 if [[ ! -x $BUILD_DIR/src/gui/ql480-programmer ]]; then
   # No window yet: show what a new configuration holds.
   tmp=$(mktemp -d)
