@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <fstream>
 #include <iostream>
 
 #include "cli_file_support.h"
@@ -25,6 +26,11 @@ int saveReadImage(ProgramState& st, const std::string& file) {
 int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const std::function<bool()>& writeOne) {
     ProgramState fileState;  // the file as it is, for saving the increased capcodes back
     if ((job.auto1 || job.auto2) && !loadTableFile(fileState, job.file, false)) return 1;
+    // A production log that cannot be written is found before any pager is programmed.
+    if (!job.log.empty() && !std::ofstream(job.log, std::ios::app)) {
+        std::cerr << "ql480: cannot append to the log " << job.log << "; no pager was written\n";
+        return 1;
+    }
     state.autoIncrease1 = job.auto1;
     state.autoIncrease2 = job.auto2;
     const bool interactive = ::isatty(STDIN_FILENO) == 1;
@@ -42,9 +48,9 @@ int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op,
         const PagerImage written = state.image;
         op.last.clear();
         const bool ok = writeOne();
-        if (!job.log.empty() && !appendProductionLog(job.log, productionLogTime(), job.portLabel, written,
-                                                      ok ? kWrittenAndVerified : op.last))
-            std::cerr << "ql480: cannot append to the log " << job.log << "\n";
+        const bool logged = job.log.empty() || appendProductionLog(job.log, productionLogTime(), job.portLabel,
+                                                                   written, ok ? kWrittenAndVerified : op.last);
+        if (!logged) std::cerr << "ql480: cannot append to the log " << job.log << "; the series stops\n";
         if (!ok) return 1;
         if (job.auto1 || job.auto2) {
             // Only the two capcode records change in the file.
@@ -53,6 +59,7 @@ int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op,
                     fileState.image[capcodeAddress(i) + b] = state.image[capcodeAddress(i) + b];
             if (report(saveTableFile(fileState, job.file)) != 0) return 1;
         }
+        if (!logged) return 1;  // the pager is written, but its record is missing
     }
     return 0;
 }

@@ -172,6 +172,19 @@ TEST(CliLink, SeriesOfThreeIncreasesCapcodesAndSavesTheFile) {
     EXPECT_TRUE(has(lines[3], "written and verified"));
 }
 
+TEST(CliLink, UnwritableLogStopsTheSeriesBeforeAnyPager) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const std::string file = newTable(dir, "s.tbl", {"capcode1=1000"});
+    const std::vector<std::uint8_t> before = sim.memory();
+    const CliResult r = cliWrite(sim, file, {"--count", "2", "--auto1", "--log", (dir / "no/such/log.csv").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "cannot append to the log")) << r.err;
+    EXPECT_TRUE(has(r.err, "no pager was written")) << r.err;
+    EXPECT_EQ(sim.memory(), before);
+    EXPECT_EQ(capcodeValue(PagerImage(test::readFileBytes(file)), 0), 1000);
+}
+
 struct FaultCase {
     const char* name;
     std::vector<std::string> simArgs;
