@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
         for (const QString& f : files) std::printf("%s\n", qPrintable(f));
         return files.isEmpty() ? 1 : 0;
     }
+    if (args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {
+        std::printf("usage: ql480-programmer [--screenshot DIR]\n");
+        return 0;
+    }
     if (args.size() > 1) {
         std::fprintf(stderr, "usage: ql480-programmer [--screenshot DIR]\n");
         return 2;
