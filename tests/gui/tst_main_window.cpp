@@ -326,6 +326,20 @@ private slots:
         QVERIFY(sink_.questions.isEmpty());
     }
 
+    void saveAsNameWithoutExtensionGetsTbl() {
+        Form1& w = open();
+        w.chooseSaveFile = [&] { return path("plain"); };
+        w.mnuSA_Click();
+        QVERIFY(sink_.messages.empty());
+        QVERIFY(!QFileInfo::exists(path("plain")));
+        QCOMPARE(readAll(path("plain.tbl")).size(), 2048);
+        QCOMPARE(QString::fromStdString(w.state().tablePath), path("plain.tbl"));
+        // A name with its own extension is kept as typed.
+        w.chooseSaveFile = [&] { return path("series.bak"); };
+        w.mnuSA_Click();
+        QCOMPARE(readAll(path("series.bak")).size(), 2048);
+    }
+
     void saveFailureIsShown() {
         Form1& w = open();
         w.chooseSaveFile = [&] { return path("no-such-folder/x.tbl"); };

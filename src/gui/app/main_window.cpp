@@ -638,6 +638,8 @@ void Form1::mnuSA_Click() {
                                                   QFileDialog::DontConfirmOverwrite);
         }
         if (chosen.isEmpty()) return;  // Cancel
+        // A name typed without an extension gets ".tbl", so that Open lists the file.
+        if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".tbl");
         if (QFileInfo::exists(chosen) && !sink_->askYesNo(qs(overwriteQuestion()))) return;
         path = chosen.toStdString();
     }
