@@ -94,9 +94,12 @@ struct Session {
 
 }  // namespace
 
-int runLptRead(const std::vector<std::string>& args) {
+int runLptRead(const std::vector<std::string>& arguments) {
+    std::vector<std::string> args = arguments;
+    const bool force = takeForce(args);
     const auto o = parse(args, true, false);
-    if (!o) return usage("read --link lpt FILE [--parport DEVICE]");
+    if (!o) return usage("read --link lpt FILE [--force] [--parport DEVICE]");
+    if (!readTargetFree(o->file, force)) return 1;
     Session s;
     if (!s.open(*o)) return 1;
     if (!lptReadImage(s.state, s.port, s.timer, s.op)) return 1;

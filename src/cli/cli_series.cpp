@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -21,6 +23,20 @@ int saveReadImage(ProgramState& st, const std::string& file) {
         std::cerr << "ql480: an old-format pager: its 2016 bytes fill the file, the rest is zero\n";
     }
     return report(saveTableFile(st, file));
+}
+
+bool takeForce(std::vector<std::string>& args) {
+    const auto it = std::find(args.begin(), args.end(), "--force");
+    if (it == args.end()) return false;
+    args.erase(it);
+    return true;
+}
+
+bool readTargetFree(const std::string& file, bool force) {
+    std::error_code ec;
+    if (force || !std::filesystem::exists(file, ec)) return true;
+    std::cerr << "ql480: " << file << " already exists; add --force to replace it\n";
+    return false;
 }
 
 int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const std::function<bool()>& writeOne) {

@@ -3,6 +3,7 @@
 // saving a read image, and writing a series of pagers.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "cli_terminal.h"
 #include "core/program_state.h"
@@ -12,6 +13,11 @@ namespace ql480::cli {
 // Saves an image read from a pager; an old pager's 2016 bytes are padded with zeros to the
 // 2048 bytes of a table file (with a note on stderr). Exit status.
 int saveReadImage(ProgramState& state, const std::string& file);
+
+// Takes "--force" out of a read command's arguments; true when it was there.
+bool takeForce(std::vector<std::string>& args);
+// A read replaces an existing FILE only with --force; false (with the message) when it may not.
+bool readTargetFree(const std::string& file, bool force);
 
 struct SeriesJob {
     std::string file;       // the table file written, whose capcodes are increased

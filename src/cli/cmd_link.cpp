@@ -209,10 +209,13 @@ bool loadForTransfer(Session& s, const std::string& path) {
     return true;
 }
 
-int runRead(const std::vector<std::string>& args) {
-    if (wantsLpt(args)) return runLptRead(args);
+int runRead(const std::vector<std::string>& arguments) {
+    if (wantsLpt(arguments)) return runLptRead(arguments);
+    std::vector<std::string> args = arguments;
+    const bool force = takeForce(args);
     const auto o = parse(args, true, false);
-    if (!o) return usage("read [--port PORT] FILE [--trace FILE] [--read-pause MS]");
+    if (!o) return usage("read [--port PORT] FILE [--force] [--trace FILE] [--read-pause MS]");
+    if (!readTargetFree(o->file, force)) return 1;
     int status = 0;
     auto s = start(*o, status);
     if (!s) return status;
@@ -305,7 +308,7 @@ int runPorts(const std::vector<std::string>& args) {
 std::vector<Command> linkCommands() {
     return {
         {"ports", "ports                                present adapters, their COM numbers and whether the board answers", runPorts},
-        {"read", "read [--port PORT] FILE              read a pager into FILE", runRead},
+        {"read", "read [--port PORT] FILE [--force]    read a pager into FILE (--force replaces an existing one)", runRead},
         {"write",
          "write [--port PORT] FILE [--count N] [--auto1] [--auto2] [--log CSV]\n"
          "                                             write and verify (a series of N pagers)",

@@ -172,6 +172,20 @@ TEST(CliLink, SeriesOfThreeIncreasesCapcodesAndSavesTheFile) {
     EXPECT_TRUE(has(lines[3], "written and verified"));
 }
 
+TEST(CliLink, ReadReplacesAnExistingFileOnlyWithForce) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const std::string file = newTable(dir, "master.tbl", {"capcode1=1000"});
+    const Bytes before = test::readFileBytes(file);
+    CliResult r = runCli({"read", "--port", sim.link.string(), file, "--read-pause", "0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "already exists; add --force to replace it")) << r.err;
+    EXPECT_EQ(test::readFileBytes(file), before);
+    r = runCli({"read", "--port", sim.link.string(), file, "--force", "--read-pause", "0"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(capcodeValue(PagerImage(test::readFileBytes(file)), 0), capcodeValue(PagerImage(sim.memory()), 0));
+}
+
 TEST(CliLink, UnwritableLogStopsTheSeriesBeforeAnyPager) {
     TempDir dir;
     Sim sim(dir, kFast);
@@ -210,7 +224,7 @@ TEST_P(CliFaults, FailureGivesItsMessageAndNoSuccess) {
     if (std::string(c.command) == "write") {
         r = cliWrite(sim, file, {"--count", "2", "--auto1", "--auto2", "--trace", trace});
     } else {
-        r = runCli({"read", "--port", sim.link.string(), file, "--read-pause", "0", "--trace", trace});
+        r = runCli({"read", "--port", sim.link.string(), file, "--force", "--read-pause", "0", "--trace", trace});
     }
     EXPECT_EQ(r.code, 1) << r.out << r.err;
     EXPECT_TRUE(has(r.err, c.message)) << r.err;
