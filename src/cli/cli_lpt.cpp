@@ -123,14 +123,7 @@ int runLptVerify(const std::vector<std::string>& args) {
     Session s;
     if (!s.load(o->file)) return 1;
     if (!s.open(*o)) return 1;
-    // The pager holds what a write of this file made of it: the same preparation (firmware
-    // byte, synthesizer, marker, checksum) comes first; it only reads from the pager.
-    LptLink link(s.state, s.port, s.timer, s.op);
-    if (!link.lpt_detect()) return 1;
-    const bool prepared = link.prepareForWrite();
-    link.bus().stop();
-    if (!prepared) return 1;
-    return lptVerifyImage(s.state, s.port, s.timer, s.op) ? 0 : 1;
+    return lptVerifyAsWritten(s.state, s.port, s.timer, s.op) ? 0 : 1;
 }
 
 int runLptFirmware(const std::vector<std::string>& args) {

@@ -389,6 +389,20 @@ bool lptVerifyImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator
     return ok;
 }
 
+bool lptVerifyAsWritten(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
+                        const TransferHooks& hooks) {
+    {
+        LptLink link(state, port, timer, op, hooks);
+        if (!link.lpt_detect()) return false;
+        to_pager_charset(state.image);
+        const bool prepared = link.prepareForWrite();
+        from_pager_charset(state.image);
+        link.bus().stop();
+        if (!prepared) return false;
+    }
+    return lptVerifyImage(state, port, timer, op, hooks);
+}
+
 bool lptReadImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
                   const TransferHooks& hooks) {
     LptLink link(state, port, timer, op, hooks);

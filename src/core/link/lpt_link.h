@@ -174,6 +174,11 @@ bool lptWriteImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator&
 // Compares the pager with the image (text areas converted for the comparison and back).
 bool lptVerifyImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
                     const TransferHooks& hooks = defaultTransferHooks());
+// Compares the pager with a table file's image as a write of that file left it: the text
+// areas in the pager's characters, then the pre-write steps (firmware byte, synthesizer,
+// marker, checksum over those characters), reading only from the pager.
+bool lptVerifyAsWritten(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
+                        const TransferHooks& hooks = defaultTransferHooks());
 // Reads a pager into state.image (addresses 0..2047, or 0..2015 for an old pager).
 bool lptReadImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
                   const TransferHooks& hooks = defaultTransferHooks());

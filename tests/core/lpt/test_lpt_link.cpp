@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "editor/language_logo.h"
 #include "editor/startup.h"
 #include "image/address_map.h"
 #include "link/lpt_link.h"
@@ -153,6 +154,26 @@ TEST(LptLink, WholeImageWrittenThenVerified) {
     // Each page after the first had to wait for the previous page's write cycle.
     EXPECT_GT(b.chip.counters().busyRefusals, 127);
     EXPECT_EQ(b.op.statuses, (Messages{"Writing Now.......", "Verifying Now....."}));
+}
+
+TEST(LptLink, FileVerifiesAgainstThePagerItsWriteLeft) {
+    // National texts are stored in the pager's characters and the checksum is taken over
+    // those; the file's image must be compared in the same form.
+    for (int language : {0, 3, 5}) {  // English, German, Swedish
+        SCOPED_TRACE(language);
+        Bench b;
+        ASSERT_TRUE(cboLng_Click(b.state, language).ok);
+        const PagerImage file = b.state.image;
+        b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
+        ASSERT_TRUE(lptWriteImage(b.state, b.port, b.timer, b.op));
+
+        ProgramState fromFile = b.state;
+        fromFile.image = file;
+        b.op.messages.clear();
+        EXPECT_TRUE(lptVerifyAsWritten(fromFile, b.port, b.timer, b.op));
+        EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+        EXPECT_EQ(fromFile.image.text(0x3B8, 20), file.text(0x3B8, 20));  // texts back in PC characters
+    }
 }
 
 TEST(LptLink, WriteFromAddressFiveOpensPagesAtFiveAndSixteen) {
