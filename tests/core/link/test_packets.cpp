@@ -254,7 +254,9 @@ TEST(SimBoard, SkipsJunkAndIgnoresBadChecksums) {
     sim::UsbBoard board(std::vector<std::uint8_t>(2048, 0xAA), {}, false);
     Packet bad = ReadRequest(0, 4);
     bad.back() ^= 1;
-    std::vector<std::uint8_t> stream = {'x', 'K', 'e', 0};
+    std::vector<std::uint8_t> stream;
+    stream.reserve(64);
+    for (std::uint8_t junk : {'x', 'K', 'e', '\0'}) stream.push_back(junk);
     stream.insert(stream.end(), bad.begin(), bad.end());
     const Packet good = ReadRequest(4, 2);
     stream.insert(stream.end(), good.begin(), good.end());
@@ -298,12 +300,16 @@ TEST(SimBoard, AnswersHandMadeRequests) {
         unsigned sum = 0;
         std::size_t i = 10;
         for (int expected : c.head) {
-            if (expected >= 0 && (c.headTested || i >= 13)) EXPECT_EQ(answer[i], expected) << i;
+            if (expected >= 0 && (c.headTested || i >= 13)) {
+                EXPECT_EQ(answer[i], expected) << i;
+            }
             sum += answer[i++];
         }
         EXPECT_EQ(answer[i], (sum >> 8) & 0xFF);
         EXPECT_EQ(answer[i + 1], sum & 0xFF);
-        if (c.request.begin()[1] == 'S') EXPECT_EQ(board.memory()[5], 0xAB);
+        if (c.request.begin()[1] == 'S') {
+            EXPECT_EQ(board.memory()[5], 0xAB);
+        }
     }
 }
 
