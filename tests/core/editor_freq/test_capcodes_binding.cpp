@@ -206,7 +206,7 @@ TEST(Binding, BaudRateWritesItsDependentFields) {
     } cases[] = {
         {0, 0x21, 0x01, 0x29},  // bits 3..4 = 0, bits 0..1 = 1; 0x63 bits 6..7 = 0
         {1, 0x2A, 0x41, 0xA9},
-        {2, 0x33, 0xF3, 0x69},  // the spec's example: 0x2A -> 0x33
+        {2, 0x33, 0xF3, 0x69},  // 0x2A becomes 0x33: bits 3..4 = 2, bits 0..1 = 3, bit 2 kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
