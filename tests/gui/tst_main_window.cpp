@@ -17,9 +17,11 @@
 #include "image/default_images.h"
 #include "widgets/ctl_eb_slider.h"
 #include "widgets/splash_about.h"
+#include "window_test_base.h"
 
 using namespace ql480;
 using namespace ql480::gui;
+using namespace ql480::gui::testing;
 
 namespace {
 
@@ -55,35 +57,13 @@ QByteArray band0Table(const QString& path) {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, public WindowTestBase {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    RecordingSink sink_;
-    std::unique_ptr<Form1> w_;
-
-    Form1& open(SiteSettings settings = {}) {
-        w_.reset();
-        sink_.clear();
-        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), settings}, &sink_);
-        w_->Form_Load();
-        w_->show();
-        if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
-        return *w_;
-    }
     QString path(const QString& name) const { return dir_->filePath(name); }
-    template <class T>
-    T* c(const QString& name) {
-        T* p = w_->control<T>(name);
-        if (!p) qFatal("no control %s", qPrintable(name));
-        return p;
-    }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-    }
+    void init() { QVERIFY(makeFolder()); }
     void cleanup() { w_.reset(); }
 
     void startupWithoutDefaultTable() {

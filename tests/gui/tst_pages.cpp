@@ -14,6 +14,7 @@
 #include "editor/capcodes.h"
 #include "editor/prompts.h"
 #include "tst_pages_input.h"
+#include "window_test_base.h"
 
 using namespace ql480;
 using namespace ql480::gui;
@@ -41,37 +42,14 @@ public:
     }
 };
 
-class PagesTest : public QObject {
+class PagesTest : public QObject, public WindowTestBase {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    RecordingSink sink_;
-    std::unique_ptr<Form1> w_;
-
-    Form1& open() {
-        w_.reset();
-        sink_.clear();
-        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), SiteSettings{}}, &sink_);
-        w_->Form_Load();
-        w_->show();
-        if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
-        return *w_;
-    }
-    template <class T = QWidget>
-    T* c(const QString& name) {
-        T* p = w_->control<T>(name);
-        if (!p) qFatal("no control %s", qPrintable(name));
-        return p;
-    }
-    PagerImage& image() { return w_->state().image; }
     void page(const char* button) { QTest::mouseClick(c<QPushButton>(QString::fromLatin1(button)), Qt::LeftButton); }
     void enter(QWidget* box) { QTest::keyClick(box, Qt::Key_Return); }
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir_->isValid());
-    }
+    void init() { QVERIFY(makeFolder()); }
     void cleanup() { w_.reset(); }
 
     // ---- Capcodes ----

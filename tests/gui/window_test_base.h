@@ -1,0 +1,42 @@
+#pragma once
+// What the window test classes share: a temporary program folder, a message sink that
+// records, and the window opened as start-up opens it.
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+#include "app/main_window.h"
+#include "app/message_sink.h"
+
+namespace ql480::gui::testing {
+
+class WindowTestBase {
+protected:
+    std::unique_ptr<QTemporaryDir> dir_;
+    RecordingSink sink_;
+    std::unique_ptr<Form1> w_;
+
+    // A fresh program folder; false when it could not be made.
+    bool makeFolder() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        return dir_->isValid();
+    }
+    Form1& open(SiteSettings settings = {}) {
+        w_.reset();
+        sink_.clear();
+        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), settings}, &sink_);
+        w_->Form_Load();
+        w_->show();
+        if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
+        return *w_;
+    }
+    template <class T = QWidget>
+    T* c(const QString& name) {
+        T* p = w_->control<T>(name);
+        if (!p) qFatal("no control %s", qPrintable(name));
+        return p;
+    }
+    PagerImage& image() { return w_->state().image; }
+};
+
+}  // namespace ql480::gui::testing
