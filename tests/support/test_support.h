@@ -64,5 +64,7 @@ private:
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& p);
 void writeFileBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);
+std::string readFileText(const std::filesystem::path& p);
+void writeFileText(const std::filesystem::path& p, const std::string& text);
 
 }  // namespace ql480::test

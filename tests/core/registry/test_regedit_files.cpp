@@ -11,16 +11,6 @@ using ql480::test::TempDir;
 
 namespace {
 
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 // A key with a default value, string, binary and DWORD values and two levels of subkeys.
 void fillSample(RegistryAccess& reg) {
     ASSERT_EQ(reg.WriteString("HKCU\\Software\\Test", "@", "default text"), 1);
@@ -61,11 +51,11 @@ TEST(RegeditExport, KeyWithValuesAndSubkeys) {
     ASSERT_EQ(reg.ExportToReg("hkcu\\Software\\Test", dir / "out.reg", true,
                               [&](const std::string& p) { shown.push_back(p); }),
               1);
-    EXPECT_EQ(readText(dir / "out.reg"), kSampleExport);
+    EXPECT_EQ(test::readFileText(dir / "out.reg"), kSampleExport);
     EXPECT_EQ(shown.size(), 4u);
 
     ASSERT_EQ(reg.ExportToReg("HKCU\\Software\\Test", dir / "flat.reg", false), 1);
-    std::string flat = readText(dir / "flat.reg");
+    std::string flat = test::readFileText(dir / "flat.reg");
     EXPECT_EQ(flat.find("Sub"), std::string::npos);
     EXPECT_NE(flat.find("dword:DEADBEEF"), std::string::npos);
 }
@@ -75,9 +65,9 @@ TEST(RegeditExport, NeverOverwritesAFile) {
     RegistryAccess reg(store);
     fillSample(reg);
     TempDir dir;
-    writeText(dir / "exists.reg", "precious\r\n");
+    test::writeFileText(dir / "exists.reg", "precious\r\n");
     EXPECT_EQ(reg.ExportToReg("HKCU\\Software\\Test", dir / "exists.reg", true), 0);
-    EXPECT_EQ(readText(dir / "exists.reg"), "precious\r\n");
+    EXPECT_EQ(test::readFileText(dir / "exists.reg"), "precious\r\n");
 }
 
 TEST(RegeditExport, FailuresLeaveNoFile) {
@@ -137,7 +127,7 @@ TEST(RegeditImport, HeaderRules) {
     int n = 0;
     for (const auto& [text, expected] : cases) {
         auto file = dir / ("h" + std::to_string(n++) + ".reg");
-        writeText(file, text);
+        test::writeFileText(file, text);
         MemoryRegistryStore store;
         RegistryAccess reg(store);
         EXPECT_EQ(reg.ImportFromReg(file), expected) << text;

@@ -11,16 +11,6 @@ using ql480::test::TempDir;
 
 namespace {
 
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 TEST(FileRegistryStore, KeepsEverythingAcrossInstances) {
     TempDir dir;
     auto file = dir / "data" / "registry.dat";
@@ -65,7 +55,7 @@ TEST(FileRegistryStore, CrashLeavesTheLastGoodContent) {
         RegistryAccess reg(store);
         ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
     }
-    const std::string good = readText(file);
+    const std::string good = test::readFileText(file);
 
     // What the next save would have written.
     MemoryRegistryStore next;
@@ -77,11 +67,11 @@ TEST(FileRegistryStore, CrashLeavesTheLastGoodContent) {
     tmp += ".tmp";
 
     for (std::size_t cut : {newer.size(), newer.size() / 2, std::size_t{0}}) {
-        writeText(tmp, newer.substr(0, cut));
+        test::writeFileText(tmp, newer.substr(0, cut));
         FileRegistryStore store(file);
         RegistryAccess reg(store);
         EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "good") << cut;
-        EXPECT_EQ(readText(file), good);
+        EXPECT_EQ(test::readFileText(file), good);
     }
 
     // The next change replaces the stale temporary file and lands whole.
@@ -103,12 +93,12 @@ TEST(FileRegistryStore, FailedSyncKeepsTheOldFile) {
         RegistryAccess reg(store);
         ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
     }
-    const std::string good = readText(file);
+    const std::string good = test::readFileText(file);
     FileRegistryStore store(file, [](const std::filesystem::path&) { return false; });
     RegistryAccess reg(store);
     EXPECT_EQ(reg.WriteString("HKCU\\K", "v", "lost"), 0);
     EXPECT_FALSE(store.lastError().empty());
-    EXPECT_EQ(readText(file), good);
+    EXPECT_EQ(test::readFileText(file), good);
     EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "good");  // memory matches the file
 }
 
@@ -138,7 +128,7 @@ TEST(FileRegistryStore, DamagedFileIsLeftAloneAndWritesFail) {
         ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
         ASSERT_EQ(reg.WriteString("HKCU\\K", "w", "more"), 1);
     }
-    const std::string good = readText(file);
+    const std::string good = test::readFileText(file);
     const std::string damaged[] = {
         good.substr(0, good.size() / 2),               // cut short
         good.substr(0, good.size() - 1),               // last newline missing
@@ -146,13 +136,13 @@ TEST(FileRegistryStore, DamagedFileIsLeftAloneAndWritesFail) {
         std::string(good).replace(good.find("K 0"), 3, "K 9"),  // a changed byte
     };
     for (const auto& text : damaged) {
-        writeText(file, text);
+        test::writeFileText(file, text);
         FileRegistryStore store(file);
         RegistryAccess reg(store);
         EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "-");
         EXPECT_EQ(reg.WriteString("HKCU\\K", "v", "x"), 0);
         EXPECT_FALSE(store.lastError().empty());
-        EXPECT_EQ(readText(file), text);
+        EXPECT_EQ(test::readFileText(file), text);
     }
 }
 
@@ -226,7 +216,7 @@ TEST_F(SerialCommTest, TheListIsReadOnly) {
 TEST_F(SerialCommTest, ExportsLikeAnyKey) {
     TempDir dir;
     ASSERT_EQ(reg.ExportToReg(kSerialCommPath, dir / "ports.reg", true), 1);
-    EXPECT_EQ(readText(dir / "ports.reg"),
+    EXPECT_EQ(test::readFileText(dir / "ports.reg"),
               "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\r\n"
               "\"\\Device\\ttyUSB0\"=\"COM3\"\r\n\"\\Device\\sim\"=\"COM4\"\r\n\r\n");
 }
