@@ -243,22 +243,7 @@ int runVerify(const std::vector<std::string>& args) {
     auto s = start(*o, status);
     if (!s) return status;
     if (!loadForTransfer(*s, o->file)) return 1;
-    ProgramState& st = s->state;
-    // The pager holds what a write of this file made of it: its text areas in the pager's
-    // characters, then the same preparation (firmware byte, synthesizer, marker, checksum
-    // over those characters); it only reads from the pager.
-    ReadPagerBytes read = [&](int first, int last) -> std::optional<std::vector<std::uint8_t>> {
-        if (!usb_read_range(*s->link, first, last)) return std::nullopt;
-        return st.readBuffer;
-    };
-    to_pager_charset(st.image);
-    bool ok = prepareImageForWrite(st, s->op, s->transfer->hooks, read);
-    if (ok) {
-        st.transferFailed = false;
-        ok = usb_verify(*s->transfer, 0, st.image.last());
-    }
-    from_pager_charset(st.image);
-    return ok ? 0 : 1;
+    return verifyAsWritten(*s->transfer) ? 0 : 1;
 }
 
 int runFirmware(const std::vector<std::string>& args) {

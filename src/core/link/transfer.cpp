@@ -281,6 +281,22 @@ bool verifyCommand(Transfer& t) {
     return ok;
 }
 
+bool verifyAsWritten(Transfer& t) {
+    ProgramState& s = t.link.state;
+    const ReadPagerBytes read = [&](int first, int last) -> std::optional<std::vector<std::uint8_t>> {
+        if (!usb_read_range(t.link, first, last)) return std::nullopt;
+        return s.readBuffer;
+    };
+    to_pager_charset(s.image);
+    bool ok = prepareImageForWrite(s, t.link.op, t.hooks, read);
+    if (ok) {
+        s.transferFailed = false;
+        ok = usb_verify(t, 0, s.image.last());
+    }
+    from_pager_charset(s.image);
+    return ok;
+}
+
 bool readCommand(Transfer& t) {
     // Always ask for a whole image: after an old-format read the editor's image is shorter,
     // and a current pager read to that bound would fail its checksum test.

@@ -73,6 +73,10 @@ bool writeAndVerify(Transfer& t);
 bool writeCommand(Transfer& t);
 bool verifyCommand(Transfer& t);
 bool readCommand(Transfer& t);
+// Compares the pager with a table file's image as a write of that file left it: the text
+// areas in the pager's characters, then the pre-write steps (firmware byte, synthesizer,
+// marker, checksum over those characters), reading only from the pager.
+bool verifyAsWritten(Transfer& t);
 
 // The identity text of bytes 993..1006: characters up to the first byte below 32 or above 127.
 std::string pagerIdentity(const std::vector<std::uint8_t>& buffer);
