@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "files/registry_access.h"
 #include "files/registry_store.h"
