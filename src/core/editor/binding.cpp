@@ -11,16 +11,6 @@ namespace ql480 {
 
 namespace {
 
-std::string hexTag(int address) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string h;
-    do {
-        h.insert(h.begin(), digits[address & 0xF]);
-        address >>= 4;
-    } while (address > 0);
-    return "&H" + h;
-}
-
 BoundControl make(std::string control, int index, std::string tagText, std::string caption,
                   std::string label, std::vector<std::string> items, std::string page) {
     BoundControl c;
@@ -94,14 +84,14 @@ std::vector<BoundControl> boundControls(const SiteSettings& settings) {
                         {"English(Large)", "English(Small)", "Spainish", "French", "German", "Danish", "Swedish"},
                         kPagePrompts));
     for (int i = 0; i < 8; ++i)
-        list.push_back(check(30 + i, hexTag(addr::kCapcodes + 4 * i) + ",0,1,chk", "ON", kPageFreqCodes));
+        list.push_back(check(30 + i, tagAddressText(addr::kCapcodes + 4 * i) + ",0,1,chk", "ON", kPageFreqCodes));
     list.push_back(combo(5, "&H61,2,1,cbo", "Polarity", {"Normal", "Invert"}, kPageFreqCodes));
     list.push_back(combo(kBaudControlIndex, "&H61,3,2,cboBaud", "POCSAG Signal Baud Rate", baudItems(),
                          kPageFreqCodes));
     list.push_back(combo(0, "&H457,6,1,cbo", "Bandwidth", {"WB", "NB"}, kPageFreqCodes));
     list.push_back(check(9, "&H4A1,3,1,chkN", "Remove First Two Char."));
     for (int n = addr::kFirstSourceCode; n < addr::kFirstSourceCode + addr::kSourcePromptCount; ++n)
-        list.push_back(make("chkSource", n, hexTag(addr::kSourceUsed + n - addr::kFirstSourceCode) + ",0,8,chkSource",
+        list.push_back(make("chkSource", n, tagAddressText(addr::kSourceUsed + n - addr::kFirstSourceCode) + ",0,8,chkSource",
                             {}, {}, {}, kPageSource));
     return list;
 }

@@ -6,6 +6,7 @@
 
 #include "binding.h"
 #include "image/address_map.h"
+#include "image/field_tag.h"
 #include "numeric.h"
 
 namespace ql480 {
@@ -76,16 +77,6 @@ void putRoHSWord(Writes& w, std::int64_t n) {
     w.put(addr::kSynthN + 2, word % 256);
     w.put(addr::kSynthN + 1, (word / 256) % 256);
     w.put(addr::kSynthN, (word / 65536) % 256);
-}
-
-std::string hexText(std::uint32_t v) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string h;
-    do {
-        h.insert(h.begin(), digits[v & 0xF]);
-        v >>= 4;
-    } while (v != 0);
-    return h;
 }
 
 std::string shortestDecimal(double v) {
@@ -393,10 +384,10 @@ PllDisplay pllDisplay(const ProgramState& s) {
     const PagerImage& im = s.image;
     PllDisplay d;
     d.bfreq = std::to_string(s.baseFrequencyHz / 100);
-    d.incd = hexText(static_cast<std::uint32_t>(storedIncrement(im)));
-    d.pllR = hexText(im.getBE(addr::kSynthR, 3));
+    d.incd = upperHex(static_cast<std::uint32_t>(storedIncrement(im)));
+    d.pllR = upperHex(im.getBE(addr::kSynthR, 3));
     d.channel = channelSpacingText(im);
-    d.pllN = hexText(im.getBE(addr::kSynthN, 3));
+    d.pllN = upperHex(im.getBE(addr::kSynthN, 3));
     return d;
 }
 

@@ -26,11 +26,7 @@ const char* const kMenuLabels[30] = {
     "CHIRP ON ------->", "CHIRP OFF------->",
 };
 
-std::string hexTag(int address, int flag) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "&H%X,%d", address, flag);
-    return buf;
-}
+std::string hexTag(int address, int flag) { return tagAddressText(address) + "," + std::to_string(flag); }
 
 std::array<PromptBox, kPromptBoxCount> buildBoxes() {
     std::array<PromptBox, kPromptBoxCount> boxes{};

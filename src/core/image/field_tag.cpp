@@ -74,6 +74,18 @@ FieldKind fieldKindFromText(std::string_view kind) {
     return FieldKind::Other;
 }
 
+std::string upperHex(unsigned value) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string h;
+    do {
+        h.insert(h.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return h;
+}
+
+std::string tagAddressText(int address) { return "&H" + upperHex(static_cast<unsigned>(address)); }
+
 std::optional<FieldTag> parseFieldTag(std::string_view tag) {
     const auto parts = splitTag(tag);
     if (parts.size() < 4) return std::nullopt;

@@ -25,5 +25,9 @@ std::optional<int> parseTagAddress(std::string_view element);
 // nullopt for fewer than four elements or unreadable numbers.
 std::optional<FieldTag> parseFieldTag(std::string_view tag);
 FieldKind fieldKindFromText(std::string_view kind);  // compared exactly, case matters
+// Upper-case hexadecimal without leading zeros ("3E1").
+std::string upperHex(unsigned value);
+// An address as a tag writes it: "&H" + upper-case hexadecimal ("&H7C0").
+std::string tagAddressText(int address);
 
 }  // namespace ql480
