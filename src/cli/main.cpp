@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
 
     auto usage = [&](std::ostream& out) {
         out << "usage: ql480 COMMAND ...\n";
+        out << "  ql480 --help | --version                   this list; the program's version\n";
         for (const auto& c : commands) out << "  ql480 " << c.usage << "\n";
     };
     if (argc < 2) {
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
         usage(std::cout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::cout << "ql480 " << QL480_VERSION << "\n";
         return 0;
     }
     std::vector<std::string> args(argv + 2, argv + argc);

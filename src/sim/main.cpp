@@ -45,6 +45,7 @@ std::int64_t nowUs() {
 void usage(std::ostream& out) {
     out << "usage: ql480-sim --link PATH [--image FILE.tbl] [--identity TEXT] [--firmware N]\n"
            "                 [--no-pace] [--fault KIND@N]... [--state-dir DIR]\n"
+           "       ql480-sim --help | --version\n"
            "Answers as a programmer board with a pager in it on a pseudo-terminal that PATH links to.\n"
            "Faults:\n"
         << ql480::sim::faultKindsHelp();
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
         } else if (a == "--state-dir") stateDir = value();
         else if (a == "--help" || a == "-h") {
             usage(std::cout);
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "ql480-sim " << QL480_VERSION << "\n";
             return 0;
         } else {
             std::cerr << "ql480-sim: unknown argument '" << a << "'\n";
