@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the window need (only what is missing).
+# Installs the Debian packages the build, the tests and the window need (only what is missing),
+# and the packages named as arguments (scripts/package.sh adds its checkers).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
       qt6-base-dev qt6-serialport-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       clang-14 libclang-rt-14-dev
-      xvfb xauth fonts-dejavu-core)
+      xvfb xauth fonts-dejavu-core
+      "$@")
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both link kinds, runs every suite, then the fuzzers for a
-# bounded time (FUZZ_SECONDS each, default 60).
+# Installs what is missing, builds both link kinds, runs every suite, builds the Debian package
+# and tries it installed (scripts/package.sh), then runs the fuzzers for a bounded time
+# (FUZZ_SECONDS each, default 60). SKIP_LPT, SKIP_PACKAGE and SKIP_FUZZ leave a step out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -16,6 +17,9 @@ run_suites() {  # build folder: runs its suites and keeps ctest's count for the 
   return "$rc"
 }
 run_suites build
+if [[ -z "${SKIP_PACKAGE:-}" ]]; then
+  BUILD_DIR=build scripts/package.sh
+fi
 if [[ -z "${SKIP_LPT:-}" ]]; then
   BUILD_DIR=build-lpt scripts/build.sh -DQL480_LINK_KIND=LPT -DQL480_BENCH=OFF
   run_suites build-lpt

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The bash completion of `ql480`, against a built ql480: test_bash_completion.sh COMPLETION_FILE PROGRAM_DIR
+set -uo pipefail
+completion=$(realpath "$1")
+export PATH="$(realpath "$2"):$PATH"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+touch site.tbl other.TBL notes.txt
+mkdir configs
+ln -s /dev/null "$work/board"
+export QL480_PORTS="$work/board"
+# shellcheck source=/dev/null
+source "$completion"
+
+failures=0
+# complete LINE: fills COMPREPLY as bash does when TAB is pressed at the end of LINE.
+complete_line() {
+    read -r -a COMP_WORDS <<<"$1"
+    [[ $1 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE=$1
+    COMP_POINT=${#1}
+    COMPREPLY=()
+    _ql480
+}
+# expect LINE WORD...: each WORD is offered.   refuse LINE WORD...: no WORD is offered.
+check() {
+    local mode=$1 line=$2 word found
+    shift 2
+    complete_line "$line"
+    for word in "$@"; do
+        found=0
+        for c in "${COMPREPLY[@]}"; do [[ $c == "$word" ]] && found=1; done
+        if [[ $mode == expect && $found == 0 ]] || [[ $mode == refuse && $found == 1 ]]; then
+            echo "FAIL: '$line' $mode '$word'; offered: ${COMPREPLY[*]}"
+            failures=$((failures + 1))
+        fi
+    done
+}
+
+check expect "ql480 " new show set write ports --version --help
+check refuse "ql480 " --force
+check expect "ql480 se" set
+check refuse "ql480 se" show new
+check expect "ql480 show " site.tbl other.TBL configs
+check refuse "ql480 show " notes.txt
+check expect "ql480 show --" --json --ignore-file-check
+check expect "ql480 set site.tbl capcode" capcode1= capcode8= capcode1.on=
+check expect "ql480 new fresh.tbl ba" band= baud= bandwidth=
+check expect "ql480 set site.tbl freq=1530000 le" legacy=
+check refuse "ql480 set site.tbl capcode" capcode1 site.tbl
+check expect "ql480 write --port " "$work/board"
+check expect "ql480 write --c" --count
+check expect "ql480 write --port $work/board " site.tbl
+check expect "ql480 read --" --port --force --trace --read-pause
+check refuse "ql480 verify --" --count --force
+check expect "ql480 diff site.tbl " site.tbl
+check refuse "ql480 diff site.tbl site.tbl " site.tbl
+
+if ((failures)); then
+    echo "$failures completion checks failed"
+    exit 1
+fi
+echo "bash completion: every check passed"
