@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The bash completion of `ql480`, against a built ql480: test_bash_completion.sh COMPLETION_FILE PROGRAM_DIR
+# The checks run on their own and again with the bash-completion library loaded, when it is
+# installed, as an interactive shell has it.
 set -uo pipefail
+self=$(realpath "$0")
 completion=$(realpath "$1")
-export PATH="$(realpath "$2"):$PATH"
+programs=$(realpath "$2")
+export PATH="$programs:$PATH"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -10,6 +14,9 @@ touch site.tbl other.TBL notes.txt
 mkdir configs
 ln -s /dev/null "$work/board"
 export QL480_PORTS="$work/board"
+library=/usr/share/bash-completion/bash_completion
+# shellcheck source=/dev/null
+[[ -n ${WITH_LIBRARY-} ]] && source "$library"
 # shellcheck source=/dev/null
 source "$completion"
 
@@ -62,4 +69,7 @@ if ((failures)); then
     echo "$failures completion checks failed"
     exit 1
 fi
-echo "bash completion: every check passed"
+echo "bash completion: every check passed${WITH_LIBRARY:+ (with the bash-completion library)}"
+if [[ -z ${WITH_LIBRARY-} && -r $library ]]; then
+    WITH_LIBRARY=1 bash "$self" "$completion" "$programs" || exit 1
+fi
