@@ -68,7 +68,7 @@ private slots:
 
     void startupWithoutDefaultTable() {
         Form1& w = open();
-        QCOMPARE(w.windowTitle(), kCaption);
+        QCOMPARE(caption(), kCaption);
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
         QCOMPARE(c<QComboBox>("cboCtl_9")->currentText(), QStringLiteral("1200 bps"));
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("929-932MHz"));
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
         QCOMPARE(c<QComboBox>("cboCtl_9")->currentText(), QStringLiteral("2400 bps"));
-        QCOMPARE(w.windowTitle(), kCaption + QStringLiteral(" - [") + path("default.tbl") + QStringLiteral("]"));
+        QCOMPARE(caption(), kCaption + QStringLiteral(" - [") + path("default.tbl") + QStringLiteral("]"));
         // An edit, then File > Save: written to default.tbl without a question.
         auto* one = c<QCheckBox>("chkCtl_10");
         one->setChecked(!one->isChecked());
@@ -217,17 +217,17 @@ private slots:
         w.mnuSBTF_Click();
         QVERIFY(sink_.questions.isEmpty());
         QCOMPARE(readAll(path("default.tbl")).size(), 2048);
-        QVERIFY(w.windowTitle().endsWith(QStringLiteral("[") + path("default.tbl") + QStringLiteral("]")));
+        QVERIFY(caption().endsWith(QStringLiteral("[") + path("default.tbl") + QStringLiteral("]")));
     }
 
     void refusedDefaultTableKeepsDefaults() {
         writeAll(path("default.tbl"), QByteArray(2047, '\0'));
-        Form1& w = open();
+        open();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The file size is not correct! It may be old version.")});
         QCOMPARE(sink_.messages.front().icon, Icon::None);
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
-        QCOMPARE(w.windowTitle(), kCaption);
+        QCOMPARE(caption(), kCaption);
     }
 
     void openRefusals_data() {
@@ -253,7 +253,7 @@ private slots:
         const QString file = path("candidate.tbl");
         if (create) writeAll(file, content);
         const PagerImage before = w.state().image;
-        const QString caption = w.windowTitle();
+        const QString shownBefore = caption();
         w.chooseOpenFile = [&] { return file; };
         sink_.clear();
         w.action(QStringLiteral("mnuLBFF"))->trigger();
@@ -261,7 +261,7 @@ private slots:
             message = QStringLiteral("The [") + file + QStringLiteral("] is not correct format, the file will discard !");
         QCOMPARE(sink_.texts(), QStringList{message});
         QVERIFY(w.state().image == before);
-        QCOMPARE(w.windowTitle(), caption);
+        QCOMPARE(caption(), shownBefore);
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
     }
 
@@ -274,12 +274,12 @@ private slots:
         w.mnuLBFF_Click();
         next = path("b.tbl");
         w.mnuLBFF_Click();
-        QCOMPARE(w.windowTitle(), kCaption + QStringLiteral(" - [") + path("b.tbl") + QStringLiteral("]"));
+        QCOMPARE(caption(), kCaption + QStringLiteral(" - [") + path("b.tbl") + QStringLiteral("]"));
         QVERIFY(sink_.messages.empty());
         // Cancel in the dialog changes nothing.
         next.clear();
         w.mnuLBFF_Click();
-        QCOMPARE(w.windowTitle(), kCaption + QStringLiteral(" - [") + path("b.tbl") + QStringLiteral("]"));
+        QCOMPARE(caption(), kCaption + QStringLiteral(" - [") + path("b.tbl") + QStringLiteral("]"));
     }
 
     void saveAsOverwriteAnsweredNoThenYes() {
@@ -294,12 +294,12 @@ private slots:
                  QStringList{QStringLiteral("This file is arealy exist ! \r\nAre you sure overwrite this file?")});
         QCOMPARE(readAll(path("other.tbl")), existing);
         QVERIFY(w.state().image == before);  // checksum bytes untouched as well
-        QCOMPARE(w.windowTitle(), kCaption);
+        QCOMPARE(caption(), kCaption);
         sink_.answers = {true};
         w.mnuSA_Click();
         QCOMPARE(readAll(path("other.tbl")).size(), 2048);
         QCOMPARE(QString::fromStdString(w.state().tablePath), path("other.tbl"));
-        QVERIFY(w.windowTitle().endsWith(QStringLiteral("[") + path("other.tbl") + QStringLiteral("]")));
+        QVERIFY(caption().endsWith(QStringLiteral("[") + path("other.tbl") + QStringLiteral("]")));
         // Save now goes to the new path without asking.
         sink_.clear();
         w.mnuSBTF_Click();

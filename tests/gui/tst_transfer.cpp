@@ -300,6 +300,8 @@ private slots:
         QCOMPARE(int(image[addr::kFirmwareVersion]), 55);
         QVERIFY(!w.state().transferFailed);
         QVERIFY(!link_->transferWindow());
+        // What the write stored on its own is no unsaved edit.
+        QVERIFY(!w.isWindowModified());
         // The production log has the header and the pager.
         QCOMPARE(countLines(settings.productionLog, "time,port,capcode1"), 1);
         QCOMPARE(countLines(settings.productionLog, ",written and verified"), 1);
@@ -426,6 +428,8 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(w.cboLng->currentText(), QStringLiteral("German"));
         QVERIFY(!w.cboChannel0->isVisible());
+        // The pager's configuration is in no file yet.
+        QVERIFY(w.isWindowModified());
     }
 
     void verifyFindsAChangedPager() {

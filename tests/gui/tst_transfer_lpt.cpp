@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -79,7 +80,7 @@ private slots:
 
     void startsWithoutMessageLineOrPoll() {
         Form1& w = open();
-        QCOMPARE(w.windowTitle(), QStringLiteral("Kestrovane QL480 V05.5"));
+        QCOMPARE(w.windowHandle()->title(), QStringLiteral("Kestrovane QL480 V05.5"));
         QVERIFY(!w.lblMsg->isVisible());
         QVERIFY(sink_.messages.empty());
         ProgrammerLink* link = ProgrammerLink::of(w);

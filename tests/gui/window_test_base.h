@@ -2,6 +2,7 @@
 // What the window test classes share: a temporary program folder, a message sink that
 // records, and the window opened as start-up opens it.
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -37,6 +38,8 @@ protected:
         return p;
     }
     PagerImage& image() { return w_->state().image; }
+    // The caption as the window shows it, with Qt's modified marker resolved.
+    QString caption() const { return w_->windowHandle() ? w_->windowHandle()->title() : QString(); }
 };
 
 }  // namespace ql480::gui::testing

@@ -1,9 +1,12 @@
 // ql480-programmer: the splash window, then the main window.
 //   ql480-programmer                    start the programmer
 //   ql480-programmer --screenshot DIR   save pictures of the pages to DIR and end
+//   ql480-programmer --paths            print where its files are looked for and end
 //   ql480-programmer --help | --version
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -23,13 +26,31 @@ namespace {
 void printHelp() {
     std::printf(
         "usage: ql480-programmer [--screenshot DIR]\n"
-        "       ql480-programmer --help | --version\n"
+        "       ql480-programmer --paths | --help | --version\n"
         "Opens the programmer window: edit a pager configuration, keep it as a .tbl file, and\n"
         "write, read and verify pagers through the programmer board.\n"
         "  --screenshot DIR   save pictures of the pages, the about box and the splash window\n"
         "                     to DIR, print their names and end\n"
+        "  --paths            print the places below as this run uses them and end\n"
         "  --help             this text\n"
-        "  --version          the program's version\n");
+        "  --version          the program's version\n"
+        "Places, strongest first:\n"
+        "  ql480.ini       $XDG_CONFIG_HOME/ql480 (~/.config/ql480), each $XDG_CONFIG_DIRS/ql480\n"
+        "                  (/etc/xdg/ql480), the program's folder; each key from the first file\n"
+        "                  that has it\n"
+        "  default.tbl     where Save at start-up writes, then the folders of ql480.ini\n"
+        "  Save at start-up writes beside the program in a portable run (ql480.ini or default.tbl\n"
+        "  beside it, or the build folder), else to $XDG_DATA_HOME/ql480/default.tbl\n"
+        "  (~/.local/share/ql480)\n"
+        "  background.gif  beside the ql480.ini that named the company\n");
+}
+
+// The places of this run: a run from the build folder is a portable install.
+SitePlaces placesOfThisRun() {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const bool buildFolderRun =
+        QFileInfo(programFolder).canonicalFilePath() == QFileInfo(QStringLiteral(QL480_BUILD_FOLDER)).canonicalFilePath();
+    return sitePlaces(programFolder, buildFolderRun, xdgFolders(QProcessEnvironment::systemEnvironment()));
 }
 
 }  // namespace
@@ -44,12 +65,18 @@ int main(int argc, char** argv) {
         std::printf("ql480-programmer %s\n", QL480_VERSION);
         return 0;
     }
+    if (argc == 2 && std::strcmp(argv[1], "--paths") == 0) {
+        QCoreApplication core(argc, argv);
+        QString companyFile;
+        const SitePlaces places = placesOfThisRun();
+        windowConfig(places, &companyFile);
+        for (const QString& line : describePlaces(places, companyFile)) std::printf("%s\n", qPrintable(line));
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ql480-programmer"));
 
-    Form1Config config;
-    config.programFolder = QApplication::applicationDirPath();
-    config.settings = loadSiteSettings(QDir(config.programFolder).filePath(QString::fromLatin1(kSiteFileName)));
+    const Form1Config config = windowConfig(placesOfThisRun());
     const QString company = QString::fromStdString(config.settings.companyName);
 
     const QStringList args = app.arguments();

@@ -51,7 +51,7 @@ Form1::Form1(Form1Config config, MessageSink* sink, QWidget* parent)
       sink_(sink ? sink : ownSink_.get()),
       op_(*sink_) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(kDesignCaption);
+    setCaption(kDesignCaption);
     programFolder_ = config_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : config_.programFolder;
     state_.settings = config_.settings;
     // The window is designed with the RD key box on its "RD Key Pager Off" binding; start-up
@@ -185,6 +185,7 @@ void Form1::buildShell() {
         const int grey = Slider1_Changed(state_.image, Slider1->value());
         lblValue->setText(qs(lblValueText(Slider1->value())));
         lblContrast->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
+        noteEdits();
     });
     connectPageHandlers();
 
@@ -197,7 +198,8 @@ void Form1::buildShell() {
 void Form1::loadBackground() {
     // A different company brings its own tab-strip picture; a missing one keeps the design's.
     if (state_.settings.companyName == SiteSettings{}.companyName) return;
-    QPixmap picture(QStringLiteral("background.gif"));
+    const QString file = config_.backgroundPicture.isEmpty() ? QStringLiteral("background.gif") : config_.backgroundPicture;
+    QPixmap picture(file);
     if (!picture.isNull()) picTabBack_->setPicture(picture);
 }
 
@@ -226,7 +228,7 @@ void Form1::Form_Load(frmSplash* splash) {
     // 10. Default image, caption, connection line, band "130-180MHz".
     state_.image = buildDefaultImage();
     state_.blankImage = blankImage();
-    setWindowTitle(linkCaption());
+    setCaption(linkCaption());
 #if defined(QL480_LINK_KIND_LPT)
     lblMsg->hide();
 #endif
@@ -267,12 +269,23 @@ void Form1::Form_Load(frmSplash* splash) {
     }
     showMessage(ql480::cboChannel_Click(state_));
     init_ctl();
-    // 15. default.tbl from the program folder, else band "130-180MHz".
-    state_.tablePath = QDir(programFolder_).filePath(QStringLiteral("default.tbl")).toStdString();
-    if (QFileInfo::exists(qs(state_.tablePath))) {
+    // 15. The first default.tbl present, else band "130-180MHz". Save then writes to the
+    // start-up save place, whichever file was opened.
+    const QString saveTable = startupSaveTable();
+    QString found;
+    for (const QString& candidate :
+         config_.defaultTables.isEmpty() ? QStringList{saveTable} : config_.defaultTables) {
+        if (QFileInfo(candidate).isFile()) {
+            found = candidate;
+            break;
+        }
+    }
+    state_.tablePath = (found.isEmpty() ? saveTable : found).toStdString();
+    if (!found.isEmpty()) {
         state_.noDialog = true;
         mnuLBFF_Click();
         state_.noDialog = false;
+        if (found != saveTable) state_.tablePath = saveTable.toStdString();
     } else {
         state_.band = 2;
         {
@@ -285,12 +298,39 @@ void Form1::Form_Load(frmSplash* splash) {
     // 16.
     state_.legacyFirmware = false;
     loaded_ = true;
+    // What start-up stored (greeting, steps, default.tbl) is no edit of the operator's.
+    setEditBaseline();
 }
 
 // ---- Refresh ----
 
 void Form1::showMessage(const Outcome& outcome) {
     if (!outcome.message.empty()) sink_->message(qs(outcome.message), outcome.icon);
+    // Every rule reports through here: the marker follows what it stored.
+    noteEdits();
+}
+
+// ---- Unsaved edits ----
+
+bool Form1::hasUnsavedEdits() const { return savedImage_ && !(state_.image == *savedImage_); }
+
+void Form1::noteEdits() { setWindowModified(hasUnsavedEdits()); }
+
+void Form1::setEditBaseline() {
+    savedImage_ = state_.image;
+    setWindowModified(false);
+}
+
+bool Form1::settleUnsavedEdits() {
+    if (!hasUnsavedEdits()) return true;
+    switch (sink_->askSaveChanges(QStringLiteral("Save changes to %1?").arg(qs(state_.tablePath)))) {
+        case SaveChoice::Discard: return true;
+        case SaveChoice::Cancel: return false;
+        case SaveChoice::Save: break;
+    }
+    mnuSBTF_Click();
+    // A refused save keeps the edits, and the window with them.
+    return !hasUnsavedEdits();
 }
 
 void Form1::init_ctl() {
@@ -344,6 +384,7 @@ void Form1::init_ctl() {
     // 4 .. 9.
     refreshDisplays();
     refreshing_ = false;
+    noteEdits();
 }
 
 void Form1::applyBoundVisibility() {
@@ -580,7 +621,12 @@ void Form1::resizeEvent(QResizeEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    // Closing the window ends the program at once; nothing is saved or asked.
+    // Closing the window ends the program; unsaved edits are saved or discarded first, or
+    // the window stays open.
+    if (!settleUnsavedEdits()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }
@@ -594,13 +640,22 @@ void Form1::mnuAbout_Click() {
 
 // ---- File menu ----
 
-void Form1::updateCaption() { setWindowTitle(qs(captionWithPath(windowTitle().toStdString(), state_.tablePath))); }
+QString Form1::captionText() const {
+    QString text = windowTitle();
+    if (text.endsWith(QLatin1String("[*]"))) text.chop(3);
+    return text;
+}
+
+void Form1::setCaption(const QString& text) { setWindowTitle(text + QStringLiteral("[*]")); }
+
+void Form1::updateCaption() { setCaption(qs(captionWithPath(captionText().toStdString(), state_.tablePath))); }
 
 void Form1::mnuLBFF_Click() {
     std::string path;
     if (state_.noDialog) {
         path = state_.tablePath;
     } else {
+        if (!settleUnsavedEdits()) return;
         const QString chosen = chooseOpenFile ? chooseOpenFile()
                                               : QFileDialog::getOpenFileName(this, QStringLiteral("Open"), programFolder_,
                                                                              QStringLiteral("Table files (*.tbl)"));
@@ -616,6 +671,7 @@ void Form1::mnuLBFF_Click() {
     init_ctl();
     state_.refreshFromImage = false;
     updateCaption();
+    setEditBaseline();
 }
 
 void Form1::mnuSBTF_Click() {
@@ -624,10 +680,17 @@ void Form1::mnuSBTF_Click() {
     state_.noDialog = false;
 }
 
+QString Form1::startupSaveTable() const {
+    return config_.startupSaveTable.isEmpty() ? QDir(programFolder_).filePath(QStringLiteral("default.tbl"))
+                                              : config_.startupSaveTable;
+}
+
 void Form1::mnuSA_Click() {
     std::string path;
     if (state_.noDialog) {
         path = state_.tablePath;
+        // The data folder of an installed program is made on its first Save.
+        if (qs(path) == startupSaveTable()) QDir().mkpath(QFileInfo(qs(path)).absolutePath());
     } else {
         QString chosen;
         if (chooseSaveFile) {
@@ -649,6 +712,7 @@ void Form1::mnuSA_Click() {
         return;
     }
     updateCaption();
+    setEditBaseline();
 }
 
 }  // namespace ql480::gui

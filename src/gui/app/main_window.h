@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/message_sink.h"
 #include "editor/binding.h"
@@ -30,10 +31,20 @@ class ctlEBSlider;
 class TabBack;
 class frmSplash;
 
-// Where the window runs: its program folder (default.tbl, ql480.ini) and the site settings.
+// Where the window runs: its program folder, the site settings and the places of its files.
 struct Form1Config {
+    Form1Config(QString folder = {}, SiteSettings site = {})
+        : programFolder(std::move(folder)), settings(std::move(site)) {}
     QString programFolder;  // empty: the folder of the program file
     SiteSettings settings;
+    // default.tbl candidates, the first present is opened at start-up; empty: the program
+    // folder's only.
+    QStringList defaultTables;
+    // Where File > Save writes right after start-up (its folder is made when missing); empty:
+    // default.tbl in the program folder.
+    QString startupSaveTable;
+    // The tab-strip picture of a company of its own; empty: "background.gif" in the current folder.
+    QString backgroundPicture;
 };
 
 class Form1 : public QMainWindow {
@@ -56,6 +67,8 @@ public:
     MessageSink& sink() { return *sink_; }
     Operator& op() { return op_; }
     QString programFolder() const { return programFolder_; }
+    // Where File > Save writes right after start-up.
+    QString startupSaveTable() const;
 
     // Controls by object name ("chkCtl_10", "txtPrompt_0", "picTabBack").
     template <class T = QWidget>
@@ -75,6 +88,18 @@ public:
 
     // Messages to the operator.
     void showMessage(const Outcome& outcome);
+
+    // Unsaved edits: the image differs from the one last opened, saved or left by start-up.
+    // The caption carries Qt's modified marker while there are any.
+    bool hasUnsavedEdits() const;
+    // Re-reads whether the image still matches the saved one and updates the marker.
+    void noteEdits();
+    // The image as it is now counts as unchanged (after start-up, an Open, a Save, and a
+    // Write or Verify of an image that had no unsaved edits).
+    void setEditBaseline();
+    // Before unsaved edits would be left behind: "Save changes to FILE?" (Save / Discard /
+    // Cancel). True when the caller may go on (nothing unsaved, saved, or discarded).
+    bool settleUnsavedEdits();
 
     // Bound-control handlers: store the control's value into its field.
     void chkCtl_Click(int index);
@@ -192,6 +217,9 @@ private:
     void refreshDisplays();
     bool openFile(const std::string& path);
     void updateCaption();
+    // The caption without the modified marker, and setting it with the marker's place.
+    QString captionText() const;
+    void setCaption(const QString& text);
     void loadBackground();
 
     Form1Config config_;
@@ -210,6 +238,7 @@ private:
     QSize designSize_;
     bool loaded_ = false;
     bool refreshing_ = false;
+    std::optional<PagerImage> savedImage_;  // empty until start-up ends
 
 public:
     // Controls the editor code works with.

@@ -34,6 +34,18 @@ bool BoxMessageSink::askYesNo(const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+SaveChoice BoxMessageSink::askSaveChanges(const QString& text) {
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    parent_);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save: return SaveChoice::Save;
+        case QMessageBox::Discard: return SaveChoice::Discard;
+        default: return SaveChoice::Cancel;
+    }
+}
+
 void WindowOperator::message(const std::string& text, Icon icon) {
     sink_->message(QString::fromStdString(text), icon);
 }

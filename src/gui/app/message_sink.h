@@ -13,11 +13,16 @@ class QWidget;
 
 namespace ql480::gui {
 
+// The answers to "Save changes to FILE?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void message(const QString& text, Icon icon) = 0;
     virtual bool askYesNo(const QString& text) = 0;
+    // Save / Discard / Cancel, asked before unsaved edits would be left behind.
+    virtual SaveChoice askSaveChanges(const QString& text) = 0;
 };
 
 // Message boxes (OK only; Yes/No for questions) titled with the application name.
@@ -27,6 +32,7 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     void message(const QString& text, Icon icon) override;
     bool askYesNo(const QString& text) override;
+    SaveChoice askSaveChanges(const QString& text) override;
 
 private:
     QWidget* parent_;
@@ -49,6 +55,16 @@ public:
         }
         return answer;
     }
+    // Kept apart from the Yes/No questions; answered from `saveAnswers`, then `saveAnswer`.
+    SaveChoice askSaveChanges(const QString& text) override {
+        saveQuestions << text;
+        if (!saveAnswers.empty()) {
+            const SaveChoice a = saveAnswers.front();
+            saveAnswers.erase(saveAnswers.begin());
+            return a;
+        }
+        return saveAnswer;
+    }
     QStringList texts() const {
         QStringList l;
         for (const auto& m : messages) l << m.text;
@@ -57,12 +73,16 @@ public:
     void clear() {
         messages.clear();
         questions.clear();
+        saveQuestions.clear();
     }
 
     std::vector<Entry> messages;
     QStringList questions;
     std::vector<bool> answers;
     bool answer = false;
+    QStringList saveQuestions;
+    std::vector<SaveChoice> saveAnswers;
+    SaveChoice saveAnswer = SaveChoice::Discard;
 };
 
 // The core's Operator over a sink: messages and questions go to the sink, progress and

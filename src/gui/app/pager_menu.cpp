@@ -28,22 +28,31 @@ void run(Form1& w, TransferMode mode) {
 }
 }  // namespace
 
+// A pager read replaces the image: it is unsaved until a file holds it. What a Write or a
+// Verify changes on its own (the pager's bytes, the capcode increase) is no edit.
 void Form1::mnuEntire_Click() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Read"));
     run(*this, TransferMode::Read);
+    noteEdits();
 }
 
 void Form1::mnuEB_Click() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Write"));
+    const bool unsaved = hasUnsavedEdits();
     run(*this, TransferMode::Write);
+    if (unsaved) noteEdits();
+    else setEditBaseline();
 }
 
 void Form1::mnuEB1_Click() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Verfy"));
+    const bool unsaved = hasUnsavedEdits();
     run(*this, TransferMode::Verify);
+    if (unsaved) noteEdits();
+    else setEditBaseline();
 }
 
 void Form1::mnuFirmware_Click() {

@@ -208,7 +208,10 @@ void Form1::txtAddr_GotFocus(int index) { txtAddr[index]->clear(); }
 
 void Form1::txtAddr_KeyUp(int index) {
     const Outcome o = ql480::txtAddr_KeyUp(state_.image, index, text(txtAddr[index]));
-    if (o) return;
+    if (o) {
+        noteEdits();
+        return;
+    }
     showMessage(o);
     read_capcode();
     txtAddr[index]->setFocus(Qt::OtherFocusReason);
@@ -271,6 +274,7 @@ void Form1::txtFreq_LostFocus() {
     }
     txtFreq->setText(qs(state_.freqEntry));
     showFrequency(*this);
+    noteEdits();
 }
 
 void Form1::cboDft_Click() {
@@ -306,6 +310,7 @@ void Form1::txtPrompt_LostFocus(int index) {
         return;
     }
     showPrompts(*this);
+    noteEdits();
 }
 
 namespace {
@@ -393,6 +398,7 @@ void Form1::chkMenu_Click(int) {
     for (int k = 0; k < 7; ++k) disabled[k] = chkMenu[k]->isChecked();
     const auto result = ql480::chkMenu_Click(state_, disabled);
     if (!result) return;  // events suppressed
+    noteEdits();
     cboTone->setVisible(result->toneVisible);
     cboZoom->setVisible(result->zoomVisible);
     if (!result->toneVisible) {
@@ -421,7 +427,10 @@ void Form1::txtPass_GotFocus() { txtPass->clear(); }
 
 void Form1::txtPass_KeyUp() {
     const Outcome o = ql480::txtPass_KeyUp(state_.image, text(txtPass));
-    if (o) return;
+    if (o) {
+        noteEdits();
+        return;
+    }
     showMessage(o);
     txtPass->setText(qs(read_pass(state_.image)));
     txtPass->setFocus(Qt::OtherFocusReason);
