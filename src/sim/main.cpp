@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,14 @@ std::int64_t nowUs() {
 }
 
 void usage(std::ostream& out) {
-    out << "usage: ql480-sim --link PATH [--image FILE.tbl] [--identity TEXT] [--firmware N]\n"
-           "                 [--no-pace] [--fault KIND@N]... [--state-dir DIR]\n"
+    out << "usage: ql480-sim --link PATH [--image FILE.tbl] [--identity TEXT] [--firmware N] [--fault KIND@N]...\n"
+           "                 [--link PATH2 [...]]... [--no-pace] [--state-dir DIR]\n"
            "       ql480-sim --help | --version\n"
            "Answers as a programmer board with a pager in it on a pseudo-terminal that PATH links to.\n"
+           "Each --link is one more board. --image, --identity, --firmware and --fault given after a --link\n"
+           "belong to that board; given before the first --link, to every board. With one board the pager\n"
+           "memory is kept in DIR/pager.bin; with several, in DIR/<name of its link>/pager.bin. Each pager\n"
+           "programmed whole is also appended to pagers.bin there.\n"
            "Faults:\n"
         << ql480::sim::faultKindsHelp();
 }
@@ -95,6 +100,13 @@ bool makeLink(const fs::path& link, const std::string& target) {
     return true;
 }
 
+// Appends one programmed pager to the board's history, so tests can see every pager it wrote.
+bool appendHistory(const fs::path& dir, const std::vector<std::uint8_t>& memory) {
+    std::ofstream out(dir / "pagers.bin", std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
+    return static_cast<bool>(out.flush());
+}
+
 bool saveState(const fs::path& dir, const std::vector<std::uint8_t>& memory) {
     const fs::path file = dir / "pager.bin";
     const fs::path tmp = dir / "pager.bin.tmp";
@@ -116,13 +128,31 @@ struct Pending {
     std::uint8_t byte;
 };
 
+// What the command line says of one board.
+struct BoardSpec {
+    std::string link, image, identity;
+    int firmware = -1;
+    std::vector<Fault> faults;
+};
+
+// One board on its own line: its pager, its pseudo-terminal and the bytes on their way to the PC.
+struct SimBoard {
+    std::string linkPath;
+    fs::path stateDir;  // empty: the memory is not kept
+    std::unique_ptr<UsbBoard> board;
+    Pty pty;
+    std::deque<Pending> out;
+    std::int64_t rxFreeUs = 0;  // when the line from the PC is free again
+    std::int64_t txFreeUs = 0;  // when the line to the PC is free again
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string linkPath, imagePath, identity, stateDir;
-    int firmware = -1;
+    BoardSpec common;
+    std::vector<BoardSpec> specs;
+    std::string stateDir;
     bool paced = true;
-    std::vector<Fault> faults;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -132,9 +162,13 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--link") linkPath = value();
-        else if (a == "--image") imagePath = value();
-        else if (a == "--identity") identity = value();
+        // Board options belong to the last board named, or to every board before the first.
+        BoardSpec& target = specs.empty() ? common : specs.back();
+        if (a == "--link") {
+            specs.push_back(common);
+            specs.back().link = value();
+        } else if (a == "--image") target.image = value();
+        else if (a == "--identity") target.identity = value();
         else if (a == "--firmware") {
             const std::string v = value();
             char* end = nullptr;
@@ -143,7 +177,7 @@ int main(int argc, char** argv) {
                 std::cerr << "ql480-sim: --firmware takes 0..255\n";
                 return 2;
             }
-            firmware = static_cast<int>(n);
+            target.firmware = static_cast<int>(n);
         } else if (a == "--no-pace") paced = false;
         else if (a == "--fault") {
             const std::string v = value();
@@ -153,7 +187,7 @@ int main(int argc, char** argv) {
                 usage(std::cerr);
                 return 2;
             }
-            faults.push_back(*f);
+            target.faults.push_back(*f);
         } else if (a == "--state-dir") stateDir = value();
         else if (a == "--help" || a == "-h") {
             usage(std::cout);
@@ -167,34 +201,43 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (linkPath.empty()) {
+    if (specs.empty()) {
         usage(std::cerr);
         return 2;
     }
-    if (identity.size() > 14) {
-        std::cerr << "ql480-sim: the identity has at most 14 characters\n";
-        return 2;
-    }
 
-    std::vector<std::uint8_t> image;
-    if (!imagePath.empty()) {
-        image = readFile(imagePath);
-        if (image.size() != 2048) {
-            std::cerr << "ql480-sim: " << imagePath << ": not a 2048-byte table file\n";
-            return 1;
+    std::vector<SimBoard> boards;
+    for (const BoardSpec& spec : specs) {
+        if (spec.identity.size() > 14) {
+            std::cerr << "ql480-sim: the identity has at most 14 characters\n";
+            return 2;
         }
-    } else if (!stateDir.empty() && fs::exists(fs::path(stateDir) / "pager.bin")) {
-        image = readFile(fs::path(stateDir) / "pager.bin");
-        if (image.size() != 2048 && image.size() != 2016) image.clear();
-    }
-    UsbBoard board(ql480::sim::makePagerMemory(std::move(image), identity, firmware), faults, paced);
-    if (!stateDir.empty()) {
-        std::error_code ec;
-        fs::create_directories(stateDir, ec);
-        if (!saveState(stateDir, board.memory())) {
-            std::cerr << "ql480-sim: cannot write the pager memory into " << stateDir << "\n";
-            return 1;
+        SimBoard b;
+        b.linkPath = spec.link;
+        if (!stateDir.empty())
+            b.stateDir = specs.size() == 1 ? fs::path(stateDir) : fs::path(stateDir) / fs::path(spec.link).filename();
+        std::vector<std::uint8_t> image;
+        if (!spec.image.empty()) {
+            image = readFile(spec.image);
+            if (image.size() != 2048) {
+                std::cerr << "ql480-sim: " << spec.image << ": not a 2048-byte table file\n";
+                return 1;
+            }
+        } else if (!b.stateDir.empty() && fs::exists(b.stateDir / "pager.bin")) {
+            image = readFile(b.stateDir / "pager.bin");
+            if (image.size() != 2048 && image.size() != 2016) image.clear();
         }
+        b.board = std::make_unique<UsbBoard>(ql480::sim::makePagerMemory(std::move(image), spec.identity, spec.firmware),
+                                             spec.faults, paced);
+        if (!b.stateDir.empty()) {
+            std::error_code ec;
+            fs::create_directories(b.stateDir, ec);
+            if (!saveState(b.stateDir, b.board->memory())) {
+                std::cerr << "ql480-sim: cannot write the pager memory into " << b.stateDir.string() << "\n";
+                return 1;
+            }
+        }
+        boards.push_back(std::move(b));
     }
 
     if (pipe(g_signalPipe) != 0) return 1;
@@ -205,89 +248,104 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    Pty pty;
-    if (!openPty(pty)) {
-        std::cerr << "ql480-sim: cannot open a pseudo-terminal: " << std::strerror(errno) << "\n";
-        return 1;
+    auto closeAll = [&] {
+        for (SimBoard& b : boards) {
+            // Remove the link only if it still points at this simulator's line.
+            std::error_code ec;
+            if (!b.pty.slaveName.empty() && fs::is_symlink(b.linkPath, ec) &&
+                fs::read_symlink(b.linkPath, ec) == b.pty.slaveName)
+                fs::remove(b.linkPath, ec);
+            closePty(b.pty);
+        }
+    };
+    for (SimBoard& b : boards) {
+        if (!openPty(b.pty)) {
+            std::cerr << "ql480-sim: cannot open a pseudo-terminal: " << std::strerror(errno) << "\n";
+            closeAll();
+            return 1;
+        }
+        if (!makeLink(b.linkPath, b.pty.slaveName)) {
+            std::cerr << "ql480-sim: cannot create the link " << b.linkPath << ": " << std::strerror(errno) << "\n";
+            closeAll();
+            return 1;
+        }
+        std::cout << "ql480-sim: " << b.linkPath << " -> " << b.pty.slaveName << std::endl;
     }
-    if (!makeLink(linkPath, pty.slaveName)) {
-        std::cerr << "ql480-sim: cannot create the link " << linkPath << ": " << std::strerror(errno) << "\n";
-        closePty(pty);
-        return 1;
-    }
-    std::cout << "ql480-sim: " << linkPath << " -> " << pty.slaveName << std::endl;
 
     const double byteUs = paced ? 1e6 * ql480::sim::kBitsPerByte / ql480::sim::kBitRate : 0.0;
-    std::int64_t rxFreeUs = 0;  // when the line from the PC is free again
-    std::int64_t txFreeUs = 0;  // when the line to the PC is free again
-    std::deque<Pending> out;
     bool running = true;
     int status = 0;
     std::vector<std::uint8_t> buf(4096);
+    std::vector<pollfd> fds(boards.size() + 1);
 
     while (running) {
         int timeout = -1;
         const std::int64_t now = nowUs();
-        if (!out.empty()) {
-            const std::int64_t wait = out.front().dueUs - now;
-            timeout = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
+        for (const SimBoard& b : boards) {
+            if (b.out.empty()) continue;
+            const std::int64_t wait = b.out.front().dueUs - now;
+            const int ms = wait <= 0 ? 0 : static_cast<int>((wait + 999) / 1000);
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
         }
-        pollfd fds[2] = {{pty.master, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
-        const int r = poll(fds, 2, timeout);
+        for (std::size_t k = 0; k < boards.size(); ++k) fds[k] = {boards[k].pty.master, POLLIN, 0};
+        fds.back() = {g_signalPipe[0], POLLIN, 0};
+        const int r = poll(fds.data(), static_cast<nfds_t>(fds.size()), timeout);
         if (r < 0 && errno != EINTR) {
             status = 1;
             break;
         }
-        if (r > 0 && (fds[1].revents & POLLIN)) break;
-        if (r > 0 && (fds[0].revents & POLLIN)) {
-            const ssize_t n = ::read(pty.master, buf.data(), buf.size());
-            if (n > 0) {
-                const std::int64_t t = nowUs();
-                rxFreeUs = std::max(rxFreeUs, t) + static_cast<std::int64_t>(byteUs * static_cast<double>(n));
-                for (const BoardAction& act : board.receive({buf.data(), static_cast<std::size_t>(n)})) {
-                    if (act.hangUp) {
-                        // The line drops: the PC's port fails; a fresh line comes up at the same path.
-                        out.clear();
-                        closePty(pty);
-                        if (!openPty(pty) || !makeLink(linkPath, pty.slaveName)) {
-                            std::cerr << "ql480-sim: cannot bring the line up again\n";
-                            running = false;
-                            status = 1;
-                        }
-                        break;
+        if (r > 0 && (fds.back().revents & POLLIN)) break;
+        for (std::size_t k = 0; r > 0 && k < boards.size() && running; ++k) {
+            SimBoard& b = boards[k];
+            if (!(fds[k].revents & POLLIN)) continue;
+            const ssize_t n = ::read(b.pty.master, buf.data(), buf.size());
+            if (n <= 0) continue;
+            const std::int64_t t = nowUs();
+            b.rxFreeUs = std::max(b.rxFreeUs, t) + static_cast<std::int64_t>(byteUs * static_cast<double>(n));
+            for (const BoardAction& act : b.board->receive({buf.data(), static_cast<std::size_t>(n)})) {
+                if (act.hangUp) {
+                    // The line drops: the PC's port fails; a fresh line comes up at the same path.
+                    b.out.clear();
+                    closePty(b.pty);
+                    if (!openPty(b.pty) || !makeLink(b.linkPath, b.pty.slaveName)) {
+                        std::cerr << "ql480-sim: cannot bring the line up again\n";
+                        running = false;
+                        status = 1;
                     }
-                    std::int64_t start = std::max(rxFreeUs, t) + static_cast<std::int64_t>(act.delayMs) * 1000;
-                    start = std::max(start, txFreeUs);
-                    for (std::size_t i = 0; i < act.bytes.size(); ++i) {
-                        const std::int64_t due = start + static_cast<std::int64_t>(byteUs * static_cast<double>(i + 1));
-                        out.push_back({due, act.bytes[i]});
-                    }
-                    if (!act.bytes.empty()) txFreeUs = out.back().dueUs;
+                    break;
                 }
-                if (!stateDir.empty() && board.takeChanged() && !saveState(stateDir, board.memory()))
-                    std::cerr << "ql480-sim: cannot write the pager memory into " << stateDir << "\n";
+                std::int64_t start = std::max(b.rxFreeUs, t) + static_cast<std::int64_t>(act.delayMs) * 1000;
+                start = std::max(start, b.txFreeUs);
+                for (std::size_t i = 0; i < act.bytes.size(); ++i) {
+                    const std::int64_t due = start + static_cast<std::int64_t>(byteUs * static_cast<double>(i + 1));
+                    b.out.push_back({due, act.bytes[i]});
+                }
+                if (!act.bytes.empty()) b.txFreeUs = b.out.back().dueUs;
             }
+            if (b.stateDir.empty()) continue;
+            if (b.board->takeChanged() && !saveState(b.stateDir, b.board->memory()))
+                std::cerr << "ql480-sim: cannot write the pager memory into " << b.stateDir.string() << "\n";
+            if (b.board->takeCompletedWrite() && !appendHistory(b.stateDir, b.board->memory()))
+                std::cerr << "ql480-sim: cannot write the pager history into " << b.stateDir.string() << "\n";
         }
         // Send what is due.
-        std::vector<std::uint8_t> chunk;
         const std::int64_t t = nowUs();
-        while (!out.empty() && out.front().dueUs <= t) {
-            chunk.push_back(out.front().byte);
-            out.pop_front();
-        }
-        if (!chunk.empty() && pty.master >= 0) {
+        for (SimBoard& b : boards) {
+            std::vector<std::uint8_t> chunk;
+            while (!b.out.empty() && b.out.front().dueUs <= t) {
+                chunk.push_back(b.out.front().byte);
+                b.out.pop_front();
+            }
+            if (chunk.empty() || b.pty.master < 0) continue;
             std::size_t done = 0;
             while (done < chunk.size()) {
-                const ssize_t w = ::write(pty.master, chunk.data() + done, chunk.size() - done);
+                const ssize_t w = ::write(b.pty.master, chunk.data() + done, chunk.size() - done);
                 if (w <= 0) break;  // nobody listening and the buffer full: the bytes are lost, as on a wire
                 done += static_cast<std::size_t>(w);
             }
         }
     }
 
-    // Remove the link only if it still points at this simulator's line.
-    std::error_code ec;
-    if (fs::is_symlink(linkPath, ec) && fs::read_symlink(linkPath, ec) == pty.slaveName) fs::remove(linkPath, ec);
-    closePty(pty);
+    closeAll();
     return status;
 }

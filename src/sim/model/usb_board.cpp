@@ -65,6 +65,12 @@ bool UsbBoard::takeChanged() {
     return c;
 }
 
+bool UsbBoard::takeCompletedWrite() {
+    const bool c = completedWrite_;
+    completedWrite_ = false;
+    return c;
+}
+
 bool UsbBoard::faultHits(FaultKind kind, int count) const {
     for (const Fault& f : faults_)
         if (f.kind == kind && (f.n == 0 || f.n == count)) return true;
@@ -116,6 +122,7 @@ BoardAction UsbBoard::handle(std::span<const std::uint8_t> packet) {
                 changed_ = true;
             }
         }
+        if (n > 0 && address + n >= memSize) completedWrite_ = true;
         if (paced_ && n > 0) {
             const int pages = (address + n - 1) / kPageSize - address / kPageSize + 1;
             action.delayMs = pages * kPageWriteMs;

@@ -59,6 +59,8 @@ public:
     const std::vector<std::uint8_t>& memory() const { return memory_; }
     // True once after each change of the memory.
     bool takeChanged();
+    // True once after each write that reached the last byte of the memory: one pager programmed.
+    bool takeCompletedWrite();
 
     int packets() const { return packets_; }
     int writeBlocks() const { return writes_; }
@@ -74,6 +76,7 @@ private:
     bool paced_;
     std::vector<std::uint8_t> rx_;
     bool changed_ = false;
+    bool completedWrite_ = false;
     int packets_ = 0, writes_ = 0, reads_ = 0, probes_ = 0;
 };
 

@@ -55,6 +55,62 @@ public:
     QProcess proc;
 };
 
+// One simulator process with several boards: board k (from 0) answers on link(k) and keeps its
+// pager in stateDir(k); `boardArgs[k]` are that board's own options (a fault, an image).
+class SimStation {
+public:
+    SimStation(const TempDir& dir, int boards, std::vector<std::string> common,
+               std::vector<std::vector<std::string>> boardArgs = {})
+        : root(dir / "station-state") {
+        ensureApp();
+        std::vector<std::string> args = common;
+        args.insert(args.end(), {"--state-dir", root.string()});
+        for (int k = 0; k < boards; ++k) {
+            links.push_back(dir / ("board" + std::to_string(k + 1)));
+            args.insert(args.end(), {"--link", links.back().string()});
+            if (static_cast<std::size_t>(k) < boardArgs.size())
+                args.insert(args.end(), boardArgs[static_cast<std::size_t>(k)].begin(),
+                            boardArgs[static_cast<std::size_t>(k)].end());
+        }
+        proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc.start(QL480_BINARY_DIR "/src/sim/ql480-sim", qargs(args));
+        proc.waitForStarted(5000);
+        for (int i = 0; i < 250 && !std::filesystem::exists(links.back()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~SimStation() { stop(); }
+    void stop() {
+        if (proc.state() == QProcess::NotRunning) return;
+        proc.terminate();
+        if (!proc.waitForFinished(5000)) proc.kill();
+        proc.waitForFinished(2000);
+    }
+    bool running() {
+        if (proc.state() != QProcess::Running) return false;
+        for (const auto& l : links)
+            if (!std::filesystem::exists(l)) return false;
+        return true;
+    }
+    std::string link(int k) const { return links[static_cast<std::size_t>(k)].string(); }
+    std::filesystem::path stateDir(int k) const {
+        return links.size() == 1 ? root : root / links[static_cast<std::size_t>(k)].filename();
+    }
+    std::vector<std::uint8_t> memory(int k) const { return readFileBytes(stateDir(k) / "pager.bin"); }
+    // Every pager board k programmed whole, in order.
+    std::vector<std::vector<std::uint8_t>> pagers(int k) const {
+        const std::vector<std::uint8_t> all = readFileBytes(stateDir(k) / "pagers.bin");
+        std::vector<std::vector<std::uint8_t>> out;
+        for (std::size_t at = 0; at + 2048 <= all.size(); at += 2048)
+            out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
+                             all.begin() + static_cast<std::ptrdiff_t>(at + 2048));
+        return out;
+    }
+
+    std::filesystem::path root;
+    std::vector<std::filesystem::path> links;
+    QProcess proc;
+};
+
 struct CliResult {
     int code = -1;
     std::string out, err;

@@ -172,6 +172,32 @@ TEST(CliLink, SeriesOfThreeIncreasesCapcodesAndSavesTheFile) {
     EXPECT_TRUE(has(lines[3], "written and verified"));
 }
 
+// One simulator, two boards: each has its own pager memory and its own faults, and keeps
+// every pager it programmed whole.
+TEST(SimStation, EachBoardHasItsOwnPagerAndFaults) {
+    TempDir dir;
+    test::SimStation station(dir, 2, kFast, {{}, {"--fault", "hangup@4"}});
+    ASSERT_TRUE(station.running());
+    const std::string a = newTable(dir, "a.tbl", {"capcode1=1000"});
+    const std::string b = newTable(dir, "b.tbl", {"capcode1=2000"});
+    const Bytes untouched = station.memory(1);
+    CliResult r = runCli({"write", "--port", station.link(0), a, "--read-pause", "0"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = runCli({"write", "--port", station.link(1), b, "--read-pause", "0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "Write error!")) << r.err;
+    EXPECT_EQ(station.memory(0), expectedPager(test::readFileBytes(a)));
+    EXPECT_NE(station.memory(1), untouched);  // one block went in before the line dropped
+    ASSERT_EQ(station.pagers(0).size(), 1u);
+    EXPECT_EQ(station.pagers(0)[0], station.memory(0));
+    EXPECT_TRUE(station.pagers(1).empty());
+    r = runCli({"write", "--port", station.link(1), b, "--read-pause", "0"});  // the fault was packet 4 only
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(capcodeValue(PagerImage(station.memory(1)), 0), 2000);
+    EXPECT_EQ(capcodeValue(PagerImage(station.memory(0)), 0), 1000);
+    ASSERT_EQ(station.pagers(1).size(), 1u);
+}
+
 TEST(CliLink, ReadReplacesAnExistingFileOnlyWithForce) {
     TempDir dir;
     Sim sim(dir, kFast);
