@@ -13,6 +13,7 @@
 #include "cli_file_support.h"
 #include "cli_terminal.h"
 #include "cli_lpt.h"
+#include "cli_link_support.h"
 #include "cli_series.h"
 #include "commands.h"
 #include "core/editor/binding.h"
@@ -289,6 +290,10 @@ int runPorts(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+void ensureQtApplication() { ensureApplication(); }
+std::optional<std::string> onlyAdapterPath() { return soleAdapter(); }
+std::optional<int> portNumberFor(const std::string& text) { return resolvePort(text); }
 
 std::vector<Command> linkCommands() {
     return {

@@ -15,5 +15,6 @@ struct Command {
 
 std::vector<Command> fileCommands();  // new, check, show, get, set, diff
 std::vector<Command> linkCommands();  // ports, read, write, verify, firmware
+std::vector<Command> runCommands();   // run
 
 }  // namespace ql480::cli

@@ -22,23 +22,24 @@ std::string csvField(const std::string& text) {
 }  // namespace
 
 std::string productionLogLine(const std::string& time, const std::string& port, const PagerImage& written,
-                              const std::string& result) {
+                              const std::string& result, const std::string& label, const std::string& journal) {
     std::string line = csvField(time) + "," + csvField(port);
     for (int i = 0; i < kCapcodeCount; ++i) {
         const bool on = written.getField(capcodeAddress(i), 0, 1) == 1;
         line += "," + (on ? capcodeText(written, i) : std::string());
     }
-    return line + "," + csvField(result);
+    return line + "," + csvField(result) + "," + csvField(label) + "," + csvField(journal);
 }
 
 bool appendProductionLog(const std::string& path, const std::string& time, const std::string& port,
-                         const PagerImage& written, const std::string& result) {
+                         const PagerImage& written, const std::string& result, const std::string& label,
+                         const std::string& journal) {
     std::error_code ec;
     const bool fresh = !std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0;
     std::ofstream out(path, std::ios::app);
     if (!out) return false;
     if (fresh) out << kProductionLogHeader << "\n";
-    out << productionLogLine(time, port, written, result) << "\n";
+    out << productionLogLine(time, port, written, result, label, journal) << "\n";
     return static_cast<bool>(out.flush());
 }
 

@@ -213,9 +213,11 @@ TEST(ProductionLog, LineHasTheWrittenCapcodesAndAQuotedResult) {
     image.setField(capcodeAddress(0), 0, 1, 1);
     image.setField(capcodeAddress(2), 0, 0, 1);  // off: left empty
     EXPECT_EQ(productionLogLine("T", "/dev/ttyUSB0", image, "written and verified"),
-              "T,/dev/ttyUSB0,0001000,,,,,,,,written and verified");
+              "T,/dev/ttyUSB0,0001000,,,,,,,,written and verified,,");
     EXPECT_EQ(productionLogLine("T", "COM3", PagerImage(), "This pager is not QL480 !\r\n\r\nIt is \"X\", Y"),
-              "T,COM3,,,,,,,,,\"This pager is not QL480 !  It is \"\"X\"\", Y\"");
+              "T,COM3,,,,,,,,,\"This pager is not QL480 !  It is \"\"X\"\", Y\",,");
+    EXPECT_EQ(productionLogLine("T", "/dev/b2", image, "written and verified", "Order 7, line 2", "run.journal"),
+              "T,/dev/b2,0001000,,,,,,,,written and verified,\"Order 7, line 2\",run.journal");
 }
 
 }  // namespace
