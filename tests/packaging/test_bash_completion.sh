@@ -62,6 +62,10 @@ check expect "ql480 write --c" --count
 check expect "ql480 write --port $work/board " site.tbl
 check expect "ql480 read --" --port --force --trace --read-pause
 check refuse "ql480 verify --" --count --force
+check expect "ql480 run --" --journal --increase --list --port --count --log --continuous --release --read-pause
+check refuse "ql480 run --" --trace --force
+check expect "ql480 run --journal run.journal --increase 1 " site.tbl
+check refuse "ql480 run site.tbl --port " site.tbl
 check expect "ql480 diff site.tbl " site.tbl
 check refuse "ql480 diff site.tbl site.tbl " site.tbl
 
