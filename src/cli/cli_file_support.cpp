@@ -78,42 +78,18 @@ std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
     return s;
 }
 
-namespace {
-bool isUtf8(std::string_view t) {
-    for (std::size_t i = 0; i < t.size();) {
-        const auto c = static_cast<unsigned char>(t[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > t.size()) return false;
-        for (std::size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
+std::string settingValue(const Setting& setting, const ProgramState& s) {
+    if (!setting.get) return {};
+    try {
+        return setting.get(s);
+    } catch (const std::exception& e) {
+        return std::string("<cannot be shown: ") + e.what() + ">";
     }
-    return true;
 }
-}  // namespace
 
-std::string jsonString(std::string_view text) {
-    const std::string utf8 = isUtf8(text) ? std::string(text) : cp1252ToUtf8(text);
-    std::string out = "\"";
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
+int usageError(const std::string& text) {
+    std::cerr << (text.rfind("usage:", 0) == 0 ? "" : "ql480: ") << text << "\n";
+    return 2;
 }
 
 }  // namespace ql480::cli

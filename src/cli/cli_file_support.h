@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/editor/settings.h"
 #include "core/outcome.h"
 #include "core/program_state.h"
 
@@ -34,8 +35,11 @@ int report(const Outcome& o);
 // Upper-case hex pairs separated by blanks.
 std::string hexBytes(const std::uint8_t* bytes, std::size_t count);
 
-// A JSON string literal (with quotes) of UTF-8 text; bytes that are not UTF-8 are taken as
-// Windows-1252 so the output is always valid JSON.
-std::string jsonString(std::string_view text);
+// What `show` lists for a setting; a value that cannot be shown (an odd image) is reported in
+// place, not fatal to the listing.
+std::string settingValue(const Setting& setting, const ProgramState& s);
+
+// Usage errors print the text (after "ql480: " unless it is a usage line) and return 2.
+int usageError(const std::string& text);
 
 }  // namespace ql480::cli

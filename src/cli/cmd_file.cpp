@@ -8,6 +8,7 @@
 
 #include "cli_file_support.h"
 #include "commands.h"
+#include "settings_text.h"
 #include "core/editor/codepage.h"
 #include "core/editor/settings.h"
 #include "core/files/table_file.h"
@@ -21,11 +22,6 @@ constexpr const char* kIgnoreFlag = "--ignore-file-check";
 
 const char* const kBandTexts[] = {"929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"};
 const char* const kStepTexts[] = {"5KHz", "6.25KHz", "Auto"};
-
-int usageError(const std::string& text) {
-    std::cerr << (text.rfind("usage:", 0) == 0 ? "" : "ql480: ") << text << "\n";
-    return 2;
-}
 
 const Setting* findSetting(const std::vector<Setting>& all, std::string_view name) {
     for (const auto& s : all)
@@ -54,21 +50,8 @@ int applyEdits(ProgramState& s, const std::vector<std::string>& edits) {
     return 0;
 }
 
-// A value that cannot be shown (an odd image) is reported in place, not fatal to the listing.
-std::string settingValue(const Setting& setting, const ProgramState& s) {
-    if (!setting.get) return {};
-    try {
-        return setting.get(s);
-    } catch (const std::exception& e) {
-        return std::string("<cannot be shown: ") + e.what() + ">";
-    }
-}
-
-// Prints a value so that blanks at its ends stay visible.
-std::string shown(const std::string& v) {
-    if (v.empty() || v.front() == ' ' || v.back() == ' ' || v.find('"') != std::string::npos) return jsonString(v);
-    return v;
-}
+// Prints a value so that blanks at its ends stay visible and `apply` reads it back.
+std::string shown(const std::string& v) { return shownValue(v); }
 
 struct Facts {
     std::string identity;
@@ -183,30 +166,21 @@ int cmdShow(std::vector<std::string> args) {
     const int step = std::clamp(s.channelStep, 0, 2);
 
     if (json) {
-        std::cout << "{\n  \"file\": " << jsonString(s.tablePath) << ",\n"
-                  << "  \"identity\": " << jsonString(f.identity) << ",\n"
-                  << "  \"checksum\": \"" << hex4(f.storedChecksum) << "\",\n"
-                  << "  \"band\": " << band << ",\n  \"bandText\": " << jsonString(kBandTexts[band]) << ",\n"
-                  << "  \"channelStep\": " << jsonString(s.channelStepVisible ? kStepTexts[step] : "") << ",\n"
-                  << "  \"frequency\": " << f.frequency << ",\n  \"baseFrequency\": " << f.baseFrequency << ",\n"
-                  << "  \"textLanguageCode\": " << f.textLanguage << ",\n"
-                  << "  \"promptLanguageCode\": " << f.promptLanguage << ",\n"
-                  << "  \"logoCode\": " << f.logo << ",\n"
-                  << "  \"settings\": [";
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const Setting& st = all[i];
-            std::cout << (i ? ",\n" : "\n") << "    {\"name\": " << jsonString(st.name)
-                      << ", \"page\": " << jsonString(st.page) << ", \"label\": " << jsonString(st.label)
-                      << ", \"value\": " << jsonString(settingValue(st, s));
-            if (!st.choices.empty()) {
-                std::cout << ", \"choices\": [";
-                for (std::size_t k = 0; k < st.choices.size(); ++k)
-                    std::cout << (k ? ", " : "") << jsonString(st.choices[k]);
-                std::cout << "]";
-            }
-            std::cout << "}";
-        }
-        std::cout << (all.empty() ? "]\n" : "\n  ]\n") << "}\n";
+        JsonFacts facts;
+        facts.file = s.tablePath;
+        facts.identity = f.identity;
+        facts.checksum = hex4(f.storedChecksum);
+        facts.band = band;
+        facts.bandText = kBandTexts[band];
+        facts.channelStep = s.channelStepVisible ? kStepTexts[step] : "";
+        facts.frequency = f.frequency;
+        facts.baseFrequency = f.baseFrequency;
+        facts.textLanguageCode = f.textLanguage;
+        facts.promptLanguageCode = f.promptLanguage;
+        facts.logoCode = f.logo;
+        std::vector<JsonSetting> listed;
+        for (const Setting& st : all) listed.push_back({st.name, st.page, st.label, settingValue(st, s), st.choices});
+        std::cout << settingsJson(facts, listed);
         return 0;
     }
 
@@ -319,6 +293,8 @@ std::vector<Command> fileCommands() {
          guarded<cmdGet>},
         {"show", "show FILE [--json]                   every setting with its name for set", guarded<cmdShow>},
         {"set", "set FILE NAME=VALUE...               edits through the window's rules", guarded<cmdSet>},
+        {"apply", "apply FILE SETTINGS [--json]         the settings as show prints them (- reads standard input)",
+         guarded<applyCommand>},
         {"diff", "diff FILE1 FILE2                     the settings, then the other bytes, that differ",
          guarded<cmdDiff>},
     };

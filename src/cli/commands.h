@@ -13,7 +13,9 @@ struct Command {
     std::function<int(const std::vector<std::string>& args)> run;  // args after the command name
 };
 
-std::vector<Command> fileCommands();  // new, check, show, get, set, diff
+std::vector<Command> fileCommands();  // new, check, show, get, set, apply, diff
+// `ql480 apply FILE SETTINGS [--json] [--ignore-file-check]` (cmd_apply.cpp).
+int applyCommand(std::vector<std::string> args);
 std::vector<Command> linkCommands();  // ports, read, write, verify, firmware
 std::vector<Command> runCommands();   // run
 

@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace ql480 {
@@ -54,6 +55,23 @@ Outcome notASwitch(const std::string& label, std::string_view value) {
 std::vector<Setting> settingsCatalogue() {
     std::vector<Setting> all = capcodeFrequencySettings();
     for (auto& s : promptLanguageOptionSettings()) all.push_back(std::move(s));
+    return all;
+}
+
+std::vector<Setting> settingsInApplyOrder() {
+    std::vector<Setting> all = settingsCatalogue();
+    auto rank = [](const std::string& name) {
+        // The frequency rules read the firmware generation, the band and its step.
+        if (name == "legacy") return 0;
+        if (name == "band") return 1;
+        if (name == "step") return 2;
+        if (name == "freq") return 3;
+        // A source prompt box takes text only while its source is in use.
+        if (name == "source" || name.rfind("source.", 0) == 0) return 5;
+        if (name.rfind("prompt.", 0) == 0) return 6;
+        return 4;
+    };
+    std::stable_sort(all.begin(), all.end(), [&](const Setting& a, const Setting& b) { return rank(a.name) < rank(b.name); });
     return all;
 }
 

@@ -19,6 +19,15 @@ struct Setting {
     std::vector<std::string> choices;  // list items for selectors (empty for free text / check boxes)
     std::function<std::string(const ProgramState&)> get;             // as the window shows it
     std::function<Outcome(ProgramState&, std::string_view value)> set;  // through the window's rules
+    bool shownOnly = false;            // computed from other settings (a summary, a PLL value): never set
+    // How `apply` stores the value where that differs from set (empty: set). Zoom and tone are
+    // stored through their rule even while the window hides them, so that an image keeping one
+    // is reproduced; legacy only selects the firmware generation, the frequency given with it
+    // being stored afterwards under that generation.
+    std::function<Outcome(ProgramState&, std::string_view value)> applyValue;
+    // `apply` stores it even when the file already shows the value: the frequency, whose stored
+    // synthesizer values follow the band, step and firmware generation chosen before it.
+    bool applyEvenIfShown = false;
 };
 
 // Contributions of each group (defined beside the rules they call).
@@ -41,5 +50,10 @@ inline std::string onOff(bool on) { return on ? "on" : "off"; }
 
 // All settings in window order.
 std::vector<Setting> settingsCatalogue();
+
+// The catalogue in an order in which setting every value reproduces the image: firmware
+// generation, band and step before the frequency; the source selector and switches before the
+// prompt boxes they enable; otherwise window order.
+std::vector<Setting> settingsInApplyOrder();
 
 }  // namespace ql480

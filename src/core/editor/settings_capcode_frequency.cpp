@@ -26,6 +26,7 @@ Setting make(std::string name, std::string page, std::string label, std::vector<
 // A PLL box label: shown only, computed from the image.
 Setting pllLabel(std::string name, std::string label, std::string PllDisplay::*field) {
     Setting s = make(std::move(name), kPageFreqCodes, std::move(label));
+    s.shownOnly = true;
     s.get = [field](const ProgramState& st) {
         ProgramState copy = st;
         read_BaseFreq(copy);
@@ -162,6 +163,7 @@ std::vector<Setting> capcodeFrequencySettings() {
         st.freqEntry = std::string(value);
         return txtFreq_LostFocus(st);
     };
+    freq.applyEvenIfShown = true;
     out.push_back(freq);
 
     Setting legacy = make("legacy", kPageFreqCodes, "Firmware below 5.0 (the grids the frequency rules use)");
@@ -174,6 +176,12 @@ std::vector<Setting> capcodeFrequencySettings() {
         st.legacyFirmware = *v == 1;
         st.freqEntry = std::to_string(st.image.getBE(0x68, 4));
         return txtFreq_LostFocus(st);
+    };
+    legacy.applyValue = [](ProgramState& st, std::string_view value) -> Outcome {
+        const auto v = parseSwitch(value);
+        if (!v) return Outcome::refused("\"" + std::string(value) + "\" is not a value of legacy; use 0 or 1.");
+        st.legacyFirmware = *v == 1;
+        return Outcome::done();
     };
     out.push_back(legacy);
 

@@ -72,6 +72,7 @@ Setting shownOnly(std::string name, std::string page, std::string label,
     s.name = std::move(name);
     s.page = std::move(page);
     s.label = std::move(label);
+    s.shownOnly = true;
     s.get = std::move(shown);
     const std::string n = s.name;
     s.set = [n, hint](ProgramState&, std::string_view) {
@@ -294,6 +295,10 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                return cboTone_Click(st.image, i);
                            },
                            addr::kAlertTone));
+    out.back().applyValue =
+        selector("", "", "Alert tone", toVector(toneItems()), {}, [](ProgramState& st, int i) {
+            return cboTone_Click(st.image, i);
+        }).set;
     out.push_back(selector("zoom", kPageAlertStatus, "Zoom", toVector(zoomItems()),
                            [](const ProgramState& st) { return std::optional<int>(read_Zoom(st.image)); },
                            [](ProgramState& st, int i) {
@@ -303,6 +308,9 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                        "(menu.zoom=on).");
                                return cboZoom_Click(st.image, i);
                            }));
+    out.back().applyValue = selector("", "", "Zoom", toVector(zoomItems()), {}, [](ProgramState& st, int i) {
+                                       return cboZoom_Click(st.image, i);
+                                   }).set;
     out.push_back(selector("slc", kPageAlertStatus, "Sequential Lockout", toVector(slcItems()),
                            [](const ProgramState& st) { return std::optional<int>(read_SLC(st.image)); },
                            [](ProgramState& st, int i) { return cboSLC_Click(st.image, i); }));
