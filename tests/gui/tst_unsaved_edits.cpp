@@ -189,6 +189,41 @@ private slots:
         QVERIFY(w.isWindowModified());
     }
 
+    // A frequency still being typed (its box has the focus) is stored on the way out and asked
+    // about; one the rules refuse keeps the window open without a question.
+    void textStillBeingTypedCounts_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("valid frequency") << QStringLiteral("1625000") << true;
+        QTest::newRow("frequency out of the band") << QStringLiteral("9999999") << false;
+    }
+    void textStillBeingTypedCounts() {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        Form1& w = open();
+        auto* box = c<QLineEdit>("txtFreq");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        QTest::keyClicks(box, typed);
+        QVERIFY(!w.isWindowModified());  // nothing stored yet
+        QSignalSpy closed(&w, &Form1::closed);
+        sink_.saveAnswers = {SaveChoice::Save};
+        w.close();
+        if (accepted) {
+            QCOMPARE(sink_.saveQuestions.size(), 1);
+            QCOMPARE(closed.count(), 1);
+            ProgramState check;
+            QVERIFY(openTableFile(check, path("default.tbl").toStdString()).ok);
+            QCOMPARE(check.image.getBE(0x68, 4), typed.toUInt());
+        } else {
+            QVERIFY(sink_.saveQuestions.isEmpty());
+            QCOMPARE(sink_.messages.size(), std::size_t{1});  // the rule's refusal
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(w.isVisible());
+            QVERIFY(!QFile::exists(path("default.tbl")));
+        }
+    }
+
     // The marker follows the image: each kind of control marks it, and an edit taken back
     // clears it again.
     void editsOfEachKindMarkTheCaption_data() {

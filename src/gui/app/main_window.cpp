@@ -321,7 +321,21 @@ void Form1::setEditBaseline() {
     setWindowModified(false);
 }
 
+bool Form1::commitEntryBeingEdited() {
+    QWidget* editing = QApplication::focusWidget();
+    if (!editing || !isAncestorOf(editing) || !qobject_cast<QLineEdit*>(editing)) return true;
+    // Leaving the box stores its text, as any change of focus does; a refusal puts the focus back.
+    state_.entryRejected = false;
+    picTabBack_->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    const bool refused = state_.entryRejected || QApplication::focusWidget() == editing;
+    state_.entryRejected = false;
+    return !refused;
+}
+
 bool Form1::settleUnsavedEdits() {
+    // A text still being typed is an edit too; a refused one keeps the window as it is.
+    if (!commitEntryBeingEdited()) return false;
     if (!hasUnsavedEdits()) return true;
     switch (sink_->askSaveChanges(QStringLiteral("Save changes to %1?").arg(qs(state_.tablePath)))) {
         case SaveChoice::Discard: return true;

@@ -100,6 +100,8 @@ public:
     // Before unsaved edits would be left behind: "Save changes to FILE?" (Save / Discard /
     // Cancel). True when the caller may go on (nothing unsaved, saved, or discarded).
     bool settleUnsavedEdits();
+    // Stores the text of the entry box being edited, as leaving it does; false when it was refused.
+    bool commitEntryBeingEdited();
 
     // Bound-control handlers: store the control's value into its field.
     void chkCtl_Click(int index);
