@@ -16,12 +16,20 @@ if [[ ! -x $BUILD_DIR/src/gui/ql480-programmer ]]; then
 fi
 sim=
 if [[ "${QL480_SIM:-}" == 1 ]] || ! ls /dev/ttyUSB* >/dev/null 2>&1; then
-  state=${XDG_RUNTIME_DIR:-/tmp}/ql480-sim-$(id -u)
-  mkdir -p "$state"
+  # A folder of this user's own: the runtime folder (private by definition, the pager memory kept
+  # between runs), else a fresh one from mktemp, removed at the end. Never a fixed name in /tmp.
+  cleanup=
+  if [[ -n "${XDG_RUNTIME_DIR:-}" && -d "$XDG_RUNTIME_DIR" && -O "$XDG_RUNTIME_DIR" ]]; then
+    state=$XDG_RUNTIME_DIR/ql480-sim
+    mkdir -p -m 700 "$state"
+  else
+    state=$(mktemp -d "${TMPDIR:-/tmp}/ql480-sim.XXXXXXXX")
+    cleanup=$state
+  fi
   rm -f "$state/board"
   "$BUILD_DIR"/src/sim/ql480-sim --link "$state/board" --state-dir "$state" &
   sim=$!
-  trap 'kill $sim 2>/dev/null || true' EXIT
+  trap 'kill $sim 2>/dev/null || true; wait $sim 2>/dev/null || true; [[ -z $cleanup ]] || rm -rf "$cleanup"' EXIT
   for _ in $(seq 50); do [[ -e "$state/board" ]] && break; sleep 0.1; done
   if [[ ! -e "$state/board" ]]; then
     echo "the board simulator did not start" >&2

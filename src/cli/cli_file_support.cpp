@@ -7,6 +7,7 @@
 #include "core/editor/codepage.h"
 #include "core/editor/startup.h"
 #include "core/files/table_file.h"
+#include "platform/files/system_files.h"
 
 namespace ql480::cli {
 
@@ -52,7 +53,7 @@ ProgramState startupConfiguration() { return startupState(SiteSettings{}); }
 
 bool loadTableFile(ProgramState& s, const std::string& path, bool ignoreFileCheck, const std::string& prefix) {
     s.settings.ignoreFileCheck = ignoreFileCheck;
-    Outcome o = openTableFile(s, path);
+    Outcome o = openTableFile(s, path, platform::systemFileSystem());
     if (!o) {
         std::cerr << prefix << o.message << "\n";
         return false;
@@ -60,6 +61,17 @@ bool loadTableFile(ProgramState& s, const std::string& path, bool ignoreFileChec
     // The window refreshes every control after an Open; the stored selectors follow the image.
     refreshAfterLoad(s);
     return true;
+}
+
+bool lockTableFile(const std::string& path, std::unique_ptr<FileHold>& hold) {
+    FileSystem& files = platform::systemFileSystem();
+    const std::string full = fullTablePath(path);
+    if (files.facts(full).kind != FileKind::Regular) return true;
+    std::string why;
+    hold = files.lock(full, why);
+    if (hold) return true;
+    std::cerr << "The file [" << full << "] cannot be locked: " << why << ".\n";
+    return false;
 }
 
 int report(const Outcome& o) {

@@ -2,12 +2,14 @@
 // Helpers of the file commands: argument parsing, loading a table file into a state,
 // and text formatting for the terminal and for JSON.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/editor/settings.h"
+#include "core/files/file_system.h"
 #include "core/outcome.h"
 #include "core/program_state.h"
 
@@ -28,6 +30,11 @@ ProgramState startupConfiguration();
 // Opens FILE with the program's tests; prints the refusal on stderr (prefixed with
 // `prefix` when given) and returns false when it is refused.
 bool loadTableFile(ProgramState& s, const std::string& path, bool ignoreFileCheck, const std::string& prefix = {});
+
+// Takes the advisory lock that every read-modify-write of a table file holds, into `hold`. A
+// path that is not a regular file gets none (opening it then refuses it). False, with the
+// message on stderr, when another program keeps the file locked.
+bool lockTableFile(const std::string& path, std::unique_ptr<FileHold>& hold);
 
 // Prints a refusal's message on stderr (a done outcome's note too); returns the exit status.
 int report(const Outcome& o);

@@ -102,7 +102,9 @@ int runLptRead(const std::vector<std::string>& arguments) {
     if (!readTargetFree(o->file, force)) return 1;
     Session s;
     if (!s.open(*o)) return 1;
-    if (!lptReadImage(s.state, s.port, s.timer, s.op)) return 1;
+    const bool read = lptReadImage(s.state, s.port, s.timer, s.op);
+    s.op.finishRead(read);
+    if (!read) return 1;
     s.port.close();
     return saveReadImage(s.state, o->file);
 }

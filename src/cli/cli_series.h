@@ -19,6 +19,10 @@ bool takeForce(std::vector<std::string>& args);
 // A read replaces an existing FILE only with --force; false (with the message) when it may not.
 bool readTargetFree(const std::string& file, bool force);
 
+// Why a production log or a trace may not be used beside the table file `table` (empty = none):
+// "is not a regular file" (a FIFO would hold the command) or "is the table file itself".
+std::string sideFileProblem(const std::string& path, const std::string& table);
+
 struct SeriesJob {
     std::string file;       // the table file written, whose capcodes are increased
     std::string log;        // production log (CSV), empty = none

@@ -13,12 +13,21 @@ TerminalOperator::~TerminalOperator() { endBar(); }
 
 void TerminalOperator::message(const std::string& text, Icon) {
     endBar();
+    last = text;
+    if (text == "Read success!") {
+        readSucceeded_ = true;
+        return;
+    }
     std::string shown;  // CR LF as the terminal's line end
     for (std::size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) shown.push_back(text[i]);
-    const bool result = text == "Read success!" || text == "Verify Success!" || text.rfind("Version = ", 0) == 0;
+    const bool result = text == "Verify Success!" || text.rfind("Version = ", 0) == 0;
     (result ? std::cout : std::cerr) << shown << std::endl;
-    last = text;
+}
+
+void TerminalOperator::finishRead(bool ok) {
+    if (ok && readSucceeded_) std::cout << "Read success!" << std::endl;
+    readSucceeded_ = false;
 }
 
 void TerminalOperator::progress(int maximum, int position, ProgressColour) {

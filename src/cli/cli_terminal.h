@@ -17,12 +17,17 @@ public:
     void progress(int maximum, int position, ProgressColour) override;
     void status(const std::string& text) override { label_ = text; }
 
+    // A read's "Read success!" is held back until the checks after it have passed, so that a
+    // pager holding inconsistent data gets only its error: shown when `ok`, else dropped.
+    void finishRead(bool ok);
+
     std::string last;  // the last message shown
 
 private:
     void endBar();
     bool tty_;
     bool barShown_ = false;
+    bool readSucceeded_ = false;
     std::string label_;
 };
 

@@ -10,6 +10,7 @@
 #include "cli_file_support.h"
 #include "commands.h"
 #include "core/files/table_file.h"
+#include "platform/files/system_files.h"
 #include "settings_text.h"
 
 namespace ql480::cli {
@@ -37,6 +38,9 @@ int applyCommand(std::vector<std::string> args) {
     const std::string& source = args[1];
     const std::string where = source == "-" ? std::string("standard input") : source;
 
+    // Held from the load to the save, so that edits made at the same time are not lost.
+    std::unique_ptr<FileHold> hold;
+    if (!lockTableFile(args[0], hold)) return 1;
     ProgramState s;
     if (!loadTableFile(s, args[0], ignore)) return 1;
     const std::optional<std::string> content = readSource(source);
@@ -74,7 +78,7 @@ int applyCommand(std::vector<std::string> args) {
         if (!o) return refuse(l, o.message);
         if (!o.message.empty()) std::cerr << o.message << "\n";
     }
-    return report(saveTableFile(s, args[0]));
+    return report(saveTableFile(s, args[0], platform::systemFileSystem()));
 }
 
 }  // namespace ql480::cli

@@ -13,6 +13,7 @@
 #include "core/editor/settings.h"
 #include "core/files/table_file.h"
 #include "core/image/address_map.h"
+#include "platform/files/system_files.h"
 
 namespace ql480::cli {
 
@@ -98,7 +99,7 @@ int cmdNew(std::vector<std::string> args) {
     }
     ProgramState s = startupConfiguration();
     if (int rc = applyEdits(s, {args.begin() + 1, args.end()})) return rc;
-    return report(saveTableFile(s, path));
+    return report(saveTableFile(s, path, platform::systemFileSystem()));
 }
 
 int cmdCheck(std::vector<std::string> args) {
@@ -120,33 +121,27 @@ int cmdGet(std::vector<std::string> args) {
     long count = 1;
     if (args.size() == 3) {
         const auto c = parseAddressNumber(args[2]);
-        if (!c || *c < 1) return usageError("COUNT must be a positive number, got '" + args[2] + "'");
+        if (!c || *c < 1 || *c > kTableFileSize)
+            return usageError("COUNT must be a number from 1 to " + std::to_string(kTableFileSize) +
+                              " (the size of an image), got '" + args[2] + "'");
         count = *c;
     }
     const std::string full = fullTablePath(args[0]);
-    std::error_code ec;
-    if (!std::filesystem::exists(full, ec)) {
+    // Only what lies in the file is read: a FIFO or a device is refused unread.
+    const FileContent file = platform::systemFileSystem().read(full, static_cast<std::uint64_t>(*address),
+                                                               static_cast<std::size_t>(count));
+    if (file.kind == FileKind::Missing && file.error.empty()) {
         std::cerr << kMsgFileNotExist << "\n";
         return 1;
     }
-    std::FILE* f = std::fopen(full.c_str(), "rb");
-    if (!f) {
-        std::cerr << "The file [" << full << "] cannot be read.\n";
+    if (!file.error.empty()) {
+        std::cerr << "The file [" << full << "] cannot be read: " << file.error << ".\n";
         return 1;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-    std::size_t got = 0;
-    if (std::fseek(f, *address, SEEK_SET) == 0) got = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
-        std::cerr << "The file [" << full << "] cannot be read.\n";
-        return 1;
-    }
-    if (got != bytes.size()) {
-        const auto size = std::filesystem::file_size(full, ec);
+    const std::vector<std::uint8_t>& bytes = file.bytes;
+    if (bytes.size() != static_cast<std::size_t>(count)) {
         std::cerr << "ql480: addresses " << *address << " to " << (*address + count - 1)
-                  << " lie outside the file (" << (ec ? 0 : size) << " bytes)\n";
+                  << " lie outside the file (" << file.length << " bytes)\n";
         return 1;
     }
     std::cout << hexBytes(bytes.data(), bytes.size()) << "\n";
@@ -225,10 +220,13 @@ int cmdSet(std::vector<std::string> args) {
     const bool ignore = takeFlag(args, kIgnoreFlag);
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() < 2) return usageError("usage: ql480 set FILE NAME=VALUE... [--ignore-file-check]");
+    // Held from the load to the save, so that edits made at the same time are not lost.
+    std::unique_ptr<FileHold> hold;
+    if (!lockTableFile(args[0], hold)) return 1;
     ProgramState s;
     if (!loadTableFile(s, args[0], ignore)) return 1;
     if (int rc = applyEdits(s, {args.begin() + 1, args.end()})) return rc;
-    return report(saveTableFile(s, args[0]));
+    return report(saveTableFile(s, args[0], platform::systemFileSystem()));
 }
 
 int cmdDiff(std::vector<std::string> args) {

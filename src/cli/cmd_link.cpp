@@ -186,6 +186,14 @@ struct Session {
 // Common start of the transfer commands; nullptr when the exit status is already decided.
 std::unique_ptr<Session> start(const Options& o, int& status) {
     ensureApplication();
+    // A trace that is a FIFO or the table file itself is refused before the pager is touched.
+    if (!o.trace.empty()) {
+        if (const std::string problem = sideFileProblem(o.trace, o.file); !problem.empty()) {
+            std::cerr << "ql480: the trace " << o.trace << " " << problem << "; no pager was read or written\n";
+            status = 1;
+            return nullptr;
+        }
+    }
     const auto port = resolvePort(o.port);
     if (!port) {
         status = 1;
@@ -220,7 +228,9 @@ int runRead(const std::vector<std::string>& arguments) {
     int status = 0;
     auto s = start(*o, status);
     if (!s) return status;
-    if (!readCommand(*s->transfer)) return 1;
+    const bool read = readCommand(*s->transfer);
+    s->op.finishRead(read);
+    if (!read) return 1;
     return saveReadImage(s->state, o->file);
 }
 

@@ -20,11 +20,13 @@
 
 #include "cli_file_support.h"
 #include "cli_link_support.h"
+#include "cli_series.h"
 #include "commands.h"
 #include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
 #include "core/link/serial_board.h"
 #include "core/production/production_run.h"
+#include "platform/files/system_files.h"
 #include "platform/clock_system.h"
 #include "platform/journal_file.h"
 #include "platform/serial_qt.h"
@@ -403,6 +405,15 @@ int runProduction(const std::vector<std::string>& args) {
     const auto source = sourceFor(o, templ.image);
     if (!source) return 1;
 
+    // A log or journal that is a FIFO or the template itself is refused before any pager.
+    for (const auto& [what, path] : {std::pair<const char*, std::string>{"log", o.log}, {"journal", o.journal}}) {
+        if (path.empty()) continue;
+        if (const std::string problem = sideFileProblem(path, o.templatePath); !problem.empty()) {
+            std::cerr << "ql480: the " << what << " " << path << " " << problem << "; no pager was written\n";
+            return 1;
+        }
+    }
+
     platform::JournalFile journalFile;
     if (const Outcome opened = journalFile.open(o.journal); !opened.ok) {
         std::cerr << "ql480: " << opened.message << "\n";
@@ -418,7 +429,7 @@ int runProduction(const std::vector<std::string>& args) {
     setup.logPath = o.log;
     setup.tablePath = o.templatePath;
     const std::string tablePath = o.templatePath;
-    setup.saveTableCopy = [tablePath](const PagerCapcodes& c) { return saveCapcodesIntoTableFile(tablePath, c); };
+    setup.saveTableCopy = [tablePath](const PagerCapcodes& c) { return saveCapcodesIntoTableFile(tablePath, c, platform::systemFileSystem()); };
     setup.release = o.release;
     setup.runTogether = [](const std::vector<std::function<void()>>& loops) {
         std::vector<std::unique_ptr<QThread>> threads;

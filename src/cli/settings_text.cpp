@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "core/editor/codepage.h"
 
@@ -56,7 +57,12 @@ std::string lineRefusal(int number, const std::string& text, const std::string& 
 }  // namespace
 
 std::string shownValue(const std::string& value) {
-    if (value.empty() || value.front() == ' ' || value.back() == ' ' || value.find_first_of("\"#") != std::string::npos)
+    // Control characters stored in a prompt are escaped rather than sent to the terminal.
+    const bool control = std::any_of(value.begin(), value.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (value.empty() || control || value.front() == ' ' || value.back() == ' ' ||
+        value.find_first_of("\"#") != std::string::npos)
         return jsonLiteral(value);
     return value;
 }

@@ -19,7 +19,7 @@ struct SettingLine {
 };
 
 // A value as `show` writes it: in double quotes, JSON-escaped, when it is empty, has blanks at
-// its ends or holds '"' or '#'; otherwise as it is.
+// its ends or holds '"', '#' or a control character; otherwise as it is.
 std::string shownValue(const std::string& value);
 
 // Reads `name = value` lines. Blank lines, lines starting with '#' or ';', "[Page]" headings and

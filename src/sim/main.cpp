@@ -15,14 +15,13 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "model/usb_board.h"
+#include "platform/files/durable_files.h"
 
 namespace fs = std::filesystem;
 using ql480::sim::BoardAction;
@@ -101,26 +100,51 @@ bool makeLink(const fs::path& link, const std::string& target) {
 }
 
 // Appends one programmed pager to the board's history, so tests can see every pager it wrote.
+// Opened without following a link, and only a regular file is appended to.
 bool appendHistory(const fs::path& dir, const std::vector<std::uint8_t>& memory) {
-    std::ofstream out(dir / "pagers.bin", std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
-    return static_cast<bool>(out.flush());
-}
-
-bool saveState(const fs::path& dir, const std::vector<std::uint8_t>& memory) {
-    const fs::path file = dir / "pager.bin";
-    const fs::path tmp = dir / "pager.bin.tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(memory.data()), static_cast<std::streamsize>(memory.size()));
-        if (!out) return false;
+    const int fd = ::open((dir / "pagers.bin").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    for (std::size_t done = 0; ok && done < memory.size();) {
+        const ssize_t n = ::write(fd, memory.data() + done, memory.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
     }
-    return std::rename(tmp.c_str(), file.c_str()) == 0;
+    ::close(fd);
+    return ok;
 }
 
-std::vector<std::uint8_t> readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The pager memory goes into a fresh file in the state folder that is then renamed over
+// pager.bin: nothing is ever written through a link someone planted there.
+bool saveState(const fs::path& dir, const std::vector<std::uint8_t>& memory) {
+    return ql480::platform::replaceFileDurably((dir / "pager.bin").string(), memory,
+                                               {.followLink = false, .sync = false})
+        .empty();
+}
+
+// The state folder must be this user's own: nobody else may put files into it.
+std::string stateFolderProblem(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+    if (st.st_uid != ::geteuid()) return "it belongs to another user";
+    if (st.st_mode & S_IWOTH) return "other users may write into it";
+    return {};
+}
+
+// A regular file's bytes (at most 4096); a link (when not followed), FIFO or device is refused.
+bool readFile(const fs::path& p, bool followLink, std::vector<std::uint8_t>& bytes) {
+    ql480::platform::ReadResult r = ql480::platform::readRegularFile(p.string(), 0, 4096, followLink);
+    if (!r.error.empty() || r.facts.kind != ql480::platform::PathFacts::Kind::Regular) {
+        std::cerr << "ql480-sim: cannot read " << p.string() << ": "
+                  << (r.error.empty() ? std::string("it does not exist") : r.error) << "\n";
+        return false;
+    }
+    bytes = std::move(r.bytes);
+    return true;
 }
 
 struct Pending {
@@ -218,20 +242,32 @@ int main(int argc, char** argv) {
             b.stateDir = specs.size() == 1 ? fs::path(stateDir) : fs::path(stateDir) / fs::path(spec.link).filename();
         std::vector<std::uint8_t> image;
         if (!spec.image.empty()) {
-            image = readFile(spec.image);
+            if (!readFile(spec.image, true, image)) return 1;
             if (image.size() != 2048) {
                 std::cerr << "ql480-sim: " << spec.image << ": not a 2048-byte table file\n";
                 return 1;
             }
-        } else if (!b.stateDir.empty() && fs::exists(b.stateDir / "pager.bin")) {
-            image = readFile(b.stateDir / "pager.bin");
-            if (image.size() != 2048 && image.size() != 2016) image.clear();
+        }
+        if (!b.stateDir.empty()) {
+            std::error_code ec;
+            fs::create_directories(b.stateDir, ec);
+            for (const fs::path& folder : {fs::path(stateDir), b.stateDir}) {
+                if (const std::string problem = stateFolderProblem(folder); !problem.empty()) {
+                    std::cerr << "ql480-sim: the state folder " << folder.string() << " is not private: " << problem
+                              << "\n";
+                    return 1;
+                }
+            }
+            const fs::path kept = b.stateDir / "pager.bin";
+            std::error_code none;
+            if (spec.image.empty() && fs::exists(fs::symlink_status(kept, none))) {
+                if (!readFile(kept, false, image)) return 1;
+                if (image.size() != 2048 && image.size() != 2016) image.clear();
+            }
         }
         b.board = std::make_unique<UsbBoard>(ql480::sim::makePagerMemory(std::move(image), spec.identity, spec.firmware),
                                              spec.faults, paced);
         if (!b.stateDir.empty()) {
-            std::error_code ec;
-            fs::create_directories(b.stateDir, ec);
             if (!saveState(b.stateDir, b.board->memory())) {
                 std::cerr << "ql480-sim: cannot write the pager memory into " << b.stateDir.string() << "\n";
                 return 1;

@@ -15,6 +15,7 @@
 #include "editor/layout.h"
 #include "files/table_file.h"
 #include "image/default_images.h"
+#include "platform/files/system_files.h"
 #include "widgets/ctl_eb_slider.h"
 #include "widgets/splash_about.h"
 #include "window_test_base.h"
@@ -51,7 +52,7 @@ QByteArray band0Table(const QString& path) {
     s.image = buildDefaultImage();
     s.band = 0;
     cboDft_Click(s);
-    if (!saveTableFile(s, path.toStdString())) return {};
+    if (!saveTableFile(s, path.toStdString(), platform::systemFileSystem())) return {};
     return readAll(path);
 }
 
@@ -208,7 +209,7 @@ private slots:
         QCOMPARE(static_cast<unsigned char>(saved[0x31]) & 0x10, one->isChecked() ? 0 : 0x10);
         // The file opens again without complaint.
         ProgramState check;
-        QVERIFY(openTableFile(check, path("default.tbl").toStdString()).ok);
+        QVERIFY(openTableFile(check, path("default.tbl").toStdString(), platform::systemFileSystem()).ok);
     }
 
     void saveRightAfterStartupCreatesDefaultTable() {

@@ -10,6 +10,7 @@
 #include "editor/frequency_pll.h"
 #include "editor/layout.h"
 #include "files/table_file.h"
+#include "platform/files/system_files.h"
 #include "image/default_images.h"
 #include "window_test_base.h"
 
@@ -33,7 +34,7 @@ void writeTable(const QString& path, int band) {
     s.image = buildDefaultImage();
     s.band = band;
     cboDft_Click(s);
-    QVERIFY(saveTableFile(s, path.toStdString()).ok);
+    QVERIFY(saveTableFile(s, path.toStdString(), platform::systemFileSystem()).ok);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "editor/frequency_pll.h"
 #include "editor/layout.h"
 #include "files/table_file.h"
+#include "platform/files/system_files.h"
 #include "image/default_images.h"
 #include "widgets/ctl_eb_slider.h"
 #include "window_test_base.h"
@@ -46,7 +47,7 @@ class UnsavedEditsTest : public QObject, public WindowTestBase {
         s.image = buildDefaultImage();
         s.band = 0;
         cboDft_Click(s);
-        QVERIFY(saveTableFile(s, file.toStdString()).ok);
+        QVERIFY(saveTableFile(s, file.toStdString(), platform::systemFileSystem()).ok);
     }
 
     // One operator edit: "One Message Only" switched.
@@ -148,7 +149,7 @@ private slots:
         if (answer == SaveChoice::Save) {
             QCOMPARE(saved.size(), 2048);
             ProgramState check;
-            QVERIFY(openTableFile(check, path("default.tbl").toStdString()).ok);
+            QVERIFY(openTableFile(check, path("default.tbl").toStdString(), platform::systemFileSystem()).ok);
             QCOMPARE(check.image[0x31], edited[0x31]);
         } else {
             QVERIFY(saved.isEmpty());
@@ -213,7 +214,7 @@ private slots:
             QCOMPARE(sink_.saveQuestions.size(), 1);
             QCOMPARE(closed.count(), 1);
             ProgramState check;
-            QVERIFY(openTableFile(check, path("default.tbl").toStdString()).ok);
+            QVERIFY(openTableFile(check, path("default.tbl").toStdString(), platform::systemFileSystem()).ok);
             QCOMPARE(check.image.getBE(0x68, 4), typed.toUInt());
         } else {
             QVERIFY(sink_.saveQuestions.isEmpty());

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "image/address_map.h"
@@ -16,11 +13,6 @@ namespace ql480 {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string reason(int err) { return std::generic_category().message(err); }
 
@@ -81,108 +73,37 @@ std::string fullTablePath(const std::string& path) {
     return p.lexically_normal().string();
 }
 
-Outcome openTableFile(ProgramState& s, const std::string& path) {
+Outcome openTableFile(ProgramState& s, const std::string& path, FileSystem& files) {
     const std::string full = fullTablePath(path);
-    std::error_code ec;
-    const fs::file_status st = fs::status(full, ec);
-    if (!fs::exists(st)) {
-        if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-            return cannotRead(full, ec.message());
+    // The size decides the size test; only the first 2048 bytes are ever read.
+    FileContent file = files.read(full, 0, kTableFileSize);
+    if (file.kind == FileKind::Missing) {
+        if (!file.error.empty()) return cannotRead(full, file.error);
         return Outcome::refused(std::string(kMsgFileNotExist), Icon::None);
     }
     s.tablePath = full;
-    if (fs::is_directory(st)) return cannotRead(full, reason(EISDIR));
-
-    errno = 0;
-    FilePtr f(std::fopen(full.c_str(), "rb"));
-    if (!f) return cannotRead(full, reason(errno));
-
-    // The length decides the size test; only the first 2048 bytes are ever used.
-    std::uint64_t length = 0;
-    std::vector<std::uint8_t> content(kTableFileSize);
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const std::size_t r = std::fread(content.data() + got, 1, content.size() - got, f.get());
-        if (r == 0) break;
-        got += r;
-    }
-    if (std::ferror(f.get())) return cannotRead(full, reason(errno ? errno : EIO));
-    length = got;
-    if (got == content.size()) {
-        // Count what lies beyond 2048 bytes without keeping it.
-        char scratch[4096];
-        std::size_t r;
-        while ((r = std::fread(scratch, 1, sizeof scratch, f.get())) > 0) length += r;
-        if (std::ferror(f.get())) return cannotRead(full, reason(errno ? errno : EIO));
-    }
-    content.resize(got);
-    f.reset();
+    if (file.kind == FileKind::Directory) return cannotRead(full, reason(EISDIR));
+    if (file.kind != FileKind::Regular) return cannotRead(full, "it is not a regular file");
+    if (!file.error.empty()) return cannotRead(full, file.error);
 
     PagerImage buffer;
-    Outcome o = testTableContent(length, content, s.settings.ignoreFileCheck, full, buffer);
+    Outcome o = testTableContent(file.length, file.bytes, s.settings.ignoreFileCheck, full, buffer);
     if (!o) return o;
     s.image = std::move(buffer);
     selectBandFromImage(s);
     return o;
 }
 
-Outcome writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::error_code ec;
-    fs::path target(path);
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec) target = resolved;
-    }
-    fs::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    if (target.filename().empty()) return cannotWrite(path, "no file name given");
-
-    // A fresh, exclusive temporary file in the target's folder, so the rename stays on one file system.
-    static unsigned counter = 0;
-    fs::path temp;
-    FilePtr f;
-    for (int attempt = 0; attempt < 100 && !f; ++attempt) {
-        const auto stamp = static_cast<unsigned long long>(
-            std::chrono::steady_clock::now().time_since_epoch().count());
-        temp = folder / ("." + target.filename().string() + ".tmp-" + std::to_string(stamp % 1000000007ULL) + "-" +
-                         std::to_string(++counter));
-        errno = 0;
-        f.reset(std::fopen(temp.string().c_str(), "wbx"));
-        if (!f && errno != EEXIST) return cannotWrite(path, reason(errno));
-    }
-    if (!f) return cannotWrite(path, "no temporary file could be created beside it");
-
-    auto fail = [&](int err) {
-        f.reset();
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        return cannotWrite(path, reason(err ? err : EIO));
-    };
-
-    errno = 0;
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) return fail(errno);
-    if (std::fflush(f.get()) != 0) return fail(errno);
-    if (std::fclose(f.release()) != 0) {
-        const int err = errno;
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        return cannotWrite(path, reason(err ? err : EIO));
-    }
-
-    // Keep the permissions of the file being replaced.
-    const fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::is_regular_file(old)) fs::permissions(temp, old.permissions(), ec);
-
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(temp, ignore);
-        return cannotWrite(path, ec.message());
-    }
+Outcome replaceableTableFile(const std::string& full, FileSystem& files) {
+    const FileFacts f = files.facts(full);
+    if (!f.error.empty()) return cannotWrite(full, f.error);
+    if (f.kind == FileKind::Directory) return cannotWrite(full, reason(EISDIR));
+    if (f.kind == FileKind::Other) return cannotWrite(full, "it is not a regular file");
+    if (f.readOnly) return Outcome::refused(full + " is read-only", Icon::None);
     return Outcome::done();
 }
 
-Outcome saveTableFile(ProgramState& s, const std::string& path) {
+Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& files) {
     const std::string full = fullTablePath(path);
     s.tablePath = full;
     if (s.image.size() != kTableFileSize)
@@ -190,8 +111,11 @@ Outcome saveTableFile(ProgramState& s, const std::string& path) {
                                     " bytes (read from an old-format pager) and cannot be saved as a table file. "
                                     "Open a table file or read the pager again first.",
                                 Icon::None);
+    if (Outcome o = replaceableTableFile(full, files); !o) return o;
     storeChecksum(s.image, fileChecksum(s.image));
-    return writeFileAtomically(full, s.image.bytes());
+    const std::string why = files.replace(full, s.image.bytes());
+    if (!why.empty()) return cannotWrite(full, why);
+    return Outcome::done();
 }
 
 std::string captionWithPath(const std::string& caption, const std::string& path) {

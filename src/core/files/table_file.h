@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "../outcome.h"
+#include "file_system.h"
 #include "../program_state.h"
 
 namespace ql480 {
@@ -36,19 +37,23 @@ Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t>
 Outcome openTableBytes(ProgramState& s, std::span<const std::uint8_t> fileBytes, const std::string& path);
 
 // Open from disk. A missing file is refused with kMsgFileNotExist and changes nothing; once the
-// file is found, s.tablePath becomes its full path (even if a test then refuses it). A file
-// that cannot be read is refused with a message naming the file and the reason.
-Outcome openTableFile(ProgramState& s, const std::string& path);
+// file is found, s.tablePath becomes its full path (even if a test then refuses it). Anything but
+// a regular file (a FIFO, a device, a folder) is refused at once without reading it, and a file
+// whose size fails the size test is refused without reading it. A file that cannot be read is
+// refused with a message naming the file and the reason.
+Outcome openTableFile(ProgramState& s, const std::string& path, FileSystem& files);
 
 // Save / Save As: s.tablePath becomes the full path, the checksum goes into the image's last
-// two bytes and the file is replaced whole and atomically (a failed save leaves an existing
-// file as it was and reports why). An image that is not 2048 bytes (an old-format pager read)
-// is refused with a message and nothing is written or changed but s.tablePath.
-Outcome saveTableFile(ProgramState& s, const std::string& path);
+// two bytes and the file is replaced whole, atomically and durably (a failed save leaves an
+// existing file as it was and reports why), keeping its owner, group and mode. Only a regular
+// file is ever replaced; a read-only one is refused with "PATH is read-only". An image that is not
+// 2048 bytes (an old-format pager read) is refused with a message and nothing is written or
+// changed but s.tablePath.
+Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& files);
 
-// Writes `bytes` to a temporary file beside `path` and renames it into place; on failure the
-// temporary file is removed and the target is untouched. A symbolic link is followed.
-Outcome writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+// Why `path` may not be replaced by a save (not a regular file, read-only), as the refusal the
+// save gives; done when it may. `full` is the path as messages name it.
+Outcome replaceableTableFile(const std::string& full, FileSystem& files);
 
 // The full path the program shows and remembers for `path`.
 std::string fullTablePath(const std::string& path);

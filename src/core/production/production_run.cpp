@@ -403,15 +403,16 @@ void ProductionRun::finishReason(const std::string& reason) {
     if (result_.endReason.empty()) result_.endReason = reason;
 }
 
-Outcome saveCapcodesIntoTableFile(const std::string& path, const PagerCapcodes& capcodes) {
+Outcome saveCapcodesIntoTableFile(const std::string& path, const PagerCapcodes& capcodes, FileSystem& files) {
+    // Held from the read to the save, so that edits made to the file meanwhile are kept.
+    std::string why;
+    const std::unique_ptr<FileHold> hold = files.lock(fullTablePath(path), why);
+    if (!hold) return Outcome::refused("The file [" + fullTablePath(path) + "] cannot be locked: " + why + ".");
     ProgramState file;
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return Outcome::refused("cannot read " + path);
-    const Outcome opened = openTableBytes(file, bytes, path);
+    const Outcome opened = openTableFile(file, path, files);
     if (!opened.ok) return opened;
     applyCapcodes(file.image, capcodes);
-    return saveTableFile(file, path);
+    return saveTableFile(file, path, files);
 }
 
 }  // namespace ql480

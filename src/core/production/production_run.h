@@ -20,6 +20,7 @@
 #include "../program_state.h"
 #include "capcode_source.h"
 #include "run_journal.h"
+#include "../files/file_system.h"
 
 namespace ql480 {
 
@@ -147,7 +148,8 @@ private:
 };
 
 // Saves `capcodes` into the table file at `path`: the file is read again, only the capcode
-// records change, and it is replaced whole. For runs whose front end has nothing better.
-Outcome saveCapcodesIntoTableFile(const std::string& path, const PagerCapcodes& capcodes);
+// records change, and it is replaced whole, all under the file's advisory lock. For runs whose
+// front end has nothing better.
+Outcome saveCapcodesIntoTableFile(const std::string& path, const PagerCapcodes& capcodes, FileSystem& files);
 
 }  // namespace ql480

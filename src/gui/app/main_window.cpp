@@ -19,6 +19,7 @@
 #include "editor/layout.h"
 #include "files/table_file.h"
 #include "image/default_images.h"
+#include "platform/files/system_files.h"
 #include "widgets/ctl_eb_slider.h"
 #include "widgets/splash_about.h"
 
@@ -676,7 +677,7 @@ void Form1::mnuLBFF_Click() {
         if (chosen.isEmpty()) return;  // Cancel
         path = chosen.toStdString();
     }
-    const Outcome opened = openTableFile(state_, path);
+    const Outcome opened = openTableFile(state_, path, platform::systemFileSystem());
     if (!opened) {
         showMessage(opened);
         return;
@@ -720,7 +721,7 @@ void Form1::mnuSA_Click() {
         if (QFileInfo::exists(chosen) && !sink_->askYesNo(qs(overwriteQuestion()))) return;
         path = chosen.toStdString();
     }
-    const Outcome saved = saveTableFile(state_, path);
+    const Outcome saved = saveTableFile(state_, path, platform::systemFileSystem());
     if (!saved) {
         showMessage(saved);
         return;

@@ -10,6 +10,7 @@
 #include "files/table_file.h"
 #include "image/band_recognition.h"
 #include "image/default_images.h"
+#include "platform/files/system_files.h"
 #include "support/test_support.h"
 
 using namespace ql480;
@@ -17,6 +18,8 @@ using namespace ql480::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+FileSystem& files() { return platform::systemFileSystem(); }
 
 // The default configuration as a valid table file.
 Bytes validFile() {
@@ -93,7 +96,7 @@ TEST(TableFileOpen, TestsRunInOrderWithExactMessages) {
         ProgramState s = markedState();
         s.settings.ignoreFileCheck = c.ignoreFileCheck;
         const PagerImage before = s.image;
-        Outcome o = openTableFile(s, file.string());
+        Outcome o = openTableFile(s, file.string(), files());
         const std::string expected = c.expected == "MODEL" ? badFormatMessage(file.string()) : c.expected;
         EXPECT_EQ(o.ok, expected.empty());
         EXPECT_EQ(o.message, expected);
@@ -113,7 +116,7 @@ TEST(TableFileOpen, ModelMessageCarriesTheFullPath) {
     const fs::path old = fs::current_path();
     fs::current_path(dir.path());
     ProgramState s;
-    Outcome o = openTableFile(s, "zero.tbl");
+    Outcome o = openTableFile(s, "zero.tbl", files());
     fs::current_path(old);
     EXPECT_EQ(o.message, "The [" + (dir / "zero.tbl").string() + "] is not correct format, the file will discard !");
 }
@@ -126,7 +129,7 @@ TEST(TableFileOpen, AcceptedFileReplacesImageAndSelectsBand) {
     writeFileBytes(dir / "a.tbl", b);
     ProgramState s = markedState();
     s.image = PagerImage(PagerImage::kOldSize);  // an old-format image is replaced by a full one
-    ASSERT_TRUE(openTableFile(s, (dir / "a.tbl").string()));
+    ASSERT_TRUE(openTableFile(s, (dir / "a.tbl").string(), files()));
     EXPECT_EQ(s.image.bytes(), b);
     EXPECT_EQ(s.band, 0);
     EXPECT_FALSE(s.suppressEvents);
@@ -143,12 +146,12 @@ TEST(TableFileOpen, IgnoreFileCheckShortFileLeavesZeroTailLongFileIgnoresRest) {
 
     ProgramState s;
     s.settings.ignoreFileCheck = true;
-    ASSERT_TRUE(openTableFile(s, (dir / "short.tbl").string()));
+    ASSERT_TRUE(openTableFile(s, (dir / "short.tbl").string(), files()));
     ASSERT_EQ(s.image.size(), 2048);
     for (int a = 0; a < 1200; ++a) ASSERT_EQ(s.image[a], b[static_cast<std::size_t>(a)]);
     for (int a = 1200; a < 2048; ++a) ASSERT_EQ(s.image[a], 0) << a;
 
-    ASSERT_TRUE(openTableFile(s, (dir / "long.tbl").string()));
+    ASSERT_TRUE(openTableFile(s, (dir / "long.tbl").string(), files()));
     EXPECT_EQ(s.image.bytes(), b);
 }
 
@@ -156,7 +159,7 @@ TEST(TableFileOpen, MissingFileIsNotExistAndChangesNothing) {
     TempDir dir;
     ProgramState s = markedState();
     const PagerImage before = s.image;
-    Outcome o = openTableFile(s, (dir / "none.tbl").string());
+    Outcome o = openTableFile(s, (dir / "none.tbl").string(), files());
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.message, kMsgFileNotExist);
     EXPECT_EQ(s.tablePath, "/before");
@@ -167,7 +170,7 @@ TEST(TableFileOpen, UnreadableFileIsReportedNotSilent) {
     TempDir dir;
     fs::create_directory(dir / "folder.tbl");
     ProgramState s = markedState();
-    Outcome o = openTableFile(s, (dir / "folder.tbl").string());
+    Outcome o = openTableFile(s, (dir / "folder.tbl").string(), files());
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("cannot be read"), std::string::npos) << o.message;
     EXPECT_NE(o.message.find("folder.tbl"), std::string::npos);
@@ -176,7 +179,7 @@ TEST(TableFileOpen, UnreadableFileIsReportedNotSilent) {
     writeFileBytes(dir / "locked.tbl", validFile());
     fs::permissions(dir / "locked.tbl", fs::perms::none);
     if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
-    o = openTableFile(s, (dir / "locked.tbl").string());
+    o = openTableFile(s, (dir / "locked.tbl").string(), files());
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("Permission denied"), std::string::npos) << o.message;
 }
@@ -242,7 +245,7 @@ TEST(TableFileSave, WritesChecksumAndReopens) {
     ProgramState s;
     s.image = buildDefaultImage();
     const fs::path file = dir / "s.tbl";
-    ASSERT_TRUE(saveTableFile(s, file.string()));
+    ASSERT_TRUE(saveTableFile(s, file.string(), files()));
     EXPECT_EQ(s.tablePath, file.string());
     const Bytes written = readFileBytes(file);
     ASSERT_EQ(written.size(), 2048u);
@@ -251,7 +254,7 @@ TEST(TableFileSave, WritesChecksumAndReopens) {
     EXPECT_EQ(written[2046], sum >> 8);
     EXPECT_EQ(written[2047], sum & 0xFF);
     ProgramState t;
-    EXPECT_TRUE(openTableFile(t, file.string()));
+    EXPECT_TRUE(openTableFile(t, file.string(), files()));
     EXPECT_EQ(t.image, s.image);
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -264,12 +267,12 @@ TEST(TableFileSave, OntoLongerFileLeavesExactly2048Bytes) {
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ProgramState s;
     s.image = buildDefaultImage();
-    ASSERT_TRUE(saveTableFile(s, file.string()));
+    ASSERT_TRUE(saveTableFile(s, file.string(), files()));
     EXPECT_EQ(fs::file_size(file), 2048u);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ProgramState t;
-    EXPECT_TRUE(openTableFile(t, file.string()));
+    EXPECT_TRUE(openTableFile(t, file.string(), files()));
 }
 
 TEST(TableFileSave, FollowsASymbolicLink) {
@@ -278,7 +281,7 @@ TEST(TableFileSave, FollowsASymbolicLink) {
     fs::create_symlink(dir / "real.tbl", dir / "link.tbl");
     ProgramState s;
     s.image = buildDefaultImage();
-    ASSERT_TRUE(saveTableFile(s, (dir / "link.tbl").string()));
+    ASSERT_TRUE(saveTableFile(s, (dir / "link.tbl").string(), files()));
     EXPECT_TRUE(fs::is_symlink(dir / "link.tbl"));
     EXPECT_EQ(fs::file_size(dir / "real.tbl"), 2048u);
 }
@@ -292,13 +295,13 @@ TEST(TableFileSave, OldFormatImageIsRefusedWithMessage) {
     s.image = PagerImage(PagerImage::kOldSize);
     s.image[5] = 9;
     const PagerImage before = s.image;
-    Outcome o = saveTableFile(s, file.string());
+    Outcome o = saveTableFile(s, file.string(), files());
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("2016 bytes"), std::string::npos) << o.message;
     EXPECT_EQ(s.image, before);            // checksum bytes not touched
     EXPECT_EQ(readFileBytes(file), old);   // existing file untouched
     EXPECT_EQ(s.tablePath, file.string());
-    Outcome none = saveTableFile(s, (dir / "new.tbl").string());
+    Outcome none = saveTableFile(s, (dir / "new.tbl").string(), files());
     EXPECT_FALSE(none.ok);
     EXPECT_FALSE(fs::exists(dir / "new.tbl"));
 }
@@ -318,7 +321,7 @@ TEST(TableFileSave, FailureHalfWayLeavesExistingFileUntouched) {
     rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    Outcome o = saveTableFile(s, file.string());
+    Outcome o = saveTableFile(s, file.string(), files());
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -333,7 +336,7 @@ TEST(TableFileSave, MissingFolderIsReported) {
     TempDir dir;
     ProgramState s;
     s.image = buildDefaultImage();
-    Outcome o = saveTableFile(s, (dir / "no" / "such" / "x.tbl").string());
+    Outcome o = saveTableFile(s, (dir / "no" / "such" / "x.tbl").string(), files());
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("No such file or directory"), std::string::npos) << o.message;
 }
@@ -352,7 +355,7 @@ TEST(TableFileSave, ReadOnlyFolderKeepsExistingFile) {
     ProgramState s;
     s.image = buildDefaultImage();
     s.image[0x2E] = 3;
-    Outcome o = saveTableFile(s, (sub / "keep.tbl").string());
+    Outcome o = saveTableFile(s, (sub / "keep.tbl").string(), files());
     fs::permissions(sub, fs::perms::owner_all);
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("Permission denied"), std::string::npos) << o.message;

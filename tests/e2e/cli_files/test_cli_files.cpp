@@ -1,6 +1,11 @@
 // The `ql480` file commands, run as the operator runs them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,7 +40,9 @@ std::string quote(const std::string& a) {
 class CliFiles : public ::testing::Test {
 protected:
     CliRun ql480(const std::vector<std::string>& args) {
-        std::string cmd = "cd " + quote(dir.path().string()) + " && " + quote(QL480_BINARY_DIR "/src/cli/ql480");
+        // A command that hangs (on a FIFO, say) is killed rather than holding the suite.
+        std::string cmd = "cd " + quote(dir.path().string()) + " && timeout -s KILL 60 " +
+                          quote(QL480_BINARY_DIR "/src/cli/ql480");
         for (const auto& a : args) cmd += " " + quote(a);
         cmd += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
         const int status = std::system(cmd.c_str());
@@ -195,4 +202,123 @@ TEST_F(CliFiles, UsageErrorsExitTwo) {
     EXPECT_EQ(ql480({"check", "a", "b"}).rc, 2);
     EXPECT_EQ(ql480({"show", "x.tbl", "--yaml"}).rc, 2);
     EXPECT_EQ(ql480({"diff", "x.tbl"}).rc, 2);
+}
+
+// ---- hostile files ---------------------------------------------------------------------
+
+TEST_F(CliFiles, FileCommandsRefuseAFifoOrDeviceAtOnce) {
+    ASSERT_EQ(::mkfifo(full("fifo.tbl").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.tbl");
+    const std::vector<std::vector<std::string>> commands = {
+        {"check", "F"}, {"show", "F"}, {"set", "F", "contrast=3"}, {"get", "F", "0", "4"}, {"diff", "F", "F"},
+        {"check", "F", "--ignore-file-check"}};
+    for (const char* name : {"fifo.tbl", "zero.tbl"}) {
+        for (auto args : commands) {
+            for (auto& a : args)
+                if (a == "F") a = name;
+            SCOPED_TRACE(args[0] + " " + name);
+            const CliRun r = ql480(args);
+            EXPECT_EQ(r.rc, 1) << r.err;  // 137 when it hung and was killed
+            EXPECT_NE(r.err.find("[" + full(name) + "] cannot be read: it is not a regular file."),
+                      std::string::npos) << r.err;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.tbl"));
+    EXPECT_TRUE(fs::is_symlink(dir / "zero.tbl"));
+}
+
+TEST_F(CliFiles, HugeSparseFileIsRefusedWithoutReadingIt) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    fs::resize_file(dir / "x.tbl", 20ULL << 30);
+    const CliRun r = ql480({"check", "x.tbl"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, kSizeMsg);
+}
+
+TEST_F(CliFiles, NewForceReplacesOnlyARegularFile) {
+    ASSERT_EQ(::mkfifo(full("fifo.tbl").c_str(), 0644), 0);
+    const bool root = ::mknod(full("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (root) fs::create_symlink(dir / "null", dir / "to-null.tbl");
+    for (const char* name : {"fifo.tbl", "null", "to-null.tbl"}) {
+        if (!root && std::string(name) != "fifo.tbl") continue;  // only root makes device nodes
+        SCOPED_TRACE(name);
+        const CliRun r = ql480({"new", name, "--force"});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_EQ(r.err, "The file [" + full(name) + "] cannot be written: it is not a regular file.\n");
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo.tbl"));
+    if (root) EXPECT_TRUE(fs::is_character_file(dir / "null"));
+}
+
+TEST_F(CliFiles, SetRefusesAReadOnlyFileAndKeepsOwnerAndMode) {
+    ASSERT_EQ(ql480({"new", "ro.tbl"}).rc, 0);
+    ::chmod(full("ro.tbl").c_str(), 0444);
+    const auto before = bytes("ro.tbl");
+    const CliRun r = ql480({"set", "ro.tbl", "contrast=3"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, full("ro.tbl") + " is read-only\n");
+    EXPECT_EQ(bytes("ro.tbl"), before);
+
+    // A user's private file edited by root stays the user's.
+    ASSERT_EQ(ql480({"new", "user.tbl"}).rc, 0);
+    ::chmod(full("user.tbl").c_str(), 0600);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(full("user.tbl").c_str(), 1234, 1234), 0);
+    ASSERT_EQ(ql480({"set", "user.tbl", "contrast=3"}).rc, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(full("user.tbl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    if (root) EXPECT_EQ(st.st_uid, 1234u);
+    if (root) EXPECT_EQ(st.st_gid, 1234u);
+}
+
+TEST_F(CliFiles, ConcurrentSetsLoseNoEdit) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    constexpr int kEdits = 32;
+    std::string script = "cd " + quote(dir.path().string()) + " && for i in $(seq 0 " + std::to_string(kEdits - 1) +
+                         "); do " + quote(QL480_BINARY_DIR "/src/cli/ql480") +
+                         " set x.tbl prompt.$i=EDIT$i >/dev/null 2>>errors & done; wait";
+    ASSERT_EQ(std::system(("timeout -s KILL 120 bash -c " + quote(script)).c_str()), 0);
+    EXPECT_EQ(slurp(dir / "errors"), "");
+    const CliRun show = ql480({"show", "x.tbl"});
+    ASSERT_EQ(show.rc, 0) << show.err;
+    int kept = 0;
+    for (int i = 0; i < kEdits; ++i) {
+        const std::string key = "  prompt." + std::to_string(i) + " ";
+        const auto at = show.out.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        const std::string line = show.out.substr(at, show.out.find('\n', at) - at);
+        if (line.find("EDIT" + std::to_string(i)) != std::string::npos) ++kept;
+        else ADD_FAILURE() << "edit lost: " << line;
+    }
+    EXPECT_EQ(kept, kEdits);
+}
+
+TEST_F(CliFiles, GetLimitsCountToTheImageBeforeReading) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    const CliRun big = ql480({"get", "x.tbl", "0", "999999999"});
+    EXPECT_EQ(big.rc, 2);
+    EXPECT_EQ(big.err, "ql480: COUNT must be a number from 1 to 2048 (the size of an image), got '999999999'\n");
+    EXPECT_EQ(ql480({"get", "x.tbl", "0", "2048"}).rc, 0);
+    const CliRun outside = ql480({"get", "x.tbl", "999999999", "2"});
+    EXPECT_EQ(outside.rc, 1);
+    EXPECT_EQ(outside.err, "ql480: addresses 999999999 to 1000000000 lie outside the file (2048 bytes)\n");
+}
+
+TEST_F(CliFiles, ShowEscapesControlCharactersStoredInPrompts) {
+    ASSERT_EQ(ql480({"new", "x.tbl", "prompt.3=AQQB"}).rc, 0);
+    auto b = bytes("x.tbl");
+    const std::vector<std::uint8_t> marker = {'A', 'Q', 'Q', 'B'};
+    const auto at = std::search(b.begin(), b.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, b.end());
+    at[1] = 0x1B;  // ESC
+    at[2] = '\n';
+    fixChecksum(b);
+    write("x.tbl", b);
+    const CliRun s = ql480({"show", "x.tbl"});
+    ASSERT_EQ(s.rc, 0) << s.err;
+    EXPECT_EQ(s.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(s.out.find("\"A\\u001b\\nB"), std::string::npos) << s.out;
+    // One line per setting: the stored newline does not break the listing.
+    EXPECT_EQ(s.out.find("\nB"), std::string::npos);
 }

@@ -2,11 +2,14 @@
 // `ql480-sim` on a real pseudo-terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <functional>
+#include <thread>
 
 #include "editor/capcodes.h"
 #include "image/address_map.h"
@@ -149,26 +152,23 @@ TEST(CliLink, ReadOldFormatPager) {
 TEST(CliLink, SeriesOfThreeIncreasesCapcodesAndSavesTheFile) {
     TempDir dir;
     Sim sim(dir, kFast);
-    const std::string file = newTable(dir, "s.tbl", {"capcode1=1000", "capcode2=2097151", "capcode2.on=1"});
+    const std::string file = newTable(dir, "s.tbl", {"capcode1=1000", "capcode2=2097000", "capcode2.on=1"});
     const std::string log = (dir / "log.csv").string();
     const CliResult r = cliWrite(sim, file, {"--count", "3", "--auto1", "--auto2", "--log", log});
     EXPECT_EQ(r.code, 0) << r.err;
     PagerImage saved(test::readFileBytes(file));
     EXPECT_EQ(capcodeValue(saved, 0), 1003);
-    EXPECT_EQ(capcodeValue(saved, 1), 2097151);
+    EXPECT_EQ(capcodeValue(saved, 1), 2097003);
     EXPECT_EQ(runCli({"check", file}).code, 0);
     PagerImage pager(sim.memory());
     EXPECT_EQ(capcodeValue(pager, 0), 1002);  // the third pager got the third capcode
-    std::size_t refusals = 0;
-    for (std::size_t p = 0; (p = r.err.find("Capcode 2 > 2097151 so can not be increase!", p)) != std::string::npos; ++p)
-        ++refusals;
-    EXPECT_EQ(refusals, 3u);
+    EXPECT_EQ(capcodeValue(pager, 1), 2097002);
     std::ifstream in(log);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u);
-    EXPECT_TRUE(has(lines[1], ",0001000,2097151,"));
-    EXPECT_TRUE(has(lines[3], ",0001002,2097151,"));
+    EXPECT_TRUE(has(lines[1], ",0001000,2097000,"));
+    EXPECT_TRUE(has(lines[3], ",0001002,2097002,"));
     EXPECT_TRUE(has(lines[3], "written and verified"));
 }
 
@@ -197,6 +197,117 @@ TEST(SimStation, EachBoardHasItsOwnPagerAndFaults) {
     EXPECT_EQ(capcodeValue(PagerImage(station.memory(0)), 0), 1000);
     ASSERT_EQ(station.pagers(1).size(), 1u);
 }
+
+TEST(CliLink, SeriesStopsAtTheCapcodeLimit) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const std::string file = newTable(dir, "s.tbl", {"capcode1=1000", "capcode2=2097150", "capcode2.on=1"});
+    const CliResult r = cliWrite(sim, file, {"--count", "4", "--auto1", "--auto2"});
+    EXPECT_EQ(r.code, 1) << r.err;
+    // The second pager got the last capcode; no third pager gets it again.
+    EXPECT_TRUE(has(r.err, "Pager 2 of 4")) << r.err;
+    EXPECT_FALSE(has(r.err, "Pager 3 of 4")) << r.err;
+    const std::string refusal = "Capcode 2 > 2097151 so can not be increase!";
+    const auto at = r.err.find(refusal);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(refusal, at + 1), std::string::npos);
+    EXPECT_TRUE(has(r.err, "the series stops")) << r.err;
+    EXPECT_EQ(capcodeValue(PagerImage(sim.memory()), 1), 2097151);
+    PagerImage saved(test::readFileBytes(file));
+    EXPECT_EQ(capcodeValue(saved, 0), 1002);
+    EXPECT_EQ(capcodeValue(saved, 1), 2097151);
+
+    // A single write at the limit says so by its exit status too.
+    const CliResult one = cliWrite(sim, file, {"--auto2"});
+    EXPECT_EQ(one.code, 1);
+    EXPECT_TRUE(has(one.out, "Verify Success!"));
+    EXPECT_TRUE(has(one.err, refusal));
+}
+
+// A series re-reads its table file under the file's lock before saving each new capcode, so an
+// edit made while it runs is kept.
+TEST(CliLink, SeriesKeepsAnEditMadeToItsFileMeanwhile) {
+    TempDir dir;
+    Sim sim(dir, {});  // paced: each pager takes seconds
+    const std::string file = newTable(dir, "s.tbl", {"capcode1=1000"});
+    test::ensureApp();
+    QProcess series;
+    series.start(QL480_BINARY_DIR "/src/cli/ql480",
+                 test::qargs({"write", "--port", sim.link.string(), file, "--count", "2", "--auto1", "--read-pause",
+                              "0", "--link", "usb"}));
+    ASSERT_TRUE(series.waitForStarted(5000));
+    series.closeWriteChannel();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // inside the first pager's write
+    ASSERT_EQ(series.state(), QProcess::Running);
+    const CliResult edit = runCli({"set", file, "prompt.1=EDITED", "contrast=7"});
+    EXPECT_EQ(edit.code, 0) << edit.err;
+    ASSERT_TRUE(series.waitForFinished(120000));
+    EXPECT_EQ(series.exitCode(), 0) << series.readAllStandardError().toStdString();
+    const CliResult show = runCli({"show", file});
+    EXPECT_TRUE(has(show.out, "EDITED")) << show.out;
+    EXPECT_TRUE(std::regex_search(show.out, std::regex("contrast +(= )?7"))) << show.out;
+    EXPECT_EQ(capcodeValue(PagerImage(test::readFileBytes(file)), 0), 1002);
+}
+
+TEST(CliLink, ReadForceReplacesOnlyARegularFile) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const std::string fifo = (dir / "fifo.tbl").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const CliResult r = runCli({"read", "--port", sim.link.string(), fifo, "--force", "--read-pause", "0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has(r.err, "The file [" + fifo + "] cannot be written: it is not a regular file.")) << r.err;
+    EXPECT_FALSE(has(r.out, "Read success!")) << r.out;  // refused before the pager is read
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+struct SideFileCase {
+    const char* name;
+    const char* option;  // "--log" or "--trace"
+    const char* kind;    // "fifo", "table", "link", "hardlink"
+    std::string message;
+};
+
+void PrintTo(const SideFileCase& c, std::ostream* os) { *os << c.name; }
+
+class CliSideFiles : public ::testing::TestWithParam<SideFileCase> {};
+
+// A log or trace that would hang the command (a FIFO) or overwrite the table file is refused
+// before any pager is written.
+TEST_P(CliSideFiles, RefusedBeforeAnyPager) {
+    const SideFileCase& c = GetParam();
+    TempDir dir;
+    Sim sim(dir, kFast);
+    const std::string file = newTable(dir, "s.tbl", {"capcode1=1000"});
+    const Bytes fileBefore = test::readFileBytes(file);
+    const Bytes pagerBefore = sim.memory();
+    std::string side = (dir / "side").string();
+    const std::string kind = c.kind;
+    if (kind == "fifo") ASSERT_EQ(::mkfifo(side.c_str(), 0644), 0);
+    if (kind == "table") side = file;
+    if (kind == "link") std::filesystem::create_symlink(file, side);
+    if (kind == "hardlink") std::filesystem::create_hard_link(file, side);
+    const CliResult r = runCli({"write", "--port", sim.link.string(), file, "--count", "2", "--auto1", c.option,
+                                side, "--read-pause", "0"},
+                               {}, 30000);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_FALSE(has(r.out, "Success")) << r.out;
+    EXPECT_EQ(test::readFileBytes(file), fileBefore);
+    EXPECT_EQ(sim.memory(), pagerBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, CliSideFiles,
+    ::testing::Values(SideFileCase{"log_fifo", "--log", "fifo", "is not a regular file; no pager was written"},
+                      SideFileCase{"trace_fifo", "--trace", "fifo", "is not a regular file; no pager was read or written"},
+                      SideFileCase{"log_is_table", "--log", "table", "is the table file itself; no pager was written"},
+                      SideFileCase{"log_links_table", "--log", "link", "is the table file itself; no pager was written"},
+                      SideFileCase{"trace_is_table", "--trace", "table",
+                                   "is the table file itself; no pager was read or written"},
+                      SideFileCase{"trace_hard_link", "--trace", "hardlink",
+                                   "is the table file itself; no pager was read or written"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliLink, ReadReplacesAnExistingFileOnlyWithForce) {
     TempDir dir;
@@ -278,6 +389,59 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"firmware_read_fails", {"--fault", "bad-checksum@1"}, "write", "Read error!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The simulator keeps its pager memory by a fresh file renamed into place in its own folder:
+// a link planted in that folder is never written through.
+TEST(Simulator, StateIsNeverWrittenThroughAPlantedLink) {
+    TempDir dir;
+    const Bytes secret(2048, 0x77);
+    test::writeFileBytes(dir / "victim", secret);
+    const auto state = dir / "board-state";
+    std::filesystem::create_directory(state);
+    for (const char* name : {"pager.bin.tmp", ".pager.bin.tmp"})
+        std::filesystem::create_symlink(dir / "victim", state / name);
+    Sim sim(dir, kFast);
+    ASSERT_TRUE(sim.running());
+    const std::string file = newTable(dir, "w.tbl", {"capcode1=4321"});
+    ASSERT_EQ(cliWrite(sim, file).code, 0);
+    EXPECT_EQ(test::readFileBytes(dir / "victim"), secret);
+    EXPECT_FALSE(std::filesystem::is_symlink(state / "pager.bin"));
+    EXPECT_EQ(capcodeValue(PagerImage(sim.memory()), 0), 4321);
+}
+
+TEST(Simulator, RefusesAPlantedMemoryLinkAndAFolderOthersMayWrite) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& state, const std::filesystem::path& victim)> plant;
+        std::string message;
+    } cases[] = {
+        {"memory is a link",
+         [](const auto& state, const auto& victim) { std::filesystem::create_symlink(victim, state / "pager.bin"); },
+         "it is a symbolic link"},
+        {"memory is a fifo",
+         [](const auto& state, const auto&) { ASSERT_EQ(::mkfifo((state / "pager.bin").c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"folder others may write", [](const auto& state, const auto&) { ::chmod(state.c_str(), 0777); },
+         "is not private: other users may write into it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Bytes secret(2048, 0x77);
+        test::writeFileBytes(dir / "victim", secret);
+        const auto state = dir / "state";
+        std::filesystem::create_directory(state);
+        c.plant(state, dir / "victim");
+        test::ensureApp();
+        QProcess sim;
+        sim.start(QL480_BINARY_DIR "/src/sim/ql480-sim",
+                  test::qargs({"--link", (dir / "link").string(), "--state-dir", state.string(), "--no-pace"}));
+        ASSERT_TRUE(sim.waitForFinished(10000)) << "the simulator started";
+        EXPECT_EQ(sim.exitCode(), 1);
+        EXPECT_TRUE(has(sim.readAllStandardError().toStdString(), c.message));
+        EXPECT_EQ(test::readFileBytes(dir / "victim"), secret);
+    }
+}
+
 TEST(CliLink, CheckSumErrorOnRead) {
     TempDir dir;
     Bytes image = sim::makePagerMemory({}, "", -1);
@@ -302,6 +466,7 @@ TEST(CliLink, InconsistentPagerIsReportedAndNotSaved) {
     const CliResult r = runCli({"read", "--port", sim.link.string(), out, "--read-pause", "0"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(has(r.err, "The data in this pager is wrong!(Error Code = 1)")) << r.err;
+    EXPECT_EQ(r.out, "");  // only the outcome: no "Read success!" before the error
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
