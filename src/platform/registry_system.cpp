@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "files/system_files.h"
 #include "ports_list.h"
 #include "registry_windows.h"
 
@@ -45,6 +46,20 @@ bool syncToDisk(const std::filesystem::path& path) {
 #endif
 }
 
+std::unique_ptr<FileHold> lockRegistryFile(const std::filesystem::path& file) {
+#ifdef _WIN32
+    (void)file;
+    return std::make_unique<FileHold>();
+#else
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    std::filesystem::path lockPath = file;
+    lockPath += ".lock";
+    std::string why;
+    return holdLockFile(lockPath.string(), why);
+#endif
+}
+
 SystemRegistry::SystemRegistry(PortList& ports) : SystemRegistry(ports, userRegistryFile()) {}
 
 SystemRegistry::SystemRegistry([[maybe_unused]] PortList& ports, [[maybe_unused]] const std::filesystem::path& file) {
@@ -53,7 +68,7 @@ SystemRegistry::SystemRegistry([[maybe_unused]] PortList& ports, [[maybe_unused]
     base_ = std::make_unique<WindowsRegistryStore>();
     top_ = base_.get();
 #else
-    base_ = std::make_unique<FileRegistryStore>(file, syncToDisk);
+    base_ = std::make_unique<FileRegistryStore>(file, syncToDisk, lockRegistryFile);
     view_ = std::make_unique<SerialCommRegistryStore>(*base_, serialCommLister(ports));
     top_ = view_.get();
 #endif

@@ -22,6 +22,10 @@ std::filesystem::path userRegistryFile();
 // Flushes a file or a folder to the disk (fsync); false when it could not.
 bool syncToDisk(const std::filesystem::path& path);
 
+// The lock every writer of the registry file takes: "<file>.lock" beside it (the folder made
+// when missing). nullptr when it cannot be had.
+std::unique_ptr<FileHold> lockRegistryFile(const std::filesystem::path& file);
+
 class SystemRegistry {
 public:
     explicit SystemRegistry(PortList& ports);

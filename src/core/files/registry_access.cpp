@@ -376,6 +376,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 int RegistryAccess::ImportFromRegText(const std::string& text) {
     createKeyIfDoesntExists_ = true;
+    importRefusal_.clear();
     std::vector<std::string> lines = splitLines(text);
     if (lines.empty() || upper(lines[0]) != "REGEDIT4") return 0;
 
@@ -390,6 +391,14 @@ int RegistryAccess::ImportFromRegText(const std::string& text) {
                 actions.push_back(KillKeyAction{path.substr(1)});
                 key.reset();
             } else {
+                // Nesting is limited, so that a hostile file cannot exhaust the store.
+                const auto names = splitSubKey(SplitKeyPath(path).subKey);
+                if (names && names->size() > kRegMaxKeyDepth) {
+                    importRefusal_ = "Line " + std::to_string(i + 1) + ": the key is nested " +
+                                     std::to_string(names->size()) + " levels deep; at most " +
+                                     std::to_string(kRegMaxKeyDepth) + " are allowed. Nothing was imported.";
+                    return 0;
+                }
                 key = path;
                 actions.push_back(CreateKeyAction{path});  // a key without values is kept too
             }

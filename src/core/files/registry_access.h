@@ -80,6 +80,8 @@ public:
     int ImportFromReg(const std::filesystem::path& sRegFile);
     // The same from text already in memory.
     int ImportFromRegText(const std::string& text);
+    // Why the last import changed nothing when a key was nested too deep (empty otherwise).
+    const std::string& importRefusal() const { return importRefusal_; }
 
     // Converts hex (string) into it's binary value... Blanks are ignored and the digits are
     // taken in pairs from the left; a lone last digit is a byte of its own; only the leading
@@ -97,6 +99,7 @@ private:
 
     RegistryStore& store_;
     bool createKeyIfDoesntExists_ = true;
+    std::string importRefusal_;
 };
 
 // The number of serial ports listed under "HKLM\HARDWARE\DEVICEMAP\SERIALCOMM" (0 when the

@@ -51,7 +51,10 @@ std::uint32_t fnv1a(const std::string& s) {
     return h;
 }
 
-const char* kFileHeader = "QL480-REGISTRY 1";
+// Version 1 named every key by its whole path (a file quadratic in the depth of the keys);
+// version 2 names a key by its depth and own name. Both are read; version 2 is written.
+const char* kFileHeaderV1 = "QL480-REGISTRY 1";
+const char* kFileHeader = "QL480-REGISTRY 2";
 
 }  // namespace
 
@@ -119,7 +122,7 @@ bool MemoryRegistryStore::createKey(RegRoot root, const std::string& subKey) {
     int r = static_cast<int>(root);
     if (r < 0 || r >= kRegRootCount) return false;
     auto names = splitSubKey(subKey);
-    if (!names) return false;
+    if (!names || names->size() > kRegMaxKeyDepth) return false;
     Key* key = &roots_[r];
     for (const auto& n : *names) {
         auto it = key->children.find(n);
@@ -206,24 +209,27 @@ bool MemoryRegistryStore::setReadOnly(RegRoot root, const std::string& subKey, b
 
 // File format, one record a line, every name and byte string in lower-case hex so that no
 // content can break a line:
-//   QL480-REGISTRY 1
-//   K <root> <hex of the sub-key path> <0|1 read-only>
+//   QL480-REGISTRY 2
+//   K <root> <depth> <hex of the key's own name> <0|1 read-only>   (depth 0: the root key; a key
+//                                                  of depth d belongs to the last key of depth d-1)
 //   V <type> <hex name> <hex data>          (values of the key above)
 //   END <record count> <FNV-1a of every line before this one>
+// Version 1 has "K <root> <hex of the sub-key path> <0|1>" instead.
 std::string MemoryRegistryStore::serialize() const {
     std::string body = std::string(kFileHeader) + "\n";
     std::size_t records = 0;
-    std::function<void(int, const std::string&, const Key&)> walk = [&](int r, const std::string& path,
-                                                                         const Key& key) {
-        body += "K " + std::to_string(r) + " x" + toHex(path) + " " + (key.readOnly ? "1" : "0") + "\n";
-        ++records;
-        for (const auto& v : key.values) {
-            body += "V " + std::to_string(v.type) + " x" + toHex(v.name) + " x" + toHex(v.data) + "\n";
+    std::function<void(int, std::size_t, const std::string&, const Key&)> walk =
+        [&](int r, std::size_t depth, const std::string& name, const Key& key) {
+            body += "K " + std::to_string(r) + " " + std::to_string(depth) + " x" + toHex(name) + " " +
+                    (key.readOnly ? "1" : "0") + "\n";
             ++records;
-        }
-        for (const auto& [name, child] : key.children) walk(r, path.empty() ? name : path + "\\" + name, child);
-    };
-    for (int r = 0; r < kRegRootCount; ++r) walk(r, "", roots_[r]);
+            for (const auto& v : key.values) {
+                body += "V " + std::to_string(v.type) + " x" + toHex(v.name) + " x" + toHex(v.data) + "\n";
+                ++records;
+            }
+            for (const auto& [childName, child] : key.children) walk(r, depth + 1, childName, child);
+        };
+    for (int r = 0; r < kRegRootCount; ++r) walk(r, 0, "", roots_[r]);
     return body + "END " + std::to_string(records) + " " + std::to_string(fnv1a(body)) + "\n";
 }
 
@@ -246,8 +252,11 @@ bool MemoryRegistryStore::parse(const std::string& text) {
     std::vector<Key> roots(kRegRootCount);
     std::istringstream in(body);
     std::string line;
-    if (!std::getline(in, line) || line != kFileHeader) return false;
+    if (!std::getline(in, line) || (line != kFileHeader && line != kFileHeaderV1)) return false;
+    const bool byDepth = line == kFileHeader;
     Key* current = nullptr;
+    std::vector<Key*> open;  // version 2: the last key read at each depth
+    int openRoot = -1;
     std::size_t records = 0;
     auto hexField = [](const std::string& field) -> std::optional<std::string> {
         if (field.empty() || field[0] != 'x') return std::nullopt;
@@ -255,18 +264,44 @@ bool MemoryRegistryStore::parse(const std::string& text) {
     };
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string kind, a, b, c, extra;
-        if (!(fields >> kind >> a >> b >> c) || (fields >> extra)) return false;
+        std::string kind, a, b, c, d, extra;
+        if (!(fields >> kind >> a >> b >> c)) return false;
+        if (kind == "K" && byDepth && !(fields >> d)) return false;
+        if (fields >> extra) return false;
         ++records;
         if (kind == "K") {
             if (a.size() != 1 || a[0] < '0' || a[0] >= '0' + kRegRootCount) return false;
-            auto path = hexField(b);
-            if (!path || (c != "0" && c != "1")) return false;
-            auto names = splitSubKey(*path);
-            if (!names) return false;
-            Key* key = &roots[a[0] - '0'];
-            for (const auto& n : *names) key = &key->children[n];
-            key->readOnly = c == "1";
+            const int root = a[0] - '0';
+            const std::string& readOnly = byDepth ? d : c;
+            if (readOnly != "0" && readOnly != "1") return false;
+            Key* key = nullptr;
+            if (byDepth) {
+                if (!allDigits(b) || b.size() > 4) return false;
+                const std::size_t depth = static_cast<std::size_t>(std::stoul(b));
+                auto name = hexField(c);
+                if (!name || depth > kRegMaxKeyDepth) return false;
+                if (depth == 0) {
+                    if (!name->empty()) return false;
+                    key = &roots[static_cast<std::size_t>(root)];
+                    openRoot = root;
+                    open.assign(1, key);
+                } else {
+                    if (root != openRoot || depth > open.size() || name->empty() ||
+                        name->find('\\') != std::string::npos)
+                        return false;
+                    key = &open[depth - 1]->children[*name];
+                    open.resize(depth);
+                    open.push_back(key);
+                }
+            } else {
+                auto path = hexField(b);
+                if (!path) return false;
+                auto names = splitSubKey(*path);
+                if (!names || names->size() > kRegMaxKeyDepth) return false;
+                key = &roots[static_cast<std::size_t>(root)];
+                for (const auto& n : *names) key = &key->children[n];
+            }
+            key->readOnly = readOnly == "1";
             current = key;
         } else if (kind == "V") {
             if (!current || a.empty() || a.size() > 10 ||
@@ -290,8 +325,8 @@ bool MemoryRegistryStore::parse(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // FileRegistryStore
 
-FileRegistryStore::FileRegistryStore(std::filesystem::path file, SyncHook sync)
-    : file_(std::move(file)), sync_(std::move(sync)) {}
+FileRegistryStore::FileRegistryStore(std::filesystem::path file, SyncHook sync, LockHook lock)
+    : file_(std::move(file)), sync_(std::move(sync)), lock_(std::move(lock)) {}
 
 bool FileRegistryStore::load() {
     std::error_code ec;
@@ -370,6 +405,16 @@ bool FileRegistryStore::save() {
 
 template <class F>
 bool FileRegistryStore::change(F&& f) {
+    // Another writer may have saved since the last read: read again under the lock.
+    std::unique_ptr<FileHold> hold;
+    if (lock_) {
+        hold = lock_(file_);
+        if (!hold) {
+            error_ = "cannot lock " + file_.string() + "; another program keeps it";
+            return false;
+        }
+        loaded_ = false;
+    }
     if (!load()) return false;
     MemoryRegistryStore before = tree_;
     if (!f(tree_)) return false;

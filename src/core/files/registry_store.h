@@ -12,11 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "file_system.h"
+
 namespace ql480 {
 
 // The predefined root keys, in the order of their short names HKCU, HKLM, HKCR, HKUS, HKPD, HKDD, HKCC.
 enum class RegRoot : int { CurrentUser, LocalMachine, ClassesRoot, Users, PerformanceData, DynData, CurrentConfig };
 inline constexpr int kRegRootCount = 7;
+
+// Keys nest at most this many levels below their root key, as in the system registry; a
+// deeper key is never created, read from a store file or imported.
+inline constexpr std::size_t kRegMaxKeyDepth = 512;
 
 // Access asked for when a key is opened. Default is what a plain open grants.
 enum class RegAccess { Default, Read, Write, Full };
@@ -115,14 +121,19 @@ private:
 
 // Keeps the tree in one file, rewritten whole on every change: written to "<file>.tmp", made
 // durable by the sync hook, then renamed over the file, so the file always holds the last
-// complete content. Reads pick up changes another process made to the file.
+// complete content. Reads pick up changes another process made to the file. Each change reads
+// the file again and saves it under the lock hook's lock, so two writers lose no update. The
+// file grows with the keys and values it holds (each key names only its parent's depth).
 class FileRegistryStore : public RegistryStore {
 public:
     // Called with a file (and then with its folder) that must reach the disk before the rename
     // is trusted; returns false when it could not. Empty = no syncing.
     using SyncHook = std::function<bool(const std::filesystem::path&)>;
+    // Takes an exclusive lock that every writer of `file` takes, held while the returned object
+    // lives; nullptr when it cannot be had. Empty = no locking (one writer only).
+    using LockHook = std::function<std::unique_ptr<FileHold>(const std::filesystem::path& file)>;
 
-    explicit FileRegistryStore(std::filesystem::path file, SyncHook sync = {});
+    explicit FileRegistryStore(std::filesystem::path file, SyncHook sync = {}, LockHook lock = {});
 
     bool openKey(RegRoot root, const std::string& subKey, RegAccess access) override;
     bool createKey(RegRoot root, const std::string& subKey) override;
@@ -148,6 +159,7 @@ private:
 
     std::filesystem::path file_;
     SyncHook sync_;
+    LockHook lock_;
     MemoryRegistryStore tree_;
     bool loaded_ = false;
     std::optional<std::filesystem::file_time_type> stamp_;

@@ -304,6 +304,17 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::string& 
     }
 }
 
+std::optional<FileLock> FileLock::acquireLockFile(const std::string& lockPath, std::string& error,
+                                                  std::chrono::milliseconds patience) {
+    const int fd = ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = reason(errno);
+        return std::nullopt;
+    }
+    ::close(fd);
+    return acquire(lockPath, error, patience);
+}
+
 FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {

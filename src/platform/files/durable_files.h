@@ -87,6 +87,10 @@ public:
     // be had (or the path is not a regular file).
     static std::optional<FileLock> acquire(const std::string& path, std::string& error,
                                            std::chrono::milliseconds patience = std::chrono::seconds(30));
+    // The same on a lock file of its own (made when missing, never followed when it is a link),
+    // for data that has no file yet or whose file is replaced on every save.
+    static std::optional<FileLock> acquireLockFile(const std::string& lockPath, std::string& error,
+                                                   std::chrono::milliseconds patience = std::chrono::seconds(30));
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;
     FileLock(const FileLock&) = delete;

@@ -55,6 +55,12 @@ std::unique_ptr<FileHold> SystemFileSystem::lock(const std::string& path, std::s
     return std::make_unique<HeldLock>(std::move(*held));
 }
 
+std::unique_ptr<FileHold> holdLockFile(const std::string& lockPath, std::string& error) {
+    auto held = FileLock::acquireLockFile(lockPath, error);
+    if (!held) return nullptr;
+    return std::make_unique<HeldLock>(std::move(*held));
+}
+
 FileSystem& systemFileSystem() {
     static SystemFileSystem files;
     return files;

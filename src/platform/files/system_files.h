@@ -12,6 +12,10 @@ public:
     std::unique_ptr<FileHold> lock(const std::string& path, std::string& error) override;
 };
 
+// Holds FileLock::acquireLockFile(lockPath) as the core's FileHold; nullptr with `error` set
+// when it cannot be had.
+std::unique_ptr<FileHold> holdLockFile(const std::string& lockPath, std::string& error);
+
 // The one the programs use.
 FileSystem& systemFileSystem();
 
