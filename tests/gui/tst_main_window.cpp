@@ -251,10 +251,16 @@ private slots:
         QFETCH(bool, create);
         QFETCH(QString, message);
         Form1& w = open();
+        // A file is open already: the refused one must not take its place.
+        const QString current = path("current.tbl");
+        const QByteArray currentBytes = band0Table(current);
+        w.chooseOpenFile = [&] { return current; };
+        w.mnuLBFF_Click();
         const QString file = path("candidate.tbl");
         if (create) writeAll(file, content);
         const PagerImage before = w.state().image;
         const QString shownBefore = caption();
+        QVERIFY(shownBefore.endsWith(QStringLiteral("[") + current + QStringLiteral("]")));
         w.chooseOpenFile = [&] { return file; };
         sink_.clear();
         w.action(QStringLiteral("mnuLBFF"))->trigger();
@@ -263,7 +269,29 @@ private slots:
         QCOMPARE(sink_.texts(), QStringList{message});
         QVERIFY(w.state().image == before);
         QCOMPARE(caption(), shownBefore);
-        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
+        QCOMPARE(QString::fromStdString(w.state().tablePath), current);
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
+        // Save writes where the caption says; the refused file stays as it was.
+        image()[0x2E] = 3;
+        w.action(QStringLiteral("mnuSBTF"))->trigger();
+        QCOMPARE(readAll(current).at(0x2E), char(3));
+        QCOMPARE(readAll(current).size(), currentBytes.size());
+        if (create) QCOMPARE(readAll(file), content);
+        else QVERIFY(!QFileInfo::exists(file));
+    }
+
+    void saveAsFailureKeepsTheCurrentFile() {
+        Form1& w = open();
+        w.chooseSaveFile = [&] { return path("no-such-folder/x.tbl"); };
+        w.mnuSA_Click();
+        QCOMPARE(sink_.messages.size(), std::size_t{1});
+        // The caption names no file; Save still writes default.tbl of the program folder.
+        QVERIFY(!caption().contains(QLatin1Char('[')));
+        sink_.clear();
+        w.mnuSBTF_Click();
+        QVERIFY(sink_.messages.empty());
+        QCOMPARE(readAll(path("default.tbl")).size(), 2048);
+        QVERIFY(caption().endsWith(QStringLiteral("[") + path("default.tbl") + QStringLiteral("]")));
     }
 
     void captionAfterTwoLoads() {

@@ -81,7 +81,6 @@ Outcome openTableFile(ProgramState& s, const std::string& path, FileSystem& file
         if (!file.error.empty()) return cannotRead(full, file.error);
         return Outcome::refused(std::string(kMsgFileNotExist), Icon::None);
     }
-    s.tablePath = full;
     if (file.kind == FileKind::Directory) return cannotRead(full, reason(EISDIR));
     if (file.kind != FileKind::Regular) return cannotRead(full, "it is not a regular file");
     if (!file.error.empty()) return cannotRead(full, file.error);
@@ -90,6 +89,7 @@ Outcome openTableFile(ProgramState& s, const std::string& path, FileSystem& file
     Outcome o = testTableContent(file.length, file.bytes, s.settings.ignoreFileCheck, full, buffer);
     if (!o) return o;
     s.image = std::move(buffer);
+    s.tablePath = full;
     selectBandFromImage(s);
     return o;
 }
@@ -105,7 +105,6 @@ Outcome replaceableTableFile(const std::string& full, FileSystem& files) {
 
 Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& files) {
     const std::string full = fullTablePath(path);
-    s.tablePath = full;
     if (s.image.size() != kTableFileSize)
         return Outcome::refused("The configuration holds " + std::to_string(s.image.size()) +
                                     " bytes (read from an old-format pager) and cannot be saved as a table file. "
@@ -115,6 +114,9 @@ Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& file
     storeChecksum(s.image, fileChecksum(s.image));
     const std::string why = files.replace(full, s.image.bytes());
     if (!why.empty()) return cannotWrite(full, why);
+    // The current file changes only with a file actually written, so that Save keeps
+    // writing where the caption says.
+    s.tablePath = full;
     return Outcome::done();
 }
 

@@ -36,19 +36,19 @@ Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t>
 // (init_ctl) and updates its caption with captionWithPath(caption, s.tablePath).
 Outcome openTableBytes(ProgramState& s, std::span<const std::uint8_t> fileBytes, const std::string& path);
 
-// Open from disk. A missing file is refused with kMsgFileNotExist and changes nothing; once the
-// file is found, s.tablePath becomes its full path (even if a test then refuses it). Anything but
-// a regular file (a FIFO, a device, a folder) is refused at once without reading it, and a file
-// whose size fails the size test is refused without reading it. A file that cannot be read is
-// refused with a message naming the file and the reason.
+// Open from disk. A refusal changes nothing (neither the image nor s.tablePath): a missing
+// file is refused with kMsgFileNotExist; anything but a regular file (a FIFO, a device, a
+// folder) at once without reading it, and a file whose size fails the size test without
+// reading it; a file that cannot be read with a message naming the file and the reason.
+// On success s.tablePath becomes the file's full path.
 Outcome openTableFile(ProgramState& s, const std::string& path, FileSystem& files);
 
-// Save / Save As: s.tablePath becomes the full path, the checksum goes into the image's last
-// two bytes and the file is replaced whole, atomically and durably (a failed save leaves an
-// existing file as it was and reports why), keeping its owner, group and mode. Only a regular
-// file is ever replaced; a read-only one is refused with "PATH is read-only". An image that is not
-// 2048 bytes (an old-format pager read) is refused with a message and nothing is written or
-// changed but s.tablePath.
+// Save / Save As: the checksum goes into the image's last two bytes and the file is replaced
+// whole, atomically and durably, keeping its owner, group and mode; then s.tablePath becomes
+// the full path. A failed save leaves an existing file and s.tablePath as they were and
+// reports why. Only a regular file is ever replaced; a read-only one is refused with "PATH is
+// read-only". An image that is not 2048 bytes (an old-format pager read) is refused with a
+// message and nothing is written or changed.
 Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& files);
 
 // Why `path` may not be replaced by a save (not a regular file, read-only), as the refusal the

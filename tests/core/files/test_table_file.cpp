@@ -101,8 +101,9 @@ TEST(TableFileOpen, TestsRunInOrderWithExactMessages) {
         EXPECT_EQ(o.ok, expected.empty());
         EXPECT_EQ(o.message, expected);
         EXPECT_EQ(o.icon, Icon::None);
-        // TablePath follows the file as soon as it is found, whatever the tests say.
-        EXPECT_EQ(s.tablePath, file.string());
+        // A refused file changes nothing, not even the current file name (Save would
+        // otherwise overwrite the refused file); an accepted one becomes the current file.
+        EXPECT_EQ(s.tablePath, o.ok ? file.string() : "/before");
         if (!o.ok) {
             EXPECT_EQ(s.image, before);
             EXPECT_EQ(s.band, 1);
@@ -175,6 +176,7 @@ TEST(TableFileOpen, UnreadableFileIsReportedNotSilent) {
     EXPECT_NE(o.message.find("cannot be read"), std::string::npos) << o.message;
     EXPECT_NE(o.message.find("folder.tbl"), std::string::npos);
     EXPECT_EQ(s.image[0], 0x5A);
+    EXPECT_EQ(s.tablePath, "/before");
 
     writeFileBytes(dir / "locked.tbl", validFile());
     fs::permissions(dir / "locked.tbl", fs::perms::none);
@@ -300,7 +302,7 @@ TEST(TableFileSave, OldFormatImageIsRefusedWithMessage) {
     EXPECT_NE(o.message.find("2016 bytes"), std::string::npos) << o.message;
     EXPECT_EQ(s.image, before);            // checksum bytes not touched
     EXPECT_EQ(readFileBytes(file), old);   // existing file untouched
-    EXPECT_EQ(s.tablePath, file.string());
+    EXPECT_EQ(s.tablePath, "");            // nor the current file name
     Outcome none = saveTableFile(s, (dir / "new.tbl").string(), files());
     EXPECT_FALSE(none.ok);
     EXPECT_FALSE(fs::exists(dir / "new.tbl"));
@@ -336,9 +338,11 @@ TEST(TableFileSave, MissingFolderIsReported) {
     TempDir dir;
     ProgramState s;
     s.image = buildDefaultImage();
+    s.tablePath = "/before";
     Outcome o = saveTableFile(s, (dir / "no" / "such" / "x.tbl").string(), files());
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("No such file or directory"), std::string::npos) << o.message;
+    EXPECT_EQ(s.tablePath, "/before");  // the next Save still goes to the current file
 }
 
 TEST(TableFileSave, ReadOnlyFolderKeepsExistingFile) {
