@@ -10,11 +10,14 @@
 #include "app/screenshot.h"
 #include "app/site_config.h"
 #include "editor/frequency_pll.h"
+#include "editor/image_check.h"
 #include "editor/prompts.h"
 #include "editor/startup.h"
 #include "editor/layout.h"
 #include "files/table_file.h"
+#include "image/address_map.h"
 #include "image/default_images.h"
+#include "link/transfer.h"
 #include "platform/files/system_files.h"
 #include "widgets/ctl_eb_slider.h"
 #include "widgets/splash_about.h"
@@ -523,6 +526,51 @@ private slots:
         for (int k = 0; k < 7; ++k)
             QCOMPARE(c<QCheckBox>(QStringLiteral("chkMenu_%1").arg(k))->isChecked(), bool(checkedMask & (1 << k)));
         QCOMPARE(c<QWidget>("cboTone")->isHidden(), !(checkedMask & 0x40));
+    }
+
+    // Each image check as the window's refresh and the command line's refresh record it: the
+    // same code, so the same "The data in this pager is wrong!" message, from the image alone.
+    // The steps after the controls fail only in an image shorter than their fields, where the
+    // controls fail as well and the code is 1.
+    void refreshRecordsTheImageCheckAsTheCommandLine_data() {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("size");  // the default image cut to this size; 0 = whole
+        QTest::addColumn<int>("code");
+        QTest::newRow("1 controls") << 1 << 0 << 1;
+        QTest::newRow("2 capcodes") << 2 << addr::kCapcodes + 31 << 1;
+        QTest::newRow("3 base frequency") << 3 << 0 << 3;
+        QTest::newRow("4 prompts") << 4 << 0 << 4;
+        QTest::newRow("5 source prompts") << 5 << addr::kSourceUsed + 31 << 1;
+        QTest::newRow("6 display types") << 6 << addr::kDisplayType + 31 << 1;
+        QTest::newRow("7 message types") << 7 << addr::kMessageType + 31 << 1;
+        QTest::newRow("8 priorities") << 8 << addr::kPriorityFlags + 3 << 1;
+        QTest::newRow("9 password") << 9 << addr::kPassword + 3 << 1;
+        QTest::newRow("10 battery levels") << 10 << addr::kBatteryHigh << 1;
+        QTest::newRow("11 alert lengths") << 11 << addr::kPersonalAlertLength << 1;
+    }
+    void refreshRecordsTheImageCheckAsTheCommandLine() {
+        QFETCH(int, step);
+        QFETCH(int, size);
+        QFETCH(int, code);
+        PagerImage im = buildDefaultImage();
+        if (step == 1) im[addr::kMenuSlots + 3] = 0x0E;
+        if (step == 3) im.setBE(addr::kBaseFrequency, 4, 0xFFFFFFFF);
+        if (step == 4) im[addr::kSourcePrompts + 31 * addr::kPromptRecordSize + 1] = 100;
+        if (size) im.bytes().resize(static_cast<std::size_t>(size));
+        QVERIFY(checkImage(im).failed[static_cast<std::size_t>(step)]);
+
+        Form1& w = open();
+        w.state().image = im;
+        w.state().imageCheckCode = 0;
+        w.init_ctl();
+        ProgramState cli = startupState(SiteSettings{});
+        cli.image = im;
+        cli.imageCheckCode = 0;
+        ql480::init_ctl(cli);
+        QCOMPARE(w.state().imageCheckCode, code);
+        QCOMPARE(cli.imageCheckCode, code);
+        QCOMPARE(validateImage(im), code);
+        QCOMPARE(wrongDataMessage(w.state().imageCheckCode), wrongDataMessage(cli.imageCheckCode));
     }
 
     void contrastSlider() {

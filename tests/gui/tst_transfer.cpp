@@ -432,6 +432,51 @@ private slots:
         QVERIFY(w.isWindowModified());
     }
 
+    // The command line and the window keep or refuse the same pagers, with the same message:
+    // a pager per image check that a read can meet (the other checks fail only for images
+    // shorter than any pager's memory, see the main window's refresh test).
+    void readRefusesWhatTheCommandLineRefuses_data() {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("change");
+        QTest::newRow("accepted") << 0 << 0;
+        QTest::newRow("1 baud field with no item") << 1 << 1;
+        QTest::newRow("1 menu slot outside 7..13") << 1 << 2;
+        QTest::newRow("3 base frequency too high") << 3 << 3;
+        QTest::newRow("4 prompt record past the end") << 4 << 4;
+    }
+    void readRefusesWhatTheCommandLineRefuses() {
+        QFETCH(int, code);
+        QFETCH(int, change);
+        PagerImage pager = startupState(SiteSettings{}).image;
+        switch (change) {
+            case 1: pager.setField(addr::kBaud61, 3, 3, 2); break;
+            case 2: pager[addr::kMenuSlots + 3] = 0x0E; break;
+            case 3: pager.setBE(addr::kBaseFrequency, 4, 0xFFFFFFFF); break;
+            case 4: pager[addr::kSourcePrompts + 31 * addr::kPromptRecordSize + 1] = 100; break;
+            default: break;
+        }
+        test::writeFileBytes(*dir_ / "pager.tbl", pager.bytes());
+        startSim({"--image", (*dir_ / "pager.tbl").string(), "--firmware", "55"});
+        const QString wrong = QStringLiteral("The data in this pager is wrong!(Error Code = %1)").arg(code);
+
+        const std::string out = (*dir_ / "read.tbl").string();
+        const test::CliResult cli = test::runCli({"read", "--port", linkPath(), out, "--read-pause", "0"});
+        const QString said = QString::fromStdString(cli.out + cli.err);
+        Form1& w = open();
+        w.mnuEntire_Click();
+        if (code == 0) {
+            QCOMPARE(cli.code, 0);
+            QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+            QVERIFY(!said.contains(QStringLiteral("is wrong")));
+            QCOMPARE(w.state().imageCheckCode, 0);
+        } else {
+            QCOMPARE(cli.code, 1);
+            QVERIFY2(said.contains(wrong), qPrintable(said));
+            QVERIFY2(sink_.texts().contains(wrong), qPrintable(sink_.texts().join('|')));
+            QVERIFY(!QFileInfo::exists(QString::fromStdString(out)));
+        }
+    }
+
     void verifyFindsAChangedPager() {
         startSim();
         Form1& w = open();

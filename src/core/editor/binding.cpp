@@ -1,10 +1,12 @@
 #include "binding.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "frequency_pll.h"
 #include "image/address_map.h"
 #include "language_logo.h"
+#include "options.h"
 #include "prompts.h"
 
 namespace ql480 {
@@ -188,32 +190,31 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control) {
     }
 }
 
-void init_ctl(ProgramState& s) {
-    // Bound selectors: a field value with no item stops the refresh. Only the baud selector's
-    // click has effects on the image (the baud-dependent fields), when the shown rate changes.
-    for (const auto& c : boundControls(s.settings)) {
-        if (c.tag.kind != FieldKind::Cbo && c.tag.kind != FieldKind::CboBaud) continue;
-        const int v = shownValue(s.image, c.tag);
-        if (v >= static_cast<int>(c.items.size())) {
-            s.imageCheckCode = 1;
-            return;
+ImageCheck init_ctl(ProgramState& s) {
+    // The verdict on the image comes from its checks; the steps below only stop where the
+    // refresh stops on an image it cannot show.
+    const ImageCheck check = checkImage(s.image);
+    if (check.code != 0) s.imageCheckCode = check.code;
+    try {
+        // Bound selectors: a field value with no item stops the refresh. Only the baud
+        // selector's click has effects on the image (the baud-dependent fields), when the
+        // shown rate changes.
+        for (const auto& c : boundControls(s.settings)) {
+            if (c.tag.kind != FieldKind::Cbo && c.tag.kind != FieldKind::CboBaud) continue;
+            const int v = shownValue(s.image, c.tag);
+            if (v >= static_cast<int>(c.items.size())) return check;
+            if (c.tag.kind == FieldKind::CboBaud) setBaudIndex(s, v);
         }
-        if (c.tag.kind == FieldKind::CboBaud) setBaudIndex(s, v);
+        // Logo and language selectors.
+        readLanguageLogo(s);
+        // Pager menu slots: 0x20 or an item code 7..13.
+        if (check.failed[static_cast<int>(ImageCheckCode::Controls)]) return check;
+        read_BaseFreq(s);
+        read_freq(s);
+    } catch (const ImageError&) {
+        // Only an image shorter than the fields gets here; its check code says so.
     }
-    // Logo and language selectors.
-    readLanguageLogo(s);
-    // Pager menu slots: 0x20 or an item code 7..13.
-    for (int a = addr::kMenuSlots; a < addr::kMenuSlots + 7; ++a) {
-        const int b = s.image[a];
-        if (b != 0x20 && (b < 7 || b > 13)) {
-            s.imageCheckCode = 1;
-            return;
-        }
-    }
-    read_BaseFreq(s);
-    read_freq(s);
-    std::array<std::string, kPromptBoxCount> boxes;
-    if (int code = read_prompt(s.image, boxes); code != 0) s.imageCheckCode = code;
+    return check;
 }
 
 void refreshAfterLoad(ProgramState& s) {

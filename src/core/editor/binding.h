@@ -9,6 +9,7 @@
 #include "../outcome.h"
 #include "../program_state.h"
 #include "../site_settings.h"
+#include "image_check.h"
 #include "image/field_tag.h"
 #include "image/pager_image.h"
 
@@ -78,11 +79,11 @@ void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick = false);
 bool boundControlVisible(const ProgramState& s, const BoundControl& control);
 
 // Refreshes everything the window mirrors from the image (the capcode entries are read from
-// the image directly): the baud selector (its click runs when the shown rate changes), the logo
-// and language selectors, then the base frequency, the frequency entry and the PLL box.
-// A field value with no list item or a menu slot outside 7..13 and 0x20 sets
-// s.imageCheckCode = 1 and stops the refresh there.
-void init_ctl(ProgramState& s);
+// the image directly): the baud selector (its click runs when the shown rate changes), the
+// logo and language selectors, then the base frequency, the frequency entry and the PLL box.
+// The image's check code (checkImage) goes into s.imageCheckCode when it is not 0; a failure
+// of the controls (code 1) stops the refresh before the read-back steps. Returns the checks.
+ImageCheck init_ctl(ProgramState& s);
 // The refresh after a file was opened or a pager read (once the band selectors were set from
 // the image): init_ctl with s.refreshFromImage set, so the channel-step selector of band 2 or 3
 // follows the stored spacing too.

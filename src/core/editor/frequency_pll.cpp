@@ -6,6 +6,7 @@
 
 #include "binding.h"
 #include "image/address_map.h"
+#include "image_check.h"
 #include "image/field_tag.h"
 #include "numeric.h"
 
@@ -327,12 +328,9 @@ Outcome txtFreq_LostFocus(ProgramState& s) {
 }
 
 void read_BaseFreq(ProgramState& s) {
-    const std::uint32_t b = s.image.getBE(addr::kBaseFrequency, 4);
-    if (b > 21474836u) {  // b x 100 does not fit a 32-bit signed number
-        s.imageCheckCode = 3;
-        return;
-    }
-    s.baseFrequencyHz = static_cast<std::int64_t>(b) * 100;
+    // A base frequency too high to show keeps the previous one (the image's check code 3).
+    if (!baseFrequencyFits(s.image)) return;
+    s.baseFrequencyHz = static_cast<std::int64_t>(s.image.getBE(addr::kBaseFrequency, 4)) * 100;
 }
 
 void read_freq(ProgramState& s) {

@@ -69,7 +69,7 @@ Outcome txtFreq_LostFocus(ProgramState& s);
 // numeric!" and the stored frequency comes back.
 Outcome txtFreq_KeyUp(ProgramState& s);
 
-// Read-back: base frequency (keeps it in hertz; overflow sets s.imageCheckCode = 3), the frequency
+// Read-back: base frequency (kept in hertz; one too high to show keeps the previous), the frequency
 // entry text, the PLL box and the channel-step selectors.
 void read_BaseFreq(ProgramState& s);
 void read_freq(ProgramState& s);

@@ -1,5 +1,6 @@
 #include "lpt_link.h"
 
+#include "../editor/image_check.h"
 #include "../image/address_map.h"
 #include "../image/band_recognition.h"
 
@@ -312,10 +313,13 @@ void LptLink::loadedImageChecks() {
     PagerImage& image = state_.image;
     selectBandFromImage(state_);
     from_pager_charset(image);
+    // Whether the editor can show the image is decided by the image alone, whoever refreshes.
+    const int check = validateImage(image);
     state_.imageCheckCode = 0;
     state_.refreshFromImage = true;
     if (hooks_.refreshControls) hooks_.refreshControls(state_);
     state_.refreshFromImage = false;
+    state_.imageCheckCode = check;
     if (state_.imageCheckCode != 0) {
         op_.message(wrongDataMessage(state_.imageCheckCode), Icon::None);
         state_.image = PagerImage(PagerImage::kNormalSize);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "../editor/image_check.h"
 #include "../editor/numeric.h"
 #include "../image/address_map.h"
 #include "../image/band_recognition.h"
@@ -211,12 +212,15 @@ bool usb_readall(Transfer& t, int first, int& last) {
     link.op.message("Read success!", Icon::None);
     selectBandFromImage(s);
     from_pager_charset(s.image);
+    // Whether the editor can show the image is decided by the image alone, whoever refreshes.
+    const int check = validateImage(s.image);
     s.imageCheckCode = 0;
     if (t.hooks.refreshControls) {
         s.refreshFromImage = true;
         t.hooks.refreshControls(s);
         s.refreshFromImage = false;
     }
+    s.imageCheckCode = check;
     if (s.imageCheckCode != 0) {
         link.op.message(wrongDataMessage(s.imageCheckCode), Icon::None);
         s.image = PagerImage(PagerImage::kNormalSize);

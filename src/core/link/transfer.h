@@ -17,8 +17,8 @@ namespace ql480 {
 struct TransferHooks {
     // Recomputes the synthesizer fields for the firmware generation (txtFreq_LostFocus).
     std::function<Outcome(ProgramState&)> recomputeSynthesizer;
-    // Refreshes every control from the image (init_ctl); leaves imageCheckCode non-zero when
-    // the image does not fit the controls.
+    // Refreshes every control from the image (init_ctl). Whether a read image is kept is
+    // decided by its checks (validateImage), not by the refresh.
     std::function<void(ProgramState&)> refreshControls;
     // Increases capcode index+1 by one (set_capcode), reporting a refusal itself.
     std::function<void(ProgramState&, Operator&, int index)> increaseCapcode;

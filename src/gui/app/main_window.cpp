@@ -352,12 +352,10 @@ void Form1::init_ctl() {
     refreshing_ = true;
     // 1. Capcodes.
     read_capcode();
-    // The rules' refresh of what the window mirrors (baud fields, logo and language, frequency).
-    const int previousCode = state_.imageCheckCode;
-    state_.imageCheckCode = 0;
-    ql480::init_ctl(state_);
-    const bool coreFailed = state_.imageCheckCode == 1;
-    if (state_.imageCheckCode == 0) state_.imageCheckCode = previousCode;
+    // The rules' refresh of what the window mirrors (baud fields, logo and language, frequency);
+    // it records the image's check code, which the window's own steps leave as it is.
+    const ImageCheck check = ql480::init_ctl(state_);
+    const bool controlsFail = check.failed[static_cast<int>(ImageCheckCode::Controls)];
 
     // 2. Every bound control in window order.
     bool failed = false;
@@ -384,13 +382,12 @@ void Form1::init_ctl() {
                 const QSignalBlocker block(combo);
                 combo->setCurrentIndex(v);
             }
-        } catch (const std::exception&) {
-            failed = true;
+        } catch (const ImageError&) {
+            failed = true;  // a field outside the image
             break;
         }
     }
-    if (failed || coreFailed) {
-        state_.imageCheckCode = 1;
+    if (failed || controlsFail) {
         refreshing_ = false;
         return;
     }
@@ -467,7 +464,7 @@ void Form1::refreshDisplays() {
     {
         std::array<std::string, kPromptBoxCount> boxes;
         for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = txtPrompt[i]->text().toStdString();
-        if (const int code = read_prompt(image, boxes); code != 0) state_.imageCheckCode = code;
+        read_prompt(image, boxes);
         for (int i = 0; i < kPromptBoxCount; ++i) {
             const QSignalBlocker block(txtPrompt[i]);
             txtPrompt[i]->setText(qs(boxes[i]));
@@ -485,32 +482,32 @@ void Form1::refreshDisplays() {
             chkSource[i]->setEnabled(view.switchesEnabled && !writeMode());
             txtPrompt[i]->setEnabled(view.boxEnabled[k] && !writeMode());
         }
-    } catch (const std::exception&) {
-        state_.imageCheckCode = 5;
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
     }
     // Function-bit summaries.
-    const std::pair<std::string (*)(const PagerImage&, int), int> summaries[] = {{read_Disp, 6}, {read_Type, 7}, {read_Pri, 8}};
+    std::string (*const summaries[])(const PagerImage&, int) = {read_Disp, read_Type, read_Pri};
     std::array<QLabel*, 8>* targets[] = {&tlblDisp, &tlblType, &tlblPri};
     for (int s = 0; s < 3; ++s) {
         try {
-            for (int i = 0; i < kCapcodeCount; ++i) (*targets[s])[i]->setText(qs(summaries[s].first(image, i)));
-        } catch (const std::exception&) {
-            state_.imageCheckCode = summaries[s].second;
+            for (int i = 0; i < kCapcodeCount; ++i) (*targets[s])[i]->setText(qs(summaries[s](image, i)));
+        } catch (const ImageError&) {
+            // A field outside the image ends this step; the image's check code tells.
         }
     }
     // Password, battery levels, alert lengths, tone and zoom.
     try {
         if (!txtPass->hasFocus()) txtPass->setText(qs(read_pass(image)));
-    } catch (const std::exception&) {
-        state_.imageCheckCode = 9;
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
     }
     try {
         for (int k = 0; k < 3; ++k) {
             const QSignalBlocker block(cboBatLev[k]);
             if (auto item = read_BatLev(image, k)) cboBatLev[k]->setCurrentIndex(*item);
         }
-    } catch (const std::exception&) {
-        state_.imageCheckCode = 10;
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
     }
     try {
         const AlertStatus alert = read_Alert(image);
@@ -518,8 +515,8 @@ void Form1::refreshDisplays() {
             if (alert.length[k]) lblLength[k]->setText(qs(*alert.length[k]));
             if (alert.memory[k]) lblMemory[k]->setText(qs(*alert.memory[k]));
         }
-    } catch (const std::exception&) {
-        state_.imageCheckCode = 11;
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
     }
     {
         const QSignalBlocker a(cboTone), b(cboZoom);

@@ -72,7 +72,7 @@ void setPromptLimit(Form1& w, int index, int limit, qsizetype shownLength) {
 void showPrompts(Form1& w) {
     std::array<std::string, kPromptBoxCount> boxes;
     for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = text(w.txtPrompt[i]);
-    if (const int code = read_prompt(w.state().image, boxes); code != 0) w.state().imageCheckCode = code;
+    read_prompt(w.state().image, boxes);
     for (int i = 0; i < kPromptBoxCount; ++i) {
         const QSignalBlocker block(w.txtPrompt[i]);
         const QString shown = qs(boxes[i]);
@@ -95,8 +95,8 @@ void showSourcePrompts(Form1& w) {
             w.chkSource[i]->setEnabled(view.switchesEnabled && editable);
             w.txtPrompt[i]->setEnabled(view.boxEnabled[k] && editable);
         }
-    } catch (const std::exception&) {
-        w.state().imageCheckCode = 5;
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
     }
 }
 
@@ -226,8 +226,8 @@ void Form1::read_capcode() {
             const QSignalBlocker block(txtAddr[i]);
             txtAddr[i]->setText(qs(codes[i]));
         }
-    } catch (const std::exception&) {
-        state_.imageCheckCode = 2;
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
     }
 }
 

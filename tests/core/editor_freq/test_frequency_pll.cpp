@@ -337,9 +337,10 @@ TEST(PllDisplay, BaseFrequencyOverflowSetsCheckCode3) {
     EXPECT_EQ(s.baseFrequencyHz, 130000000);
     s.image.setBE(0x64, 4, 21474837);
     read_BaseFreq(s);
-    EXPECT_EQ(s.imageCheckCode, 3);
     EXPECT_EQ(s.baseFrequencyHz, 130000000) << "the previous base frequency stays";
     EXPECT_EQ(pllDisplay(s).bfreq, "1300000");
+    init_ctl(s);
+    EXPECT_EQ(s.imageCheckCode, 3);
 }
 
 TEST(BandSelector, EachBandAppliesItsDefaults) {

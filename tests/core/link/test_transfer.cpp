@@ -375,13 +375,19 @@ TEST(Read, AnotherModelIsRefused) {
 }
 
 TEST(Read, InconsistentImageIsZeroFilled) {
-    Rig rig;
+    // A base frequency too high to show: the image's own check refuses it, whatever the
+    // refresh records.
+    PagerImage m(pagerMemory());
+    m.setBE(addr::kBaseFrequency, 4, 0xFFFFFFFF);
+    storeChecksum(m, pagerChecksum(m));
+    Rig rig(Mode::Board, m.bytes());
     int calls = 0;
     rig.hooks.refreshControls = [&](ProgramState& s) {
-        if (++calls == 1) s.imageCheckCode = 2;
+        ++calls;
+        s.imageCheckCode = 0;
     };
     EXPECT_FALSE(readCommand(rig.t()));
-    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"Read success!", "The data in this pager is wrong!(Error Code = 2)"}));
+    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"Read success!", "The data in this pager is wrong!(Error Code = 3)"}));
     EXPECT_EQ(rig.state.image, PagerImage(2048));
     EXPECT_EQ(calls, 2);
 }

@@ -1,0 +1,91 @@
+#include "image_check.h"
+
+#include <functional>
+
+#include "binding.h"
+#include "capcodes.h"
+#include "image/address_map.h"
+#include "options.h"
+#include "prompts.h"
+
+namespace ql480 {
+
+namespace {
+
+// A step fails when it says so or when it reads outside the image.
+bool fails(const std::function<bool()>& step) {
+    try {
+        return !step();
+    } catch (const ImageError&) {
+        return true;
+    } catch (const std::out_of_range&) {
+        return true;
+    }
+}
+
+// What the refresh shows before its read-back steps: every bound field (a selector needs an
+// item for its value), logo and language, sequential lockout and out-of-service control,
+// the contrast and the pager menu.
+bool controlsFit(const PagerImage& image) {
+    for (const auto& c : boundControls(SiteSettings{})) {
+        const int v = shownValue(image, c.tag);
+        if ((c.tag.kind == FieldKind::Cbo || c.tag.kind == FieldKind::CboBaud) &&
+            (v < 0 || v >= static_cast<int>(c.items.size())))
+            return false;
+    }
+    // The RD key box's other binding is read as well, whichever the site uses.
+    SiteSettings other;
+    other.rdKeySwitchAlert = !other.rdKeySwitchAlert;
+    if (auto rd = findBoundControl(other, "chkCtl", 21)) shownValue(image, rd->tag);
+    image.getField(addr::kLogoFont, 0, 4);
+    image.getField(addr::kPromptLanguage, 0, 4);
+    read_SLC(image);
+    read_ORC(image);
+    (void)image[addr::kContrast];
+    return read_Menu(image).has_value();
+}
+
+}  // namespace
+
+bool baseFrequencyFits(const PagerImage& image) {
+    return image.getBE(addr::kBaseFrequency, 4) <= 21474836u;  // x 100 within a signed 32-bit number
+}
+
+ImageCheck checkImage(const PagerImage& image) {
+    ImageCheck r;
+    auto& f = r.failed;
+    f[2] = fails([&] { return read_capcode(image), true; });
+    f[1] = fails([&] { return controlsFit(image); });
+    f[3] = fails([&] { return baseFrequencyFits(image); });
+    f[4] = fails([&] {
+        std::array<std::string, kPromptBoxCount> boxes;
+        return read_prompt(image, boxes) == 0;
+    });
+    f[5] = fails([&] { return read_SourcePrompt(image), true; });
+    auto everyCapcode = [&](std::string (*summary)(const PagerImage&, int)) {
+        return fails([&] {
+            for (int i = 0; i < kCapcodeCount; ++i) summary(image, i);
+            return true;
+        });
+    };
+    f[6] = everyCapcode(read_Disp);
+    f[7] = everyCapcode(read_Type);
+    f[8] = everyCapcode(read_Pri);
+    f[9] = fails([&] { return read_pass(image), true; });
+    f[10] = fails([&] {
+        for (int k = 0; k < 3; ++k) read_BatLev(image, k);
+        return true;
+    });
+    f[11] = fails([&] { return read_Alert(image), true; });
+
+    if (f[2]) r.code = 2;
+    if (f[1]) {
+        r.code = 1;
+        return r;
+    }
+    for (int n = 3; n <= kImageCheckCodeCount; ++n)
+        if (f[static_cast<std::size_t>(n)]) r.code = n;
+    return r;
+}
+
+}  // namespace ql480
