@@ -207,6 +207,9 @@ ImageCheck init_ctl(ProgramState& s) {
         }
         // Logo and language selectors.
         readLanguageLogo(s);
+        // Screen contrast: the slider holds 1..8 and stores the value it shows.
+        s.image[addr::kContrast] = static_cast<std::uint8_t>(
+            std::clamp<int>(s.image[addr::kContrast], kContrastMin, kContrastMax));
         // Pager menu slots: 0x20 or an item code 7..13.
         if (check.failed[static_cast<int>(ImageCheckCode::Controls)]) return check;
         read_BaseFreq(s);

@@ -80,7 +80,8 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control);
 
 // Refreshes everything the window mirrors from the image (the capcode entries are read from
 // the image directly): the baud selector (its click runs when the shown rate changes), the
-// logo and language selectors, then the base frequency, the frequency entry and the PLL box.
+// logo and language selectors, the contrast byte limited to 1..8 as the window's slider stores
+// it, then the base frequency, the frequency entry and the PLL box.
 // The image's check code (checkImage) goes into s.imageCheckCode when it is not 0; a failure
 // of the controls (code 1) stops the refresh before the read-back steps. Returns the checks.
 ImageCheck init_ctl(ProgramState& s);

@@ -322,3 +322,27 @@ TEST_F(CliFiles, ShowEscapesControlCharactersStoredInPrompts) {
     // One line per setting: the stored newline does not break the listing.
     EXPECT_EQ(s.out.find("\nB"), std::string::npos);
 }
+
+// The command line's refresh limits the contrast byte to the slider's 1..8, as the window
+// does: `show` prints the limited value and a save stores it.
+TEST_F(CliFiles, ContrastOutsideTheSliderIsLimitedAsInTheWindow) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    const struct {
+        int stored, shown;
+    } cases[] = {{0, 1}, {9, 8}, {200, 8}, {5, 5}};
+    for (const auto& c : cases) {
+        auto b = bytes("x.tbl");
+        b[0x89] = static_cast<std::uint8_t>(c.stored);
+        fixChecksum(b);
+        write("c.tbl", b);
+        CliRun show = ql480({"show", "c.tbl"});
+        ASSERT_EQ(show.rc, 0) << show.err;
+        const auto at = show.out.find("\n  contrast ");
+        ASSERT_NE(at, std::string::npos) << show.out;
+        const std::string line = show.out.substr(at + 1, show.out.find('\n', at + 1) - at - 1);
+        EXPECT_NE(line.find("= " + std::to_string(c.shown) + " "), std::string::npos) << c.stored << ": " << line;
+        CliRun set = ql480({"set", "c.tbl", "password=1234"});
+        ASSERT_EQ(set.rc, 0) << set.err;
+        EXPECT_EQ(bytes("c.tbl")[0x89], c.shown) << c.stored;
+    }
+}
