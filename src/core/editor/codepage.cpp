@@ -102,6 +102,28 @@ std::string cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+Outcome noPagerCode(char32_t ch) {
+    std::string shown;
+    if (ch < 0x20 || ch == 0x7F) {
+        // A control character in caret form, so that the message stays on one line.
+        shown = {'^', static_cast<char>(ch ^ 0x40)};
+    } else {
+        appendUtf8(shown, ch);
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
+    return Outcome::refused("The character \"" + shown + "\" (" + code +
+                            ") has no code in the pager's character set (Windows-1252).");
+}
+
+Outcome refuseControlCharacters(std::string_view utf8) {
+    for (char b : utf8) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c < 0x20 || c == 0x7F) return noPagerCode(c);
+    }
+    return Outcome::done();
+}
+
 Outcome utf8ToCp1252(std::string_view utf8, std::string& out) {
     std::string result;
     result.reserve(utf8.size());
@@ -116,14 +138,7 @@ Outcome utf8ToCp1252(std::string_view utf8, std::string& out) {
             return Outcome::refused(buf);
         }
         const auto b = unicodeToCp1252(*c);
-        if (!b) {
-            std::string shown;
-            appendUtf8(shown, *c);
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(*c));
-            return Outcome::refused("The character \"" + shown + "\" (" + code +
-                                    ") has no code in the pager's character set (Windows-1252).");
-        }
+        if (!b) return noPagerCode(*c);
         result.push_back(static_cast<char>(*b));
     }
     out = std::move(result);

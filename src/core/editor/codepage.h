@@ -25,6 +25,13 @@ std::string cp1252ToUtf8(std::string_view bytes);
 // UTF-8, is refused with a message naming the character; `out` is then left as it was.
 Outcome utf8ToCp1252(std::string_view utf8, std::string& out);
 
+// The refusal of a character the pager cannot show ("The character ... has no code in the
+// pager's character set (Windows-1252)."); a control character is named in caret form ("^J").
+Outcome noPagerCode(char32_t ch);
+// Texts the pager shows hold no control characters (below 0x20, and DEL): the first one is
+// refused with noPagerCode.
+Outcome refuseControlCharacters(std::string_view utf8);
+
 // Number of characters of a UTF-8 text (code points; invalid bytes count one each).
 std::size_t utf8Length(std::string_view utf8);
 

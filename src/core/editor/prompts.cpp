@@ -75,6 +75,7 @@ Outcome txtPrompt_LostFocus(PagerImage& image, int index, std::string_view text)
     if (!validBox(index)) return Outcome::refused("There is no prompt box " + std::to_string(index) + ".");
     if (utf8Length(trimLeft(text)) > static_cast<std::size_t>(kPromptMaxChars))
         return Outcome::refused(kTooLong, Icon::None);
+    if (auto plain = refuseControlCharacters(text); !plain) return plain;
     std::string s;
     if (auto converted = utf8ToCp1252(text, s); !converted) return converted;
 

@@ -38,7 +38,7 @@ const std::array<PromptBox, kPromptBoxCount>& promptBoxes();
 // is stored. Leading blanks become the indent (at most 15; the excess is moved to the end);
 // the attribute nibble is kept; an empty box stores one blank. For box 0 the power-up
 // prompt mode (0x3B bits 1..0) becomes 0 for an empty box and 2 otherwise. A character
-// without a Windows-1252 code is refused as well.
+// without a Windows-1252 code, or a control character (below 0x20, DEL), is refused as well.
 Outcome txtPrompt_LostFocus(PagerImage& image, int index, std::string_view text);
 
 // The text box `index` shows: indent blanks followed by the record's characters.

@@ -130,6 +130,16 @@ TEST(PromptStore, RefusalsLeaveTheImageAlone) {
         {"no code", 4, "A\xE6\x97\xA5",
          "The character \"\xE6\x97\xA5\" (U+65E5) has no code in the pager's character set (Windows-1252).",
          Icon::Exclamation},
+        {"line feed", 3, "A\nB",
+         "The character \"^J\" (U+000A) has no code in the pager's character set (Windows-1252).", Icon::Exclamation},
+        {"carriage return", 0, "A\rB",
+         "The character \"^M\" (U+000D) has no code in the pager's character set (Windows-1252).", Icon::Exclamation},
+        {"tab", 40, "\tB", "The character \"^I\" (U+0009) has no code in the pager's character set (Windows-1252).",
+         Icon::Exclamation},
+        {"escape", 65, "A\x1b", "The character \"^[\" (U+001B) has no code in the pager's character set (Windows-1252).",
+         Icon::Exclamation},
+        {"delete", 5, "A\x7f" "B",
+         "The character \"^?\" (U+007F) has no code in the pager's character set (Windows-1252).", Icon::Exclamation},
     };
     for (const auto& c : cases) {
         PagerImage image = buildDefaultImage();

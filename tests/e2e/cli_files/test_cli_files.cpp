@@ -346,3 +346,27 @@ TEST_F(CliFiles, ContrastOutsideTheSliderIsLimitedAsInTheWindow) {
         EXPECT_EQ(bytes("c.tbl")[0x89], c.shown) << c.stored;
     }
 }
+
+// Control characters cannot come from the window's entry boxes and the pager cannot show
+// them: a prompt text holding one is refused like any character without a pager code.
+TEST_F(CliFiles, ControlCharactersInPromptsAreRefused) {
+    ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
+    const auto before = bytes("x.tbl");
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"A\nB", "^J"}, {"A\rB", "^M"}, {"A\tB", "^I"}, {"A\x1b" "B", "^["}, {"A\aB", "^G"},
+                 {"A\x7f" "B", "^?"}};
+    for (const auto& c : cases) {
+        CliRun set = ql480({"set", "x.tbl", std::string("prompt.3=") + c.text});
+        EXPECT_EQ(set.rc, 1) << c.shown;
+        EXPECT_NE(set.err.find(std::string("The character \"") + c.shown + "\""), std::string::npos) << set.err;
+        EXPECT_NE(set.err.find("has no code in the pager's character set (Windows-1252)."), std::string::npos) << set.err;
+        EXPECT_EQ(bytes("x.tbl"), before) << c.shown;
+        CliRun made = ql480({"new", "p.tbl", std::string("prompt.3=") + c.text});
+        EXPECT_EQ(made.rc, 1) << c.shown;
+        EXPECT_FALSE(fs::exists(dir / "p.tbl")) << c.shown;
+    }
+    // A plain text and characters above DEL still go in.
+    EXPECT_EQ(ql480({"set", "x.tbl", "prompt.3=A B \xC3\x84"}).rc, 0);
+}
