@@ -297,6 +297,36 @@ private slots:
         QVERIFY(caption().endsWith(QStringLiteral("[") + path("default.tbl") + QStringLiteral("]")));
     }
 
+    // After an Open the channel-step selector of the file's band is the one shown, on its step.
+    void openShowsTheStepSelectorOfTheFilesBand() {
+        ProgramState s = startupState(SiteSettings{});
+        s.channelStep = kStepAuto;
+        QVERIFY(cboChannel_Click(s).ok);
+        // A channel spacing (12.5 kHz) that is neither 5 nor 6.25 kHz.
+        s.image[addr::kChannelSpacingKHz] = 12;
+        s.image[addr::kChannelSpacingHundredths] = 50;
+        QVERIFY(saveTableFile(s, path("auto.tbl").toStdString(), platform::systemFileSystem()).ok);
+        s.image = buildDefaultImage();
+        s.band = 3;
+        QVERIFY(cboDft_Click(s).ok);
+        s.rohsStep = kStep6_25KHz;
+        QVERIFY(cboRoHS_Click(s).ok);
+        QVERIFY(saveTableFile(s, path("rohs.tbl").toStdString(), platform::systemFileSystem()).ok);
+        Form1& w = open();
+        QString next = path("rohs.tbl");
+        w.chooseOpenFile = [&] { return next; };
+        w.mnuLBFF_Click();
+        QVERIFY(w.cboRoHS->isVisible());
+        QVERIFY(w.cboChannel0->isHidden());
+        QCOMPARE(w.cboRoHS->currentText(), QStringLiteral("6.25KHz"));
+        next = path("auto.tbl");
+        w.mnuLBFF_Click();
+        QVERIFY(w.cboChannel0->isVisible());
+        QVERIFY(w.cboRoHS->isHidden());
+        QCOMPARE(w.cboChannel0->currentText(), QStringLiteral("Auto"));
+        QVERIFY(sink_.messages.empty());
+    }
+
     void captionAfterTwoLoads() {
         band0Table(path("a.tbl"));
         band0Table(path("b.tbl"));

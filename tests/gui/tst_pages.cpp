@@ -211,6 +211,56 @@ private slots:
         QVERIFY(sink_.messages.empty());
     }
 
+    // Tab goes through a page from top left to bottom right: a frame's controls one after the
+    // other, the frames of a column before the next column; a selector hidden behind the
+    // other one at the same place takes no stop.
+    void tabOrderFollowsThePage() {
+        Form1& w = open();
+        auto walk = [&](QWidget* first, int stops) {
+            first->setFocus(Qt::OtherFocusReason);
+            QStringList names{QApplication::focusWidget()->objectName()};
+            for (int i = 1; i < stops; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                names << QApplication::focusWidget()->objectName();
+            }
+            return names;
+        };
+        const QStringList freqPage{"cboDft",   "txtFreq",  "cboChannel_0", "cboCtl_9",  "cboCtl_0",
+                                   "cboCtl_5", "optAuto1", "optAuto2",     "txtAddr_0", "chkCtl_30",
+                                   "cmdFunc_0", "txtAddr_1"};
+        QCOMPARE(walk(c("cboDft"), freqPage.size()), freqPage);
+        QVERIFY(c("cboRoHS")->isHidden());
+        // On the RoHS band its own selector takes the place and the stop.
+        QVERIFY(choose(c<QComboBox>("cboDft"), QStringLiteral("130-180MHz-GP(RoHS)")));
+        QVERIFY(c("cboChannel_0")->isHidden());
+        QCOMPARE(walk(c("txtFreq"), 3), (QStringList{"txtFreq", "cboRoHS", "cboCtl_9"}));
+        QVERIFY(sink_.messages.empty());
+
+        // The other pages: frame by frame, each from top to bottom; the numbered prompt lists
+        // column by column.
+        auto chain = [&](const char* button) {
+            page(button);
+            QWidget* p = w.currentPage();
+            QStringList names;
+            for (QWidget* x = p->nextInFocusChain(); x != p && names.size() < 200; x = x->nextInFocusChain())
+                if (p->isAncestorOf(x) && x->isVisible() && (x->focusPolicy() & Qt::TabFocus)) names << x->objectName();
+            return names;
+        };
+        QCOMPARE(chain("EMoptStatus").join(' '),
+                 QStringLiteral("chkCtl_10 chkCtl_4 chkCtl_5 chkCtl_7 chkCtl_8 chkCtl_18 chkCtl_19 chkCtl_17 chkCtl_54 "
+                                "chkCtl_2 chkCtl_6 chkCtl_0 chkCtl_1 chkCtl_16 chkCtl_9 cboCtl_2 cboCtl_6 cboCtl_3 "
+                                "cboCtl_4 cboSLC cboORC txtPass chkMenu_0 chkMenu_1 chkMenu_2 chkMenu_3 chkMenu_4 "
+                                "chkMenu_5 chkMenu_6 cboBatLev_2 cboBatLev_1 cboBatLev_0 cmdAlert"));
+        QStringList prompts{"txtPrompt_0", "optLeft_1", "optCenter_1", "optRight_1", "optDefault_1", "cboLng", "cboLogo"};
+        for (int i = 1; i <= 32; ++i) prompts << QStringLiteral("txtPrompt_%1").arg(i);
+        prompts << "txtPrompt_65" << "optLeft_0" << "optCenter_0" << "optRight_0" << "optDefault";
+        QCOMPARE(chain("EMoptPrompts"), prompts);
+        QStringList source{"cboSource"};
+        for (int i = kFirstSourceBox; i <= kLastSourceBox; ++i)
+            source << QStringLiteral("chkSource_%1").arg(i) << QStringLiteral("txtPrompt_%1").arg(i);
+        QCOMPARE(chain("EMoptSource"), source);
+    }
+
     void frequencyRefusals_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");

@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/site_config.h"
 #include "editor/capcodes.h"
+#include "editor/frequency_pll.h"
 #include "editor/layout.h"
 #include "editor/language_logo.h"
 #include "editor/startup.h"
@@ -24,6 +25,7 @@
 #include "link/programmer_link.h"
 #include "link/transfer.h"
 #include "widgets/ncommand.h"
+#include "tst_pages_input.h"
 
 #if !defined(QL480_LINK_KIND_LPT)
 #include "e2e/link/sim_process.h"
@@ -427,9 +429,62 @@ private slots:
             if (box && box->text().contains(QStringLiteral("ÄÖÜä"))) shown = true;
         QVERIFY(shown);
         QCOMPARE(w.cboLng->currentText(), QStringLiteral("German"));
-        QVERIFY(!w.cboChannel0->isVisible());
+        // The pager's band "130-180MHz" shows its own channel-step selector.
+        QVERIFY(w.cboChannel0->isVisible());
+        QVERIFY(w.cboRoHS->isHidden());
         // The pager's configuration is in no file yet.
         QVERIFY(w.isWindowModified());
+    }
+
+    // After a Read the channel-step selector of the pager's band is the one shown, on the
+    // pager's step; choosing another step there applies that band's grid.
+    void readShowsTheStepSelectorOfThePagersBand_data() {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("130-180MHz Auto") << 2 << int(kStepAuto) << QStringLiteral("Auto");
+        QTest::newRow("130-180MHz 6.25KHz") << 2 << int(kStep6_25KHz) << QStringLiteral("6.25KHz");
+        QTest::newRow("RoHS Auto") << 3 << int(kStepAuto) << QStringLiteral("Auto");
+    }
+    void readShowsTheStepSelectorOfThePagersBand() {
+        QFETCH(int, band);
+        QFETCH(int, step);
+        QFETCH(QString, shown);
+        ProgramState pc = startupState(SiteSettings{});
+        pc.band = band;
+        QVERIFY(cboDft_Click(pc).ok);
+        if (band == 2) {
+            pc.channelStep = step;
+            QVERIFY(cboChannel_Click(pc).ok);
+        } else {
+            pc.rohsStep = step;
+            QVERIFY(cboRoHS_Click(pc).ok);
+        }
+        if (step == kStepAuto) {
+            // A pager whose channel spacing (12.5 kHz) is neither 5 nor 6.25 kHz.
+            pc.image[addr::kChannelSpacingKHz] = 12;
+            pc.image[addr::kChannelSpacingHundredths] = 50;
+        }
+        test::writeFileBytes(*dir_ / "pager.tbl", pc.image.bytes());
+        startSim({"--image", (*dir_ / "pager.tbl").string(), "--firmware", "55"});
+        Form1& w = open();  // starts on "130-180MHz", step "5KHz"
+        if (band == 2) {  // come from the other band, as after a RoHS pager
+            QVERIFY(testing::choose(w.cboDft, QStringLiteral("130-180MHz-GP(RoHS)")));
+            sink_.clear();
+        }
+        w.mnuEntire_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+        QComboBox* own = band == 2 ? w.cboChannel0 : w.cboRoHS;
+        QComboBox* other = band == 2 ? w.cboRoHS : w.cboChannel0;
+        QVERIFY(own->isVisible());
+        QVERIFY(other->isHidden());
+        QCOMPARE(own->currentText(), shown);
+        if (band == 2) {
+            // "6.25KHz" chosen there moves the frequency onto the 6.25 kHz grid of the band.
+            QVERIFY(testing::choose(own, step == kStep6_25KHz ? QStringLiteral("5KHz") : QStringLiteral("6.25KHz")));
+            QCOMPARE(w.state().band, 2);
+            QCOMPARE(w.txtFreq->text(), QStringLiteral("1530000"));
+        }
     }
 
     // The command line and the window keep or refuse the same pagers, with the same message:

@@ -445,12 +445,7 @@ void Form1::refreshDisplays() {
         const QSignalBlocker a(cboDft), b(cboChannel0), c(cboRoHS), d(txtFreq);
         cboDft->setCurrentIndex(state_.band);
         if (!txtFreq->hasFocus()) txtFreq->setText(qs(state_.freqEntry));
-        cboChannel0->setCurrentIndex(state_.channelStep);
-        cboRoHS->setCurrentIndex(state_.rohsStep);
-        cboChannel0->setVisible(state_.channelStepVisible);
-        cboRoHS->setVisible(state_.rohsVisible);
-        if (state_.rohsInFront) cboRoHS->raise();
-        else cboChannel0->raise();
+        showStepSelectors();
         const PllDisplay pll = pllDisplay(state_);
         lblBfreq->setText(qs(pll.bfreq));
         lblPLLR->setText(qs(pll.pllR));

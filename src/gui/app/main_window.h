@@ -162,6 +162,8 @@ public:
     void cboDft_Click();
     void cboChannel_Click(int index);
     void cboRoHS_Click();
+    // The channel-step selector of the band (cboChannel(0) or cboRoHS) shown with the state's step.
+    void showStepSelectors();
     // Prompts, language and logo.
     void txtPrompt_GotFocus(int index);
     void txtPrompt_LostFocus(int index);

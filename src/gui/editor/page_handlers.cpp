@@ -39,12 +39,7 @@ void showFrequency(Form1& w) {
     const QSignalBlocker a(w.cboDft), b(w.cboChannel0), c(w.cboRoHS);
     w.cboDft->setCurrentIndex(s.band);
     if (!w.txtFreq->hasFocus()) w.txtFreq->setText(qs(s.freqEntry));
-    w.cboChannel0->setCurrentIndex(s.channelStep);
-    w.cboRoHS->setCurrentIndex(s.rohsStep);
-    w.cboChannel0->setVisible(s.channelStepVisible);
-    w.cboRoHS->setVisible(s.rohsVisible);
-    if (s.rohsInFront) w.cboRoHS->raise();
-    else w.cboChannel0->raise();
+    w.showStepSelectors();
     const PllDisplay pll = pllDisplay(s);
     w.lblBfreq->setText(qs(pll.bfreq));
     w.lblPLLR->setText(qs(pll.pllR));
@@ -275,6 +270,18 @@ void Form1::txtFreq_LostFocus() {
     txtFreq->setText(qs(state_.freqEntry));
     showFrequency(*this);
     noteEdits();
+}
+
+void Form1::showStepSelectors() {
+    const QSignalBlocker a(cboChannel0), b(cboRoHS);
+    cboChannel0->setCurrentIndex(state_.channelStep);
+    cboRoHS->setCurrentIndex(state_.rohsStep);
+    // Both sit at one place: only the front one, the selector of the band, is shown, so the
+    // one behind it takes no Tab stop and no key.
+    cboChannel0->setVisible(state_.channelStepVisible && !state_.rohsInFront);
+    cboRoHS->setVisible(state_.rohsVisible && state_.rohsInFront);
+    if (state_.rohsInFront) cboRoHS->raise();
+    else cboChannel0->raise();
 }
 
 void Form1::cboDft_Click() {

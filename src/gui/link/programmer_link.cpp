@@ -267,11 +267,10 @@ void ProgrammerLink::tbl_readall() {
             int last = PagerImage::kNormalSize - 1;
             link.lpt_readall(0, last);
         });
-        s.channelStepVisible = false;
     } else {
         readCommand(*transfer_);
     }
-    if (window_.cboChannel0) window_.cboChannel0->setVisible(false);
+    // The refresh after the read left the channel-step selector of the pager's band shown.
 }
 
 void ProgrammerLink::tbl_writeall() {
