@@ -1,5 +1,7 @@
 // The main window driven as an operator would: start-up with and without default.tbl,
 // the File menu, Write Mode, tab switching, the bound controls, proportional resize.
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -232,6 +234,22 @@ private slots:
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
         QCOMPARE(caption(), kCaption);
+    }
+
+    // A FIFO named default.tbl, or chosen in File > Open, is refused at once instead of holding
+    // the window until someone writes into it.
+    void fifoTableIsRefusedAtOnce() {
+        QVERIFY(::mkfifo(path("default.tbl").toLocal8Bit().constData(), 0644) == 0);
+        Form1& w = open();  // start-up passes it by as no table file
+        QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
+        const QString refusal = QStringLiteral("The file [%1] cannot be read: it is not a regular file.");
+        QVERIFY(::mkfifo(path("other.tbl").toLocal8Bit().constData(), 0644) == 0);
+        const PagerImage before = w.state().image;
+        w.chooseOpenFile = [&] { return path("other.tbl"); };
+        sink_.clear();
+        w.action(QStringLiteral("mnuLBFF"))->trigger();
+        QCOMPARE(sink_.texts(), QStringList{refusal.arg(path("other.tbl"))});
+        QVERIFY(w.state().image == before);
     }
 
     void openRefusals_data() {

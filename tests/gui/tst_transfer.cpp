@@ -381,6 +381,59 @@ private slots:
         QCOMPARE(countLines(settings.productionLog, ",written and verified"), 3);
     }
 
+    // The pager that got the last capcode is followed by no other with the same one: the
+    // series' Write is refused with the same message until the capcode is changed.
+    void seriesWriteIsRefusedAtTheCapcodeLimit() {
+        test::Sim& sim = startSim();
+        Form1& w = open();
+        QVERIFY(storeCapcode(w.state().image, 0, "2097150").ok);
+        w.init_ctl();
+        w.optAuto1->setChecked(true);
+        writeMode();
+        auto pagersWritten = [&] {
+            std::error_code ec;
+            const auto size = fs::file_size(sim.stateDir / "pagers.bin", ec);
+            return ec ? 0 : static_cast<int>(size / 2048);
+        };
+        const QString refusal = QStringLiteral("Capcode 1 > 2097151 so can not be increase!");
+        std::vector<int> written;  // pagers in the history after each click
+        std::vector<QStringList> shown;
+        int clicks = 0;
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+            connect(f, &Form2::operationDone, f, [&, f] {
+                if (clicks == 3) {  // the capcode changed: the series goes on
+                    QTimer::singleShot(0, f, [&, f] {
+                        w.txtAddr[0]->setText(QStringLiteral("5"));
+                        QVERIFY(storeCapcode(w.state().image, 0, "5").ok);
+                        sink_.clear();
+                        ++clicks;
+                        QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                        written.push_back(pagersWritten());
+                        shown.push_back(sink_.texts());
+                    });
+                } else if (clicks < 3) {
+                    QTimer::singleShot(0, f, [&, f] {
+                        sink_.clear();
+                        ++clicks;
+                        QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                        written.push_back(pagersWritten());
+                        shown.push_back(sink_.texts());
+                    });
+                } else {
+                    QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdExit, Qt::LeftButton); });
+                }
+            });
+        });
+        w.mnuEB_Click();
+        QCOMPARE(written, (std::vector<int>{1, 2, 2, 3}));
+        QCOMPARE(shown[0], QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(shown[1], (QStringList{QStringLiteral("Verify Success!"), refusal}));
+        QCOMPARE(shown[2], QStringList{refusal});  // nothing written
+        QCOMPARE(shown[3], QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(capcodeIn(sim.memory(), 0), 5);
+        QCOMPARE(capcodeValue(w.state().image, 0), 6);
+    }
+
     void pollRunsWhileTheSeriesWindowWaits() {
         startSim();
         Form1& w = open();

@@ -293,6 +293,20 @@ void ProgrammerLink::tbl_verify() {
 
 bool ProgrammerLink::writeOnePager() {
     ProgramState& s = window_.state();
+    // A capcode that could not be increased after the last pager would go into this one too:
+    // refused with the same message until the capcode is changed.
+    for (int i = 0; i < 2; ++i) {
+        const bool increased = i == 0 ? s.autoIncrease1 : s.autoIncrease2;
+        if (!increased || capcodeValue(s.image, i) < kCapcodeMax) {
+            capcodeSpent_[static_cast<std::size_t>(i)] = false;
+        } else if (capcodeSpent_[static_cast<std::size_t>(i)]) {
+            PagerImage probe = s.image;
+            const Outcome o = ql480::set_capcode(probe, i);
+            op_.message(o.message, o.icon);
+            s.transferFailed = true;
+            return false;
+        }
+    }
     const PagerImage written = s.image;
     const std::string port = portText();
     op_.lastMessage.clear();
@@ -320,7 +334,10 @@ void ProgrammerLink::set_capcode(int index) {
     ProgramState& s = window_.state();
     const Outcome o = ql480::set_capcode(s.image, index);
     if (!o.message.empty()) op_.message(o.message, o.icon);
-    if (!o.ok) return;
+    if (!o.ok) {
+        if (index >= 0 && index < 2) capcodeSpent_[static_cast<std::size_t>(index)] = true;
+        return;
+    }
     const auto codes = ql480::read_capcode(s.image);
     for (int i = 0; i < kCapcodeCount; ++i) {
         if (!window_.txtAddr[i]) continue;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -160,6 +161,8 @@ private:
     bool firmwareRunning_ = false;
     bool probing_ = false;
     std::optional<TransferMode> pending_;  // a command chosen while a probe ran
+    // Capcode 1 / 2 could not be increased after the last pager written (at 2097151).
+    std::array<bool, 2> capcodeSpent_{};
 };
 
 }  // namespace ql480::gui
