@@ -9,15 +9,12 @@
 #include <cstring>
 #include <filesystem>
 
+#include "files/durable_files.h"
+
 namespace ql480::platform {
 
 bool syncFolderOf(const std::string& path) {
-    std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return false;
-    const bool ok = ::fsync(dir) == 0;
-    ::close(dir);
-    return ok;
+    return syncPath(std::filesystem::absolute(path).parent_path().string());
 }
 
 JournalFile::~JournalFile() {
@@ -37,7 +34,7 @@ Outcome JournalFile::open(const std::string& path) {
         if (err == EWOULDBLOCK) return Outcome::refused("the journal " + path + " is in use by another run");
         return Outcome::refused("cannot lock the journal " + path + ": " + std::strerror(err));
     }
-    if (!existed && (::fsync(fd_) != 0 || !syncFolderOf(path)))
+    if (!existed && (!syncDescriptor(fd_) || !syncFolderOf(path)))
         return Outcome::refused("cannot sync the journal " + path + ": " + std::strerror(errno));
     std::string text;
     char buf[65536];
@@ -52,7 +49,7 @@ Outcome JournalFile::open(const std::string& path) {
     const std::size_t end = text.rfind('\n');
     const std::size_t keep = end == std::string::npos ? 0 : end + 1;
     if (keep != text.size()) {
-        if (::ftruncate(fd_, static_cast<off_t>(keep)) != 0 || ::fsync(fd_) != 0)
+        if (::ftruncate(fd_, static_cast<off_t>(keep)) != 0 || !syncDescriptor(fd_))
             return Outcome::refused("cannot repair the journal " + path + ": " + std::strerror(errno));
         text.resize(keep);
     }

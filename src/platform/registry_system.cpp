@@ -2,14 +2,10 @@
 
 #include <cstdlib>
 
+#include "files/durable_files.h"
 #include "files/system_files.h"
 #include "ports_list.h"
 #include "registry_windows.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace ql480::platform {
 
@@ -38,11 +34,7 @@ bool syncToDisk(const std::filesystem::path& path) {
     (void)path;
     return true;
 #else
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return syncPath(path.string());
 #endif
 }
 
