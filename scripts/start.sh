@@ -16,16 +16,10 @@ if [[ ! -x $BUILD_DIR/src/gui/ql480-programmer ]]; then
 fi
 sim=
 if [[ "${QL480_SIM:-}" == 1 ]] || ! ls /dev/ttyUSB* >/dev/null 2>&1; then
-  # A folder of this user's own: the runtime folder (private by definition, the pager memory kept
-  # between runs), else a fresh one from mktemp, removed at the end. Never a fixed name in /tmp.
+  # A folder of this user's own (see sim-state-folder.sh); a fresh one is removed at the end.
+  state=$(scripts/sim-state-folder.sh)
   cleanup=
-  if [[ -n "${XDG_RUNTIME_DIR:-}" && -d "$XDG_RUNTIME_DIR" && -O "$XDG_RUNTIME_DIR" ]]; then
-    state=$XDG_RUNTIME_DIR/ql480-sim
-    mkdir -p -m 700 "$state"
-  else
-    state=$(mktemp -d "${TMPDIR:-/tmp}/ql480-sim.XXXXXXXX")
-    cleanup=$state
-  fi
+  [[ $state == "${XDG_RUNTIME_DIR:-}/ql480-sim" ]] || cleanup=$state
   rm -f "$state/board"
   "$BUILD_DIR"/src/sim/ql480-sim --link "$state/board" --state-dir "$state" &
   sim=$!
