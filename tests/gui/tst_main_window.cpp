@@ -226,10 +226,29 @@ private slots:
         QVERIFY(caption().endsWith(QStringLiteral("[") + path("default.tbl") + QStringLiteral("]")));
     }
 
+    // A refused default.tbl is named in the refusal: the operator chose no file.
+    void refusedDefaultTableKeepsDefaults_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QByteArray badSum = band0Table(dir_->filePath("good.tbl"));
+        badSum[100] = static_cast<char>(badSum[100] ^ 0x01);
+        QTest::newRow("size") << QByteArray(2047, '\0')
+                              << QStringLiteral("The file size is not correct! It may be old version.");
+        QTest::newRow("checksum") << badSum << QStringLiteral("The CheckSum of the file is error! It may be old version.");
+        QTest::newRow("model") << QByteArray(2048, '\0') << QString();
+    }
     void refusedDefaultTableKeepsDefaults() {
-        writeAll(path("default.tbl"), QByteArray(2047, '\0'));
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        writeAll(path("default.tbl"), content);
         open();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The file size is not correct! It may be old version.")});
+        // The model test's own message already names the file.
+        const QString expected = message.isEmpty()
+                                     ? QStringLiteral("The [") + path("default.tbl") +
+                                           QStringLiteral("] is not correct format, the file will discard !")
+                                     : QStringLiteral("The file [") + path("default.tbl") +
+                                           QStringLiteral("] was not loaded at start-up:\r\n") + message;
+        QCOMPARE(sink_.texts(), QStringList{expected});
         QCOMPARE(sink_.messages.front().icon, Icon::None);
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));

@@ -635,6 +635,18 @@ private slots:
         QCOMPARE(windows, 0);
     }
 
+    void checkFirmwareWithoutBoardSaysNoBoardAnswers() {
+        Form1& w = open();  // no simulator: no board
+        sink_.clear();
+        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
+        // A board that appears is found by the same command.
+        startSim({"--firmware", "45"});
+        sink_.clear();
+        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 4.5")});
+    }
+
     void readWaitsWithoutSpinning() {
         // With the board's pause after each read request the read spends most of its time
         // waiting: the window keeps running its timers and the process sleeps.

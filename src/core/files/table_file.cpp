@@ -36,6 +36,10 @@ std::string badFormatMessage(const std::string& path) {
     return "The [" + path + "] is not correct format, the file will discard !";
 }
 
+std::string startupTableRefusal(const std::string& path, const std::string& refusal) {
+    return "The file [" + path + "] was not loaded at start-up:\r\n" + refusal;
+}
+
 std::string overwriteQuestion() { return "This file is arealy exist ! \r\nAre you sure overwrite this file?"; }
 
 Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t> content, bool ignoreFileCheck,

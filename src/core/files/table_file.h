@@ -55,6 +55,10 @@ Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& file
 // save gives; done when it may. `full` is the path as messages name it.
 Outcome replaceableTableFile(const std::string& full, FileSystem& files);
 
+// The refusal of the table file the window loads at start-up, naming it:
+// "The file [" + path + "] was not loaded at start-up:" CR LF and the refusal's own text.
+std::string startupTableRefusal(const std::string& path, const std::string& refusal);
+
 // The full path the program shows and remembers for `path`.
 std::string fullTablePath(const std::string& path);
 

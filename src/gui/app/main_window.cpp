@@ -669,8 +669,12 @@ void Form1::mnuLBFF_Click() {
         if (chosen.isEmpty()) return;  // Cancel
         path = chosen.toStdString();
     }
-    const Outcome opened = openTableFile(state_, path, platform::systemFileSystem());
+    Outcome opened = openTableFile(state_, path, platform::systemFileSystem());
     if (!opened) {
+        // The start-up load names its file: the operator did not choose it.
+        const std::string full = fullTablePath(path);
+        if (state_.noDialog && opened.message.find(full) == std::string::npos)
+            opened.message = startupTableRefusal(full, opened.message);
         showMessage(opened);
         return;
     }

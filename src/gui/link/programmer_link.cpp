@@ -234,7 +234,9 @@ void ProgrammerLink::checkFirmware() {
             releaseParallelPort();
         }
     } else {
-        ql480::checkFirmware(*transfer_);
+        // With no board found yet, look for one first, so that no answer is reported as such
+        // ("The Programmed Board is not responding!") rather than as a read error.
+        if (window_.state().programmerPort >= 0 || link_detect(true)) ql480::checkFirmware(*transfer_);
     }
     firmwareRunning_ = false;
 }
