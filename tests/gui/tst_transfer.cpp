@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSet>
 #include <QtTest>
@@ -68,12 +69,27 @@ int countLines(const std::string& path, const std::string& needle) {
 
 }  // namespace
 
+// Records every message; with `boxMs` set it also shows each in a real message box over the
+// window, closed that many milliseconds later as an operator's quick OK would.
+class QuickOkSink : public RecordingSink {
+public:
+    void message(const QString& text, Icon icon) override {
+        RecordingSink::message(text, icon);
+        if (boxMs < 0) return;
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QL480"), text, QMessageBox::Ok, parent);
+        QTimer::singleShot(boxMs, &box, [&box] { box.accept(); });
+        box.exec();
+    }
+    int boxMs = -1;
+    QWidget* parent = nullptr;
+};
+
 class TransferTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<test::Sim> sim_;
-    RecordingSink sink_;
+    QuickOkSink sink_;
     std::unique_ptr<Form1> w_;
     ProgrammerLink* link_ = nullptr;
 
@@ -118,6 +134,8 @@ class TransferTest : public QObject {
 private slots:
     void init() { dir_ = std::make_unique<test::TempDir>(); }
     void cleanup() {
+        sink_.boxMs = -1;
+        sink_.parent = nullptr;
         w_.reset();
         sim_.reset();
         dir_.reset();
@@ -307,6 +325,36 @@ private slots:
         // The production log has the header and the pager.
         QCOMPARE(countLines(settings.productionLog, "time,port,capcode1"), 1);
         QCOMPARE(countLines(settings.productionLog, ",written and verified"), 1);
+    }
+
+    // However quickly "Verify Success!" is closed, the main window has the focus again when the
+    // transfer window has gone, so the next Space writes the next pager.
+    void spaceAfterAQuickOkWritesTheNextPager_data() {
+        QTest::addColumn<int>("okAfterMs");
+        QTest::newRow("at once") << 0;
+        QTest::newRow("after 10 ms") << 10;
+        QTest::newRow("after 300 ms") << 300;
+    }
+    void spaceAfterAQuickOkWritesTheNextPager() {
+        QFETCH(int, okAfterMs);
+        startSim();
+        Form1& w = open();
+        w.optAuto1->setChecked(false);
+        w.optAuto2->setChecked(false);
+        writeMode();
+        sink_.parent = &w;
+        sink_.boxMs = okAfterMs;
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        for (int pager = 2; pager <= 3; ++pager) {
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&w), 2000);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus && (focus == &w || w.isAncestorOf(focus)));
+            QTest::keyClick(focus, Qt::Key_Space);
+            QCOMPARE(sink_.texts().size(), pager);
+            QCOMPARE(sink_.texts().last(), QStringLiteral("Verify Success!"));
+        }
+        sink_.boxMs = -1;
     }
 
     void modifyModeRefusesToWrite() {

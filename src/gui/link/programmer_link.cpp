@@ -1,10 +1,13 @@
 #include "link/programmer_link.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QMenu>
 #include <QSignalBlocker>
 
 #include "app/main_window.h"
+#include "editor/layout.h"
 #include "editor/capcodes.h"
 #include "editor/frequency_pll.h"
 #include "image/address_map.h"
@@ -211,6 +214,7 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
     if (window_.optAuto2) s.autoIncrease2 = window_.optAuto2->isChecked();
     const bool converts = mode != TransferMode::Read;
     if (converts) to_pager_charset(s.image);
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     transferOpen_ = true;
     {
         Form2 form(*this, mode, &window_);
@@ -223,6 +227,27 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
     if (converts) from_pager_charset(s.image);
     // Every control shows what was actually written.
     if (mode == TransferMode::Write) window_.init_ctl();
+    takeFocusBack(focusBefore);
+}
+
+void ProgrammerLink::takeFocusBack(QWidget* before) {
+    const QPointer<QWidget> target =
+        before && window_.isAncestorOf(before) ? before : static_cast<QWidget*>(window_.picTabBack());
+    auto restore = [this, target] {
+        if (transferOpen_ || QApplication::activeModalWidget()) return;  // another window is up now
+        window_.raise();
+        window_.activateWindow();
+        QWidget* w = target && target->isVisible() && target->isEnabled() ? target.data()
+                                                                             : static_cast<QWidget*>(window_.picTabBack());
+        if (w) w->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    // A message box closed quickly, and the transfer window after it, can leave no window
+    // active: the main window takes the focus back at once, and again once the window
+    // system has handled the closing windows, so that the next Space writes the next pager.
+    restore();
+    QTimer::singleShot(0, this, [this, restore] {
+        if (!QApplication::activeWindow()) restore();
+    });
 }
 
 void ProgrammerLink::checkFirmware() {

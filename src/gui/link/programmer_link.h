@@ -129,6 +129,8 @@ signals:
 
 private:
     TransferHooks windowHooks();
+    // After the transfer window closed: the main window active again, the focus where it was.
+    void takeFocusBack(QWidget* before);
     std::string portText() const;
     void logWrite(const std::string& port, const PagerImage& written, bool ok);
     // The parallel port, claimed for one operation.
