@@ -704,6 +704,56 @@ private slots:
         for (const Before& b : before) QCOMPARE(b.w->geometry(), b.g);
     }
 
+    // The window does not shrink below the size at which its controls are placed without
+    // overlapping: combo boxes keep their height while everything else shrinks, so any smaller
+    // height would lay a selector over its label. At the smallest size, and larger, no two
+    // controls overlap, no caption is cut and every selector has its full height.
+    void minimumSizeKeepsControlsApart() {
+        Form1& w = open();
+        QWidget* client = w.centralWidget();
+        auto problems = [&] {
+            QStringList out;
+            for (QWidget* ctl : w.controls()) {
+                // The pages lie on the tab strip by design: the controls on them are compared.
+                if (ctl->isHidden() || !ctl->parentWidget() || ctl->parentWidget() == client) continue;
+                for (QWidget* other : w.controls()) {
+                    if (other <= ctl || other->isHidden() || other->parentWidget() != ctl->parentWidget()) continue;
+                    if (ctl->geometry().intersects(other->geometry()))
+                        out << ctl->objectName() + QStringLiteral(" over ") + other->objectName();
+                }
+                QString text;
+                if (auto* l = qobject_cast<QLabel*>(ctl)) text = l->text();
+                if (auto* b = qobject_cast<QAbstractButton*>(ctl)) text = b->text();
+                if (!text.trimmed().isEmpty() && ctl->sizeHint().width() > ctl->width() + 1)
+                    out << ctl->objectName() + QStringLiteral(" cut");
+                if (auto* combo = qobject_cast<QComboBox*>(ctl); combo && combo->minimumSizeHint().height() > combo->height())
+                    out << ctl->objectName() + QStringLiteral(" too low");
+            }
+            return out;
+        };
+        // Every page's controls, with the dependent ones shown.
+        c<QCheckBox>("chkCtl_17")->setChecked(true);
+        c<QComboBox>("cboCtl_3")->setCurrentIndex(1);
+        c<QCheckBox>("chkMenu_0")->setChecked(true);
+        c<QCheckBox>("chkMenu_6")->setChecked(true);
+        const QSize smallest = w.minimumSize();
+        QVERIFY(!smallest.isEmpty());
+        const QSize sizes[] = {smallest, smallest + QSize(Form1::kDesignWidth / 3, 0),
+                               smallest + QSize(0, Form1::kDesignHeight / 3), smallest * 3 / 2};
+        for (const QSize size : sizes) {
+            w.resize(size);
+            QTRY_COMPARE(w.size(), size);
+            const QStringList found = problems();
+            QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1x%2: ").arg(size.width()).arg(size.height()) +
+                                                 found.join(QStringLiteral(", "))));
+        }
+        // Asked to shrink further, the window keeps its smallest size.
+        w.resize(smallest - QSize(100, 100));
+        QTest::qWait(50);
+        QCOMPARE(w.size(), smallest);
+        QCOMPARE(client->size(), QSize(Form1::kDesignWidth, Form1::kDesignHeight));
+    }
+
     void pointerOverBackgroundTakesFocus() {
         Form1& w = open();
         auto* entry = c<QLineEdit>("txtAddr_0");

@@ -68,6 +68,9 @@ Form1::Form1(Form1Config config, MessageSink* sink, QWidget* parent)
     state_.settings = config_.settings;
     designSize_ = QSize(kDesignWidth, kDesignHeight);
     resize(kDesignWidth, kDesignHeight + menuBar()->sizeHint().height());
+    // Combo boxes keep their height when the window shrinks, and the selectors sit right below
+    // their labels at the design size: the window does not shrink below it.
+    setMinimumSize(size());
     qApp->installEventFilter(this);
 }
 

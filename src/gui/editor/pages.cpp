@@ -283,19 +283,19 @@ void Form1::buildPromptsPage(QWidget* page) {
         b = reg(new QRadioButton(QString::fromLatin1(alignCaptions[a]), fraPower),
                 QStringLiteral("%1_1").arg(QString::fromLatin1(alignNames[a])));
         b->setAutoExclusive(false);
-        const int alignX[] = {318, 374, 436};
-        const int alignW[] = {54, 62, 52};
+        const int alignX[] = {318, 374, 438};
+        const int alignW[] = {54, 62, 56};
         b->setGeometry(alignX[a], 23, alignW[a], 20);
     }
     optDefault1 = reg(new QRadioButton(QStringLiteral("D"), fraPower), QStringLiteral("optDefault_1"));
     optDefault1->setAutoExclusive(false);
     optDefault1->setToolTip(QStringLiteral("Load Default"));
-    optDefault1->setGeometry(490, 23, 38, 20);
-    label(fraPower, QStringLiteral("lblLng"), QStringLiteral("Language"), 536, 12, 104);
+    optDefault1->setGeometry(496, 23, 36, 20);
+    label(fraPower, QStringLiteral("lblLng"), QStringLiteral("Language"), 536, 11, 104, 16);
     cboLng = reg(new QComboBox(fraPower), QStringLiteral("cboLng"));
     cboLng->addItems(itemList(languageItems()));
     cboLng->setGeometry(536, 28, 104, 22);
-    label(fraPower, QStringLiteral("lblLogo"), QStringLiteral("Logo"), 648, 12, 110);
+    label(fraPower, QStringLiteral("lblLogo"), QStringLiteral("Logo"), 648, 11, 110, 16);
     if (auto b = findBoundControl(state_.settings, "cboLogo")) {
         cboLogo = boundCombo(fraPower, *b, 648, 28, 112);
     }
