@@ -416,7 +416,7 @@ TEST(StepSelectors, LockBitBaudAndEntry) {
         {3, AUTO, "1530000", 1, "10 F8 00"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.band) + "/" + std::to_string(c.step));
+        SCOPED_TRACE(bandItems()[c.band] + " " + stepItems()[c.step]);
         ProgramState s;
         s.image = buildDefaultImage();
         s.image.setField(0x36, 0, 1 - c.lock, 1);

@@ -142,6 +142,7 @@ const std::vector<Rec> kGerman = {
 };
 
 struct LanguageCase {
+    const char* name;
     PromptLanguage language;
     const std::vector<Rec>* menu;
     Rec history1, history2, flash;
@@ -150,21 +151,21 @@ struct LanguageCase {
 const Rec kEnHist1{0x46, "SET HISTORY", ""}, kEnHist2{0x24, "HISTORY SET", ""}, kEnFlash{0x43, "FLASH ONLY", ""};
 
 const LanguageCase kLanguages[] = {
-    {PromptLanguage::English, &kEnglish, kEnHist1, kEnHist2, kEnFlash},
-    {PromptLanguage::Spanish, &kSpanish, kEnHist1, kEnHist2, {0x43, "FLASH ONLY", ""}},
-    {PromptLanguage::French, &kFrench, {0x45, "HISTORIQUE", "Y       "}, {0x25, "HISTORIQUE", "T       "},
+    {"English", PromptLanguage::English, &kEnglish, kEnHist1, kEnHist2, kEnFlash},
+    {"Spanish", PromptLanguage::Spanish, &kSpanish, kEnHist1, kEnHist2, {0x43, "FLASH ONLY", ""}},
+    {"French", PromptLanguage::French, &kFrench, {0x45, "HISTORIQUE", "Y       "}, {0x25, "HISTORIQUE", "T       "},
      {0x43, "FLASH ONLY", ""}},
-    {PromptLanguage::German, &kGerman, {0x43, "Verlauf einst.", ""}, {0x25, "Verlauf einst.", ""},
+    {"German", PromptLanguage::German, &kGerman, {0x43, "Verlauf einst.", ""}, {0x25, "Verlauf einst.", ""},
      {0x43, "Nur Blinken", ""}},
-    {PromptLanguage::Danish, &kEnglish, kEnHist1, kEnHist2, kEnFlash},
-    {PromptLanguage::Swedish, &kEnglish, kEnHist1, kEnHist2, kEnFlash},
+    {"Danish", PromptLanguage::Danish, &kEnglish, kEnHist1, kEnHist2, kEnFlash},
+    {"Swedish", PromptLanguage::Swedish, &kEnglish, kEnHist1, kEnHist2, kEnFlash},
 };
 
 }  // namespace
 
 TEST(DefaultImages, EveryLanguageSetIsByteExact) {
     for (const auto& lc : kLanguages) {
-        SCOPED_TRACE("language " + std::to_string(static_cast<int>(lc.language)));
+        SCOPED_TRACE(lc.name);
         const Bytes& set = systemPromptSet(lc.language);
         ASSERT_EQ(set.size(), 620u);
         ASSERT_EQ(lc.menu->size(), 31u);

@@ -11,6 +11,7 @@
 #include "image/default_images.h"
 #include "link/detection.h"
 #include "link/transfer.h"
+#include "support/row_names.h"
 
 namespace ql480 {
 namespace {
@@ -129,6 +130,7 @@ struct FaultCase {
 class PortFaults : public ::testing::TestWithParam<FaultCase> {};
 
 enum class Op { Write, Read, Verify, Firmware };
+const char* const kOpNames[] = {"write", "read", "verify", "firmware check"};
 
 TEST_P(PortFaults, EveryOperationFailsCleanlyAndInTime) {
     const FaultCase& c = GetParam();
@@ -142,7 +144,7 @@ TEST_P(PortFaults, EveryOperationFailsCleanlyAndInTime) {
         case Op::Verify: ok = verifyCommand(rig.t()); break;
         case Op::Firmware: ok = checkFirmware(rig.t()).has_value(); break;
         }
-        SCOPED_TRACE(std::string(c.name) + " op " + std::to_string(static_cast<int>(op)));
+        SCOPED_TRACE(std::string(c.name) + ", " + kOpNames[static_cast<int>(op)]);
         EXPECT_FALSE(ok);
         EXPECT_EQ(rig.lastMessage(), c.message);
         EXPECT_TRUE(rig.state.transferFailed);
@@ -167,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"fails", Mode::FailsEverything, "Read error!", true},
                       FaultCase{"garbage", Mode::Garbage, "Read error!", false},
                       FaultCase{"short", Mode::ShortGarbage, "Read Time Out!", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(Range, WriteFailuresAgainstSilentAndGarbagePorts) {
     for (Mode mode : {Mode::Silent, Mode::Garbage, Mode::ShortGarbage, Mode::FailsEverything}) {
@@ -277,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SimFaultCase{"late_reply", {sim::FaultKind::LateReply, 18}, "Read Time Out!"},
                       SimFaultCase{"noise", {sim::FaultKind::Noise, 4}, "Write error!"},
                       SimFaultCase{"firmware_read", {sim::FaultKind::BadChecksum, 1}, "Read error!"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(Verify, DifferenceIsReported) {
     Rig rig;

@@ -11,6 +11,7 @@
 #include "production/capcode_source.h"
 #include "production/production_run.h"
 #include "production/run_journal.h"
+#include "support/row_names.h"
 
 namespace ql480 {
 namespace {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadList{"duplicate", "1000\n1001\n1000\n", {"o.csv line 3: capcode 0001000 is also on line 1"}},
         BadList{"too_many_fields", "1000,1,a,b\n", {"o.csv line 1: more than three fields"}},
         BadList{"empty", "capcode1\n\n", {"no rows"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(CapcodeSource, IncreaseStopsAtTheLimitWithTheEditorsText) {
     const CapcodeSource s = CapcodeSource::increase(true, true, 1000, 2097150);
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false, "line 6"},
         JournalText{"unknown_event", "ql480 production journal 1\nsource increase capcode1=0001000\nerase 0\n", false,
                     "not understood"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // ---- the run engine ------------------------------------------------------------------
 

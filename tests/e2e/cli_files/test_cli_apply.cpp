@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 using namespace ql480::test;
@@ -223,9 +224,7 @@ const BadLine kBadLines[] = {
     {"given_twice", "password", "  band = 0", "\"band\" is given twice; first on line @band."},
 };
 
-std::string badLineName(const ::testing::TestParamInfo<BadLine>& info) { return info.param.name; }
-
-INSTANTIATE_TEST_SUITE_P(Lines, ApplyBadLine, ::testing::ValuesIn(kBadLines), badLineName);
+INSTANTIATE_TEST_SUITE_P(Lines, ApplyBadLine, ::testing::ValuesIn(kBadLines), RowName());
 
 class Apply : public ::testing::Test, protected CliRunner {};
 

@@ -20,6 +20,7 @@
 #include "platform/serial_qt.h"
 #include "sim/model/usb_board.h"
 #include "sim_process.h"
+#include "support/row_names.h"
 
 namespace ql480 {
 namespace {
@@ -307,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "is the table file itself; no pager was read or written"},
                       SideFileCase{"trace_hard_link", "--trace", "hardlink",
                                    "is the table file itself; no pager was read or written"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(CliLink, ReadReplacesAnExistingFileOnlyWithForce) {
     TempDir dir;
@@ -387,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"not_ql480", {"--identity", "XR200P2.0V5.00"}, "read",
                   "This pager is not QL480 !\n\nIt is XR200 ( PCB P2.0, Software V5.00 )"},
         FaultCase{"firmware_read_fails", {"--fault", "bad-checksum@1"}, "write", "Read error!"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // The simulator keeps its pager memory by a fresh file renamed into place in its own folder:
 // a link planted in that folder is never written through.

@@ -11,6 +11,7 @@
 
 #include "e2e/link/sim_process.h"
 #include "editor/capcodes.h"
+#include "support/row_names.h"
 
 namespace ql480 {
 namespace {
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Points, RunCrash,
                                            KillPoint{"between_verify_and_journal", "after-verify@3", true},
                                            KillPoint{"between_journal_and_table_file", "after-journal@3", false},
                                            KillPoint{"first_pager_mid_write", "mid-write@1", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 // The board of an unknown outcome is not in the resumed run: it stops and names the capcode and
 // the board; once the operator releases the capcode it is issued again, and only once.

@@ -2,7 +2,6 @@
 // against its --help.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <ostream>
 #include <regex>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/row_names.h"
 #include "support/test_support.h"
 
 using namespace ql480::test;
@@ -150,12 +150,6 @@ TEST(Ql480ManPage, DescribesExactlyTheCommandsOfHelp) {
     EXPECT_EQ(joined(manCommands(manPage("ql480"))), joined(inHelp));
 }
 
-std::string programName(const ::testing::TestParamInfo<Program>& info) {
-    std::string n;
-    for (char c : info.param.name) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return n;
-}
-
-INSTANTIATE_TEST_SUITE_P(AllPrograms, ProgramOptions, ::testing::ValuesIn(kPrograms), programName);
+INSTANTIATE_TEST_SUITE_P(AllPrograms, ProgramOptions, ::testing::ValuesIn(kPrograms), RowName());
 
 }  // namespace
