@@ -1,4 +1,4 @@
-// The function-bit dialog (Form5) and the alert-length dialog (Form6), opened from the window
+// The function-bit dialog (FunctionBitsDialog) and the alert-length dialog (AlertLengthsDialog), opened from the window
 // with a click and driven while their modal loop runs: each change is stored at once and the
 // window's summaries and status table follow while the dialog is still open.
 #include <QTemporaryDir>
@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "editor/form5.h"
-#include "editor/form6.h"
+#include "editor/alert_lengths_dialog.h"
+#include "editor/function_bits_dialog.h"
 #include "tst_pages_input.h"
 #include "window_test_base.h"
 #include "widgets/ncommand.h"
@@ -45,8 +45,8 @@ private slots:
             QString dispWhileOpen, typeWhileOpen, priWhileOpen;
             bool chosen = false;
         } seen;
-        const bool opened = whileModal<Form5>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_3"), Qt::LeftButton); },
-                                              [&](Form5& d) {
+        const bool opened = whileModal<FunctionBitsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_3"), Qt::LeftButton); },
+                                              [&](FunctionBitsDialog& d) {
                                                   seen.caption = d.Label3->text();
                                                   seen.disp2 = d.cboDisp[2]->currentText();
                                                   seen.type1 = d.cboType[1]->currentText();
@@ -85,14 +85,14 @@ private slots:
         image()[0x3A4] = 9;  // capcode index 5, bit A: a display byte no item stands for
         const std::vector<std::uint8_t> before = image().bytes();
         int dispItem = 0;
-        QVERIFY(whileModal<Form5>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_5"), Qt::LeftButton); },
-                                  [&](Form5& d) {
+        QVERIFY(whileModal<FunctionBitsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_5"), Qt::LeftButton); },
+                                  [&](FunctionBitsDialog& d) {
                                       dispItem = d.cboDisp[0]->currentIndex();
                                       QTest::mouseClick(d.Close1, Qt::LeftButton);
                                   }));
         QCOMPARE(dispItem, -1);
-        QVERIFY(whileModal<Form6>([&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
-                                  [&](Form6& d) { QTest::mouseClick(d.Command1, Qt::LeftButton); }));
+        QVERIFY(whileModal<AlertLengthsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
+                                  [&](AlertLengthsDialog& d) { QTest::mouseClick(d.Command1, Qt::LeftButton); }));
         QVERIFY(image().bytes() == before);
     }
 
@@ -107,9 +107,9 @@ private slots:
             QString m5Sixteen, m5Disabled, pgContinuous, m9Beep;
             int byte95AfterDisable = -1;
         } seen;
-        const bool opened = whileModal<Form6>(
+        const bool opened = whileModal<AlertLengthsDialog>(
             [&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
-            [&](Form6& d) {
+            [&](AlertLengthsDialog& d) {
                 seen.personal = d.cboPersonal->currentText();
                 seen.mail5 = d.cboMailAler[4]->currentText();
                 bool ok = choose(d.cboMailAler[4], QStringLiteral("16 sec"));
@@ -139,8 +139,8 @@ private slots:
         QCOMPARE(int(image()[0x99]), 0);
         // Opened again, the dialog shows what was stored.
         QString m5, m9, pg;
-        QVERIFY(whileModal<Form6>([&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
-                                  [&](Form6& d) {
+        QVERIFY(whileModal<AlertLengthsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
+                                  [&](AlertLengthsDialog& d) {
                                       m5 = d.cboMailAler[4]->currentText();
                                       m9 = d.cboMailAler[8]->currentText();
                                       pg = d.cboPersonal->currentText();
@@ -156,8 +156,8 @@ private slots:
         QTest::mouseClick(c<QRadioButton>("WriteOpt"), Qt::LeftButton);
         QVERIFY(!c<QWidget>("cmdFunc_0")->isEnabled());
         QVERIFY(!c<QWidget>("cmdAlert")->isEnabled());
-        QVERIFY(!whileModal<Form5>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_0"), Qt::LeftButton); },
-                                   [](Form5&) {}));
+        QVERIFY(!whileModal<FunctionBitsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_0"), Qt::LeftButton); },
+                                   [](FunctionBitsDialog&) {}));
     }
 };
 

@@ -47,7 +47,8 @@ private:
     std::vector<std::pair<int, std::uint8_t>> list_;
 };
 
-// A Long product or sum of the original arithmetic; fails the writes when it leaves 32 bits.
+// A product or sum of the synthesizer arithmetic, which works in signed 32 bits: one that
+// leaves that range fails the writes.
 std::int64_t checkedLong(Writes& w, std::int64_t v) {
     if (v < INT32_MIN || v > INT32_MAX) {
         w.fail();
@@ -72,7 +73,8 @@ void putSpacing(Writes& w, double spacing) {
     w.put(addr::kChannelSpacingHundredths, (k / 10) % 100);
 }
 
-// Standard N word x 128 as the RoHS layout stores it (byte-wise modulo, as the original).
+// Standard N word x 128 as the RoHS layout stores it, high byte first, each byte the
+// remainder of a division by 256.
 void putRoHSWord(Writes& w, std::int64_t n) {
     const std::int64_t word = checkedLong(w, n * 128);
     w.put(addr::kSynthN + 2, word % 256);

@@ -104,19 +104,19 @@ FunctionBitView loadFunctionBits(const PagerImage& image, int capcode) {
     return v;
 }
 
-Outcome cboDisp_Click(PagerImage& image, int capcode, int bit, int listIndex) {
+Outcome setFunctionBitDisplay(PagerImage& image, int capcode, int bit, int listIndex) {
     if (!validCapcodeBit(capcode, bit) || listIndex < 0 || listIndex >= 6) return noItem("display");
     image[displayAddress(capcode, bit)] = static_cast<std::uint8_t>(listIndex);
     return Outcome::done();
 }
 
-Outcome cboType_Click(PagerImage& image, int capcode, int bit, int listIndex) {
+Outcome setFunctionBitAlertType(PagerImage& image, int capcode, int bit, int listIndex) {
     if (!validCapcodeBit(capcode, bit) || listIndex < 0 || listIndex >= 17) return noItem("message type");
     image[typeAddress(capcode, bit)] = static_cast<std::uint8_t>(listIndex == 16 ? 0xFF : listIndex);
     return Outcome::done();
 }
 
-Outcome chkPri_Click(PagerImage& image, int capcode, int bit, bool checked) {
+Outcome setFunctionBitPriority(PagerImage& image, int capcode, int bit, bool checked) {
     if (!validCapcodeBit(capcode, bit)) return noItem("priority");
     image.setField(priorityAddress(capcode), priorityBit(capcode, bit), checked ? 1 : 0, 1);
     return Outcome::done();
@@ -190,14 +190,14 @@ AlertDialogView loadAlertDialog(const PagerImage& image) {
     return v;
 }
 
-Outcome cboPersonal_Click(PagerImage& image, int listIndex) {
+Outcome setPersonalAlertLength(PagerImage& image, int listIndex) {
     static constexpr int kSeconds[5] = {2, 8, 16, 32, 0};
     if (listIndex < 0 || listIndex >= 5) return noItem("alert length");
     image[addr::kPersonalAlertLength] = static_cast<std::uint8_t>(kSeconds[listIndex]);
     return Outcome::done();
 }
 
-Outcome cboMailAler_Click(PagerImage& image, int mailDrop, int listIndex) {
+Outcome setMailDropAlert(PagerImage& image, int mailDrop, int listIndex) {
     static constexpr int kLength[4] = {0, 0, 1, 16};
     if (mailDrop < 0 || mailDrop >= 15 || listIndex < 0 || listIndex >= 4) return noItem("mail drop alert");
     if (listIndex == 0) {

@@ -27,14 +27,14 @@ const std::array<std::string, 4>& priorityItems();  // chkPri captions "Fun. Bit
 // What the function-bit dialog shows when it opens for capcode i.
 struct FunctionBitView {
     std::string caption;        // Label3: "#" + (i + 1)
-    std::array<int, 4> disp{};  // cboDisp(f).ListIndex; -1 when the byte has no item
-    std::array<int, 4> type{};  // cboType(f).ListIndex (0xFF -> 16); -1 when the byte has no item
-    std::array<bool, 4> pri{};  // chkPri(f).Value
+    std::array<int, 4> disp{};  // display item of function bit f; -1 when the byte has no item
+    std::array<int, 4> type{};  // alert-type item of function bit f (0xFF -> 16); -1 when the byte has no item
+    std::array<bool, 4> pri{};  // function bit f has priority
 };
 FunctionBitView loadFunctionBits(const PagerImage& image, int capcode);
-Outcome cboDisp_Click(PagerImage& image, int capcode, int bit, int listIndex);
-Outcome cboType_Click(PagerImage& image, int capcode, int bit, int listIndex);
-Outcome chkPri_Click(PagerImage& image, int capcode, int bit, bool checked);
+Outcome setFunctionBitDisplay(PagerImage& image, int capcode, int bit, int listIndex);
+Outcome setFunctionBitAlertType(PagerImage& image, int capcode, int bit, int listIndex);
+Outcome setFunctionBitPriority(PagerImage& image, int capcode, int bit, bool checked);
 
 // ---- Alert lengths and memory ----
 // Status table: index 0 = "PG", 1..15 = "M1".."MF". nullopt = the label keeps its text.
@@ -52,8 +52,8 @@ struct AlertDialogView {
     std::array<std::optional<int>, 15> mail;
 };
 AlertDialogView loadAlertDialog(const PagerImage& image);
-Outcome cboPersonal_Click(PagerImage& image, int listIndex);
-Outcome cboMailAler_Click(PagerImage& image, int mailDrop, int listIndex);  // mailDrop 0..14
+Outcome setPersonalAlertLength(PagerImage& image, int listIndex);
+Outcome setMailDropAlert(PagerImage& image, int mailDrop, int listIndex);  // mailDrop 0..14
 
 // ---- Battery gauge (0 = Low, 1 = Med, 2 = High) ----
 const std::array<std::string, 13>& batteryItems();  // "1.58V" .. "1.00V"

@@ -83,10 +83,10 @@ Outcome chkSource_Click(PagerImage& image, int index, bool checked);
 
 // What read_SourcePrompt (after the refresh of the check boxes) leaves on the window.
 struct SourcePromptView {
-    int sourceIndex = 0;                    // cboSource.ListIndex
-    bool switchesEnabled = false;           // chkSource(33..64).Enabled
-    std::array<bool, 32> checked{};         // chkSource(33 + k).Value
-    std::array<bool, 32> boxEnabled{};      // txtPrompt(33 + k).Enabled
+    int sourceIndex = 0;                    // the item of the source-prompt list
+    bool switchesEnabled = false;           // whether the 32 source-prompt switches can be used
+    std::array<bool, 32> checked{};         // source prompt 33 + k switched on
+    std::array<bool, 32> boxEnabled{};      // source prompt 33 + k can be edited
 };
 SourcePromptView read_SourcePrompt(const PagerImage& image);
 

@@ -212,21 +212,21 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                    [i, f](const ProgramState& st) -> std::optional<int> {
                                        return loadFunctionBits(st.image, i).disp[static_cast<std::size_t>(f)];
                                    },
-                                   [i, f](ProgramState& st, int k) { return cboDisp_Click(st.image, i, f, k); },
+                                   [i, f](ProgramState& st, int k) { return setFunctionBitDisplay(st.image, i, f, k); },
                                    addr::kDisplayType + 4 * i + f));
             out.push_back(selector(cap + ".type." + bit, kPageFreqCodes, hash + " Message Type " + bit,
                                    toVector(typeItems()),
                                    [i, f](const ProgramState& st) -> std::optional<int> {
                                        return loadFunctionBits(st.image, i).type[static_cast<std::size_t>(f)];
                                    },
-                                   [i, f](ProgramState& st, int k) { return cboType_Click(st.image, i, f, k); },
+                                   [i, f](ProgramState& st, int k) { return setFunctionBitAlertType(st.image, i, f, k); },
                                    addr::kMessageType + 4 * i + f));
             out.push_back(checkBox(cap + ".pri." + bit, kPageFreqCodes,
                                    hash + " Priority Alert Control " + priorityItems()[static_cast<std::size_t>(f)],
                                    [i, f](const ProgramState& st) {
                                        return loadFunctionBits(st.image, i).pri[static_cast<std::size_t>(f)];
                                    },
-                                   [i, f](ProgramState& st, bool b) { return chkPri_Click(st.image, i, f, b); }));
+                                   [i, f](ProgramState& st, bool b) { return setFunctionBitPriority(st.image, i, f, b); }));
         }
     }
 
@@ -234,7 +234,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
     out.push_back(selector("alert.pg", kPageAlertStatus, "Personal and Group Alert Length",
                            toVector(personalAlertItems()),
                            [](const ProgramState& st) { return loadAlertDialog(st.image).personal; },
-                           [](ProgramState& st, int k) { return cboPersonal_Click(st.image, k); },
+                           [](ProgramState& st, int k) { return setPersonalAlertLength(st.image, k); },
                            addr::kPersonalAlertLength));
     for (int m = 0; m < 15; ++m) {
         char label[32];
@@ -242,7 +242,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
         out.push_back(selector(std::string("alert.") + kMailNames[m], kPageAlertStatus,
                                std::string("Mail Drop Alert Length ") + label, toVector(mailAlertItems()),
                                [m](const ProgramState& st) { return loadAlertDialog(st.image).mail[static_cast<std::size_t>(m)]; },
-                               [m](ProgramState& st, int k) { return cboMailAler_Click(st.image, m, k); },
+                               [m](ProgramState& st, int k) { return setMailDropAlert(st.image, m, k); },
                                addr::kMailDropAlertLength + m));
     }
     for (int k = 0; k < 16; ++k) {

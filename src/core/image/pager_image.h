@@ -33,7 +33,7 @@ public:
     // (byte >> firstBit) & (2^width - 1)
     std::uint8_t getField(int address, int firstBit, int width) const;
     // Clears the field, then ORs in value << firstBit. A shifted value above 255 throws
-    // ImageError after the clear, as the original arithmetic trapped there.
+    // ImageError after the clear (the field is left cleared): the byte cannot hold it.
     void setField(int address, int firstBit, int value, int width);
 
     // Big-endian multi-byte numbers.

@@ -151,7 +151,7 @@ public:
     void txtAddr_KeyUp(int index);
     void txtAddr_LostFocus(int index);
     void read_capcode();
-    void cmdFunc_Click(int index);  // opens Form5 for that capcode
+    void cmdFunc_Click(int index);  // opens FunctionBitsDialog for that capcode
     void optAuto1_Click();
     void optAuto2_Click();
     // Frequency editor.
@@ -175,7 +175,7 @@ public:
     void cboLng_Click();
     void cboLogo_Click();
     // Options.
-    void cmdAlert_Click();  // opens Form6
+    void cmdAlert_Click();  // opens AlertLengthsDialog
     void cboBatLev_Click(int index);
     void chkMenu_Click(int index);
     void cboTone_Click();

@@ -5,8 +5,8 @@
 #include <QPixmap>
 
 #include "app/main_window.h"
-#include "editor/form5.h"
-#include "editor/form6.h"
+#include "editor/alert_lengths_dialog.h"
+#include "editor/function_bits_dialog.h"
 #include "widgets/splash_about.h"
 
 namespace ql480::gui {
@@ -33,8 +33,8 @@ QStringList saveScreenshots(Form1& window, const QString& folder) {
     // image takes their (unchanged) selections.
     {
         PagerImage image = window.state().image;
-        Form5 functionBits(image, 0, {}, &window);
-        Form6 alertLengths(image, {}, &window);
+        FunctionBitsDialog functionBits(image, 0, {}, &window);
+        AlertLengthsDialog alertLengths(image, {}, &window);
         const std::pair<QDialog*, const char*> dialogs[] = {{&functionBits, "dialog-function-bits.png"},
                                                             {&alertLengths, "dialog-alert-lengths.png"}};
         for (const auto& [dialog, file] : dialogs) {

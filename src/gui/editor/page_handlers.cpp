@@ -10,8 +10,8 @@
 #include "app/main_window.h"
 #include "editor/capcodes.h"
 #include "editor/entry_pattern.h"
-#include "editor/form5.h"
-#include "editor/form6.h"
+#include "editor/alert_lengths_dialog.h"
+#include "editor/function_bits_dialog.h"
 #include "editor/frequency_pll.h"
 #include "editor/language_logo.h"
 #include "editor/layout.h"
@@ -227,7 +227,7 @@ void Form1::read_capcode() {
 }
 
 void Form1::cmdFunc_Click(int index) {
-    Form5 dialog(state_.image, index, [this](const Outcome& o) {
+    FunctionBitsDialog dialog(state_.image, index, [this](const Outcome& o) {
         showMessage(o);
         showSummaries(*this);
     }, this);
@@ -387,7 +387,7 @@ void Form1::Set_PromptEd_Width() {
 // ---- Options ----
 
 void Form1::cmdAlert_Click() {
-    Form6 dialog(state_.image, [this](const Outcome& o) {
+    AlertLengthsDialog dialog(state_.image, [this](const Outcome& o) {
         showMessage(o);
         showAlertStatus(*this);
     }, this);

@@ -32,18 +32,18 @@ TEST(FunctionBits, Summaries) {
 
 TEST(FunctionBits, DialogStoresAndShows) {
     PagerImage image = buildDefaultImage();
-    ASSERT_TRUE(cboDisp_Click(image, 5, 2, 4));
+    ASSERT_TRUE(setFunctionBitDisplay(image, 5, 2, 4));
     EXPECT_EQ(image[0x390 + 20 + 2], 4);
-    ASSERT_TRUE(cboType_Click(image, 5, 1, 16));
+    ASSERT_TRUE(setFunctionBitAlertType(image, 5, 1, 16));
     EXPECT_EQ(image[0x370 + 20 + 1], 0xFF);
-    ASSERT_TRUE(cboType_Click(image, 5, 0, 0));
+    ASSERT_TRUE(setFunctionBitAlertType(image, 5, 0, 0));
     EXPECT_EQ(image[0x370 + 20], 0x00);
-    ASSERT_TRUE(cboType_Click(image, 5, 3, 10));
+    ASSERT_TRUE(setFunctionBitAlertType(image, 5, 3, 10));
     EXPECT_EQ(image[0x370 + 23], 10);
     image[0x34] = 0x0F;
-    ASSERT_TRUE(chkPri_Click(image, 5, 1, true));  // capcode index 5: byte 0x34, bits 4..7
+    ASSERT_TRUE(setFunctionBitPriority(image, 5, 1, true));  // capcode index 5: byte 0x34, bits 4..7
     EXPECT_EQ(image[0x34], 0x2F);
-    ASSERT_TRUE(chkPri_Click(image, 4, 0, false));  // capcode index 4: byte 0x34, bits 0..3
+    ASSERT_TRUE(setFunctionBitPriority(image, 4, 0, false));  // capcode index 4: byte 0x34, bits 0..3
     EXPECT_EQ(image[0x34], 0x2E);
 
     const auto v = loadFunctionBits(image, 5);
@@ -61,8 +61,8 @@ TEST(FunctionBits, DialogStoresAndShows) {
 
     EXPECT_EQ(typeItems()[16], "Group");
     EXPECT_EQ(typeItems()[10], "Mail Drop A");
-    EXPECT_FALSE(cboDisp_Click(image, 0, 0, 6).ok);
-    EXPECT_FALSE(cboType_Click(image, 8, 0, 0).ok);
+    EXPECT_FALSE(setFunctionBitDisplay(image, 0, 0, 6).ok);
+    EXPECT_FALSE(setFunctionBitAlertType(image, 8, 0, 0).ok);
 }
 
 TEST(Alerts, StatusTable) {
@@ -74,20 +74,20 @@ TEST(Alerts, StatusTable) {
     EXPECT_EQ(s.memory[14], "15");
     EXPECT_FALSE(s.memory[15].has_value());
 
-    ASSERT_TRUE(cboMailAler_Click(image, 4, 3));  // mail drop 5 "16 sec"
+    ASSERT_TRUE(setMailDropAlert(image, 4, 3));  // mail drop 5 "16 sec"
     EXPECT_EQ(image[0x37], 0x10);
     EXPECT_EQ(image[0x95], 16);
     EXPECT_EQ(read_Alert(image).length[5], "16");
-    ASSERT_TRUE(cboMailAler_Click(image, 4, 0));  // "Disable" keeps the length byte
+    ASSERT_TRUE(setMailDropAlert(image, 4, 0));  // "Disable" keeps the length byte
     EXPECT_EQ(image[0x37], 0x00);
     EXPECT_EQ(image[0x95], 16);
     EXPECT_EQ(read_Alert(image).length[5], "--");
 
-    ASSERT_TRUE(cboMailAler_Click(image, 14, 1));  // mail drop F "Beep": byte 0x38 bit 6
+    ASSERT_TRUE(setMailDropAlert(image, 14, 1));  // mail drop F "Beep": byte 0x38 bit 6
     EXPECT_EQ(image[0x38], 0x40);
     EXPECT_EQ(image[0x9F], 0);
     EXPECT_EQ(read_Alert(image).length[15], "BP");
-    ASSERT_TRUE(cboMailAler_Click(image, 8, 2));  // mail drop 9 "1 sec": byte 0x38 bit 0
+    ASSERT_TRUE(setMailDropAlert(image, 8, 2));  // mail drop 9 "1 sec": byte 0x38 bit 0
     EXPECT_EQ(image[0x38], 0x41);
     EXPECT_EQ(read_Alert(image).length[9], "01");
     image[0x99] = 5;  // a length with no text leaves the label as it was
@@ -98,7 +98,7 @@ TEST(Alerts, StatusTable) {
 
     const std::pair<int, const char*> personal[] = {{0, "02"}, {1, "08"}, {2, "16"}, {3, "32"}, {4, "CT"}};
     for (const auto& [item, text] : personal) {
-        ASSERT_TRUE(cboPersonal_Click(image, item));
+        ASSERT_TRUE(setPersonalAlertLength(image, item));
         EXPECT_EQ(read_Alert(image).length[0], text);
         EXPECT_EQ(loadAlertDialog(image).personal, item);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// Form6, "Personal and Mail Drop Status Control": the alert length of personal and group
+// AlertLengthsDialog, "Personal and Mail Drop Status Control": the alert length of personal and group
 // messages and of the fifteen mail drops. Every change is stored at once and the main
 // window's status table follows through `changed`.
 #include <QDialog>
@@ -15,20 +15,20 @@ namespace ql480::gui {
 
 class Ncommand;
 
-class Form6 : public QDialog {
+class AlertLengthsDialog : public QDialog {
     Q_OBJECT
 public:
-    Form6(PagerImage& image, std::function<void(const Outcome&)> changed, QWidget* parent = nullptr);
+    AlertLengthsDialog(PagerImage& image, std::function<void(const Outcome&)> changed, QWidget* parent = nullptr);
 
-    void cboPersonal_Click();
-    void cboMailAler_Click(int index);
+    void applyPersonalAlertLength();
+    void applyMailDropAlert(int index);
 
     QComboBox* cboPersonal = nullptr;
     std::array<QComboBox*, 15> cboMailAler{};
     Ncommand* Command1 = nullptr;
 
 private:
-    void Form_Load();
+    void loadFromImage();
 
     PagerImage& image_;
     std::function<void(const Outcome&)> changed_;

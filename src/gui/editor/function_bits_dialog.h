@@ -1,5 +1,5 @@
 #pragma once
-// Form5, the function-bit dialog of one capcode: per function bit A..D its display type,
+// FunctionBitsDialog, the function-bit dialog of one capcode: per function bit A..D its display type,
 // message type and priority alert. Every change is stored at once and the main window's
 // summaries follow through `changed`, which also receives the rule's outcome.
 #include <QDialog>
@@ -18,17 +18,17 @@ namespace ql480::gui {
 class Ncommand;
 class Close;
 
-class Form5 : public QDialog {
+class FunctionBitsDialog : public QDialog {
     Q_OBJECT
 public:
     // `capcode` 0..7 (FunctionBitCapcode); `image` must outlive the dialog.
-    Form5(PagerImage& image, int capcode, std::function<void(const Outcome&)> changed, QWidget* parent = nullptr);
+    FunctionBitsDialog(PagerImage& image, int capcode, std::function<void(const Outcome&)> changed, QWidget* parent = nullptr);
 
     int capcode() const { return capcode_; }
 
-    void cboDisp_Click(int index);
-    void cboType_Click(int index);
-    void chkPri_Click(int index);
+    void applyDisplay(int index);
+    void applyAlertType(int index);
+    void applyPriority(int index);
 
     QLabel* Label3 = nullptr;
     std::array<QComboBox*, 4> cboDisp{};
@@ -38,7 +38,7 @@ public:
     Close* Close1 = nullptr;
 
 private:
-    void Form_Load();
+    void loadFromImage();
 
     PagerImage& image_;
     int capcode_;

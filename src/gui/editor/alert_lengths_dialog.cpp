@@ -1,4 +1,4 @@
-#include "editor/form6.h"
+#include "editor/alert_lengths_dialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,7 +13,7 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-Form6::Form6(PagerImage& image, std::function<void(const Outcome&)> changed, QWidget* parent)
+AlertLengthsDialog::AlertLengthsDialog(PagerImage& image, std::function<void(const Outcome&)> changed, QWidget* parent)
     : QDialog(parent), image_(image), changed_(std::move(changed)) {
     setObjectName(QStringLiteral("Form6"));
     setWindowTitle(QStringLiteral("Personal and Mail Drop Status Control"));
@@ -50,15 +50,15 @@ Form6::Form6(PagerImage& image, std::function<void(const Outcome&)> changed, QWi
     Command1->setCaption(QStringLiteral("OK"));
     Command1->setGeometry(width() / 2 - 45, 334, 90, 28);
 
-    Form_Load();
+    loadFromImage();
 
-    connect(cboPersonal, &QComboBox::currentIndexChanged, this, [this] { cboPersonal_Click(); });
+    connect(cboPersonal, &QComboBox::currentIndexChanged, this, [this] { applyPersonalAlertLength(); });
     for (int m = 0; m < 15; ++m)
-        connect(cboMailAler[m], &QComboBox::currentIndexChanged, this, [this, m] { cboMailAler_Click(m); });
+        connect(cboMailAler[m], &QComboBox::currentIndexChanged, this, [this, m] { applyMailDropAlert(m); });
     connect(Command1, &Ncommand::Click, this, &QDialog::accept);
 }
 
-void Form6::Form_Load() {
+void AlertLengthsDialog::loadFromImage() {
     loading_ = true;
     const AlertDialogView view = loadAlertDialog(image_);
     if (view.personal) cboPersonal->setCurrentIndex(*view.personal);
@@ -67,15 +67,15 @@ void Form6::Form_Load() {
     loading_ = false;
 }
 
-void Form6::cboPersonal_Click() {
+void AlertLengthsDialog::applyPersonalAlertLength() {
     if (loading_ || cboPersonal->currentIndex() < 0) return;
-    const Outcome o = ql480::cboPersonal_Click(image_, cboPersonal->currentIndex());
+    const Outcome o = ql480::setPersonalAlertLength(image_, cboPersonal->currentIndex());
     if (changed_) changed_(o);
 }
 
-void Form6::cboMailAler_Click(int index) {
+void AlertLengthsDialog::applyMailDropAlert(int index) {
     if (loading_ || cboMailAler[index]->currentIndex() < 0) return;
-    const Outcome o = ql480::cboMailAler_Click(image_, index, cboMailAler[index]->currentIndex());
+    const Outcome o = ql480::setMailDropAlert(image_, index, cboMailAler[index]->currentIndex());
     if (changed_) changed_(o);
 }
 

@@ -1,4 +1,4 @@
-#include "editor/form5.h"
+#include "editor/function_bits_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 const char* const kBitNames[] = {"A", "B", "C", "D"};
 }  // namespace
 
-Form5::Form5(PagerImage& image, int capcode, std::function<void(const Outcome&)> changed, QWidget* parent)
+FunctionBitsDialog::FunctionBitsDialog(PagerImage& image, int capcode, std::function<void(const Outcome&)> changed, QWidget* parent)
     : QDialog(parent), image_(image), capcode_(capcode), changed_(std::move(changed)) {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Capcode Function Bit"));
@@ -74,18 +74,18 @@ Form5::Form5(PagerImage& image, int capcode, std::function<void(const Outcome&)>
     Close1->setObjectName(QStringLiteral("Close1"));
     Close1->move(width() - Close1->width() - 8, 8);
 
-    Form_Load();
+    loadFromImage();
 
     for (int f = 0; f < 4; ++f) {
-        connect(cboDisp[f], &QComboBox::currentIndexChanged, this, [this, f] { cboDisp_Click(f); });
-        connect(cboType[f], &QComboBox::currentIndexChanged, this, [this, f] { cboType_Click(f); });
-        connect(chkPri[f], &QCheckBox::toggled, this, [this, f] { chkPri_Click(f); });
+        connect(cboDisp[f], &QComboBox::currentIndexChanged, this, [this, f] { applyDisplay(f); });
+        connect(cboType[f], &QComboBox::currentIndexChanged, this, [this, f] { applyAlertType(f); });
+        connect(chkPri[f], &QCheckBox::toggled, this, [this, f] { applyPriority(f); });
     }
     connect(Command1, &Ncommand::Click, this, &QDialog::accept);
     connect(Close1, &Close::Click, this, &QDialog::accept);
 }
 
-void Form5::Form_Load() {
+void FunctionBitsDialog::loadFromImage() {
     loading_ = true;
     const FunctionBitView view = loadFunctionBits(image_, capcode_);
     Label3->setText(qs(view.caption));
@@ -98,21 +98,21 @@ void Form5::Form_Load() {
     loading_ = false;
 }
 
-void Form5::cboDisp_Click(int index) {
+void FunctionBitsDialog::applyDisplay(int index) {
     if (loading_ || cboDisp[index]->currentIndex() < 0) return;
-    const Outcome o = ql480::cboDisp_Click(image_, capcode_, index, cboDisp[index]->currentIndex());
+    const Outcome o = ql480::setFunctionBitDisplay(image_, capcode_, index, cboDisp[index]->currentIndex());
     if (changed_) changed_(o);
 }
 
-void Form5::cboType_Click(int index) {
+void FunctionBitsDialog::applyAlertType(int index) {
     if (loading_ || cboType[index]->currentIndex() < 0) return;
-    const Outcome o = ql480::cboType_Click(image_, capcode_, index, cboType[index]->currentIndex());
+    const Outcome o = ql480::setFunctionBitAlertType(image_, capcode_, index, cboType[index]->currentIndex());
     if (changed_) changed_(o);
 }
 
-void Form5::chkPri_Click(int index) {
+void FunctionBitsDialog::applyPriority(int index) {
     if (loading_) return;
-    const Outcome o = ql480::chkPri_Click(image_, capcode_, index, chkPri[index]->isChecked());
+    const Outcome o = ql480::setFunctionBitPriority(image_, capcode_, index, chkPri[index]->isChecked());
     if (changed_) changed_(o);
 }
 
