@@ -13,6 +13,7 @@
 #include "cli_terminal.h"
 #include "core/editor/binding.h"
 #include "core/link/lpt_link.h"
+#include "core/link/parallel_board.h"
 #include "platform/clock_system.h"
 #include "platform/ppdev_port.h"
 
@@ -116,7 +117,9 @@ int runLptWrite(const std::vector<std::string>& args) {
     if (!s.load(o->file)) return 1;
     if (!s.open(*o)) return 1;
     SeriesJob job{o->file, o->log, o->parport.empty() ? std::string("LPT") : o->parport, o->count, o->auto1, o->auto2};
-    return writeSeries(job, s.state, s.op, [&] { return lptWriteImage(s.state, s.port, s.timer, s.op); });
+    return writeSeries(job, s.state, s.op, [&](Operator& op) -> std::unique_ptr<ProgrammerBoard> {
+        return std::make_unique<ParallelBoard>(s.port, s.timer, op, job.portLabel);
+    });
 }
 
 int runLptVerify(const std::vector<std::string>& args) {

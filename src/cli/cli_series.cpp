@@ -11,6 +11,7 @@
 #include "core/editor/capcodes.h"
 #include "core/files/table_file.h"
 #include "core/link/production_log.h"
+#include "core/production/production_run.h"
 #include "platform/files/durable_files.h"
 #include "platform/files/system_files.h"
 
@@ -59,67 +60,67 @@ std::string sideFileProblem(const std::string& path, const std::string& table) {
 
 namespace {
 
-// Saves the capcodes of the pager just written into the table file as it is now: read again
-// under the lock, only the two capcode records changed, so edits made meanwhile stay.
-int saveSeriesCapcodes(const std::string& file, const PagerImage& written) {
-    std::unique_ptr<FileHold> hold;
-    if (!lockTableFile(file, hold)) return 1;
-    ProgramState now;
-    if (!loadTableFile(now, file, false)) {
-        std::cerr << "ql480: the increased capcodes could not be saved into " << file << "; the series stops\n";
-        return 1;
+// A series at the terminal: "Pager n of N", the question for the next pager when a person is
+// there, the messages of the transfer through the terminal operator.
+class SeriesConsole : public RunFrontEnd {
+public:
+    SeriesConsole(TerminalOperator& op, int count) : op_(op), count_(count), interactive_(::isatty(STDIN_FILENO) == 1) {}
+    bool waitForNextPager(int, int number) override {
+        if (!interactive_) return true;
+        std::cerr << "Put pager " << number << " of " << count_ << " in the board and press Enter (Ctrl-D stops) "
+                  << std::flush;
+        std::string line;
+        if (std::getline(std::cin, line)) return true;
+        std::cerr << "\n";
+        return false;
     }
-    for (int i = 0; i < 2; ++i)
-        for (int b = 0; b < 4; ++b) now.image[capcodeAddress(i) + b] = written[capcodeAddress(i) + b];
-    return report(saveTableFile(now, file, platform::systemFileSystem()));
-}
+    void boardChanged(int, const BoardStatus&) override {}
+    void note(int, const std::string& text, bool) override { std::cerr << "ql480: " << text << "\n"; }
+    Operator& operatorFor(int) override { return op_; }
+    void pagerStarting(int, int number, const PagerCapcodes&) override {
+        op_.last.clear();
+        if (count_ > 1) std::cerr << "Pager " << number << " of " << count_ << "\n";
+    }
+
+private:
+    TerminalOperator& op_;
+    int count_;
+    bool interactive_;
+};
 
 }  // namespace
 
-int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const std::function<bool()>& writeOne) {
-    // A production log that cannot be written is found before any pager is programmed.
+int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const MakeBoard& makeBoard) {
+    // A log that would hang the series (a FIFO) or overwrite the table file is refused first.
     if (!job.log.empty()) {
         if (const std::string problem = sideFileProblem(job.log, job.file); !problem.empty()) {
             std::cerr << "ql480: the log " << job.log << " " << problem << "; no pager was written\n";
             return 1;
         }
-        if (!std::ofstream(job.log, std::ios::app)) {
-            std::cerr << "ql480: cannot append to the log " << job.log << "; no pager was written\n";
-            return 1;
-        }
     }
-    state.autoIncrease1 = job.auto1;
-    state.autoIncrease2 = job.auto2;
-    const bool interactive = ::isatty(STDIN_FILENO) == 1;
-    for (int n = 1; n <= job.count; ++n) {
-        if (n > 1 && interactive) {
-            std::cerr << "Put pager " << n << " of " << job.count << " in the board and press Enter (Ctrl-D stops) "
-                      << std::flush;
-            std::string line;
-            if (!std::getline(std::cin, line)) {
-                std::cerr << "\n";
-                return 0;
-            }
-        }
-        if (job.count > 1) std::cerr << "Pager " << n << " of " << job.count << "\n";
-        const PagerImage written = state.image;
-        // A capcode at its limit cannot be increased: the next pager would get the same one.
-        const bool atLimit = (job.auto1 && capcodeValue(state.image, 0) >= kCapcodeMax) ||
-                             (job.auto2 && capcodeValue(state.image, 1) >= kCapcodeMax);
-        op.last.clear();
-        const bool ok = writeOne();
-        const bool logged = job.log.empty() || appendProductionLog(job.log, productionLogTime(), job.portLabel,
-                                                                   written, ok ? kWrittenAndVerified : op.last);
-        if (!logged) std::cerr << "ql480: cannot append to the log " << job.log << "; the series stops\n";
-        if (!ok) return 1;
-        if ((job.auto1 || job.auto2) && saveSeriesCapcodes(job.file, state.image) != 0) return 1;
-        if (!logged) return 1;  // the pager is written, but its record is missing
-        if (atLimit) {
-            if (n < job.count) std::cerr << "ql480: the series stops: the next pager would get the same capcode\n";
-            return 1;
-        }
+    RunSetup setup;
+    setup.templateState = state;
+    setup.source = job.auto1 || job.auto2
+                       ? CapcodeSource::increase(job.auto1, job.auto2, capcodeValue(state.image, 0),
+                                                 capcodeValue(state.image, 1))
+                       : CapcodeSource::fixed();
+    setup.count = job.count;
+    setup.logPath = job.log;
+    const std::string file = job.file;
+    if (job.auto1 || job.auto2)
+        setup.saveTableCopy = [file](const PagerCapcodes& next) {
+            return saveCapcodesIntoTableFile(file, next, platform::systemFileSystem());
+        };
+    // A series keeps its place in memory only; `ql480 run` keeps a journal on the disk.
+    RunJournal journal;
+    SeriesConsole console(op, job.count);
+    ProductionRun run(setup, journal, console);
+    const std::vector<BoardSlot> boards = {{job.portLabel, makeBoard}};
+    if (const Outcome ready = run.prepare(boards); !ready.ok) {
+        std::cerr << "ql480: " << ready.message << "\n";
+        return 1;
     }
-    return 0;
+    return run.run(boards).ok ? 0 : 1;
 }
 
 }  // namespace ql480::cli

@@ -2,10 +2,12 @@
 // What the serial and the parallel-port transfer commands do alike around the link:
 // saving a read image, and writing a series of pagers.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli_terminal.h"
+#include "core/link/programmer_board.h"
 #include "core/program_state.h"
 
 namespace ql480::cli {
@@ -32,9 +34,12 @@ struct SeriesJob {
     bool auto2 = false;
 };
 
-// Writes job.count pagers one after another with `writeOne` (write and verify one pager from
-// state.image), asking for the next pager on a terminal, logging each, and saving the
-// increased capcodes back into the file. Exit status.
-int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const std::function<bool()>& writeOne);
+// Makes the board a series writes on; its messages go to `op`.
+using MakeBoard = std::function<std::unique_ptr<ProgrammerBoard>(Operator& op)>;
+
+// Writes job.count pagers from state.image one after another as a production run on one board
+// without a journal on the disk: asking for the next pager on a terminal, logging each, and
+// saving the increased capcodes back into the file. Exit status.
+int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const MakeBoard& makeBoard);
 
 }  // namespace ql480::cli

@@ -19,6 +19,7 @@
 #include "core/editor/binding.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
+#include "core/link/serial_board.h"
 #include "core/link/serial_trace.h"
 #include "core/link/transfer.h"
 #include "platform/clock_system.h"
@@ -243,7 +244,10 @@ int runWrite(const std::vector<std::string>& args) {
     if (!s) return status;
     if (!loadForTransfer(*s, o->file)) return 1;
     SeriesJob job{o->file, o->log, o->port, o->count, o->auto1, o->auto2};
-    return writeSeries(job, s->state, s->op, [&] { return writeCommand(*s->transfer); });
+    SerialPort& port = s->tracing ? static_cast<SerialPort&>(*s->tracing) : s->qtPort;
+    return writeSeries(job, s->state, s->op, [&](Operator& op) -> std::unique_ptr<ProgrammerBoard> {
+        return std::make_unique<SerialBoard>(port, s->state.programmerPort, o->port, s->clock, op, o->readPauseMs);
+    });
 }
 
 int runVerify(const std::vector<std::string>& args) {

@@ -21,6 +21,7 @@
 #include "cli_file_support.h"
 #include "cli_link_support.h"
 #include "cli_series.h"
+#include "cli_series.h"
 #include "commands.h"
 #include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
@@ -28,6 +29,7 @@
 #include "core/production/production_run.h"
 #include "platform/files/system_files.h"
 #include "platform/clock_system.h"
+#include "platform/files/system_files.h"
 #include "platform/journal_file.h"
 #include "platform/serial_qt.h"
 
@@ -272,9 +274,8 @@ struct RunOptions {
 };
 
 constexpr char kRunUsage[] =
-    "run TEMPLATE.tbl --journal RUN.journal (--increase 1[,2] [--start C1[,C2]] | --list ORDERS.csv)\n"
-    "              --port PORT [--port PORT2 ...] [--count N] [--log CSV] [--continuous] [--release CAPCODE]...\n"
-    "              [--read-pause MS]";
+    "run TEMPLATE.tbl --journal RUN.journal (--increase 1[,2] [--start C1[,C2]] | --list ORDERS.csv) --port PORT... "
+    "[--count N] [--log CSV] [--continuous] [--release CAPCODE]... [--read-pause MS]";
 
 std::optional<std::int32_t> capcodeArgument(const std::string& text) {
     const auto n = parseAddressNumber(text);
@@ -396,6 +397,15 @@ int runProduction(const std::vector<std::string>& args) {
             return 2;
         }
         paths.push_back(path);
+    }
+
+    // A journal or log that would hang the run (a FIFO) or overwrite the template is refused first.
+    for (const auto& [what, path] : {std::pair<std::string, std::string>{"journal", o.journal}, {"log", o.log}}) {
+        if (path.empty()) continue;
+        if (const std::string problem = sideFileProblem(path, o.templatePath); !problem.empty()) {
+            std::cerr << "ql480: the " << what << " " << path << " " << problem << "; no pager was written\n";
+            return 1;
+        }
     }
 
     ProgramState templ = startupConfiguration();
@@ -527,7 +537,7 @@ int runProduction(const std::vector<std::string>& args) {
 std::vector<Command> runCommands() {
     return {{"run",
              std::string(kRunUsage) +
-                 "\n                                             a production run: several boards, a journal that never "
+                 "\n                                             a production run on several boards; its journal never "
                  "issues a capcode twice",
              runProduction}};
 }

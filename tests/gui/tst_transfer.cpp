@@ -482,6 +482,53 @@ private slots:
         QCOMPARE(capcodeValue(w.state().image, 0), 6);
     }
 
+    // With a ProductionJournal the series takes its capcodes from the journal: a window opened
+    // again on the same template, whose entries say 1000 again, still goes on after the last
+    // capcode the journal handed out.
+    void journaledSeriesNeverIssuesACapcodeTwice() {
+        startSim();
+        SiteSettings settings = fastSettings();
+        settings.productionJournal = (*dir_ / "series.journal").string();
+        settings.productionLog = (*dir_ / "series.csv").string();
+        std::vector<std::int32_t> pagers;
+        std::vector<QString> entries;
+        auto series = [&](int pagerCount) {
+            Form1& w = open(settings);
+            QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
+            w.init_ctl();
+            w.optAuto1->setChecked(true);
+            writeMode();
+            int clicks = 0;
+            const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+                connect(f, &Form2::operationDone, f, [&, f] {
+                    if (clicks++ < pagerCount) {
+                        QTimer::singleShot(0, f, [&, f] {
+                            QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                            pagers.push_back(capcodeIn(sim_->memory(), 0));
+                            entries.push_back(w.txtAddr[0]->text());
+                        });
+                    } else {
+                        QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdExit, Qt::LeftButton); });
+                    }
+                });
+            });
+            w.mnuEB_Click();
+            disconnect(c);
+        };
+        series(2);
+        series(1);  // a new window on the same template
+        // The window was killed while it wrote capcode 1003, before a byte reached the pager: the
+        // next click finds the pager does not hold it, records the failure and writes it again.
+        std::ofstream(settings.productionJournal, std::ios::app)
+            << "alloc 3 board=1 port=COM9 capcode1=0001003 label=\nwriting 3\n";
+        series(1);
+        QCOMPARE(pagers, (std::vector<std::int32_t>{1000, 1001, 1002, 1003}));
+        QCOMPARE(entries, (std::vector<QString>{"0001001", "0001002", "0001003", "0001004"}));
+        QCOMPARE(countLines(settings.productionJournal, "verified "), 4);
+        QCOMPARE(countLines(settings.productionJournal, "failed 3 Verify Error!"), 1);
+        QCOMPARE(countLines(settings.productionLog, ",written and verified,,"), 4);
+    }
+
     void pollRunsWhileTheSeriesWindowWaits() {
         startSim();
         Form1& w = open();

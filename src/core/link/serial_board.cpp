@@ -17,8 +17,12 @@ TransferHooks runHooks() {
 
 SerialBoard::SerialBoard(std::unique_ptr<SerialPort> port, int number, std::string portName, Clock& clock,
                          Operator& op, int readPauseMs)
-    : port_(std::move(port)), number_(number), name_(std::move(portName)), clock_(clock), op_(op),
-      readPauseMs_(readPauseMs) {}
+    : owned_(std::move(port)), port_(owned_.get()), number_(number), name_(std::move(portName)), clock_(clock),
+      op_(op), readPauseMs_(readPauseMs) {}
+
+SerialBoard::SerialBoard(SerialPort& port, int number, std::string portName, Clock& clock, Operator& op,
+                         int readPauseMs)
+    : port_(&port), number_(number), name_(std::move(portName)), clock_(clock), op_(op), readPauseMs_(readPauseMs) {}
 
 SerialBoard::~SerialBoard() { close(); }
 

@@ -17,6 +17,9 @@ public:
     // progress go to `op`.
     SerialBoard(std::unique_ptr<SerialPort> port, int number, std::string portName, Clock& clock, Operator& op,
                 int readPauseMs = kDefaultReadPauseMs);
+    // The same over a port the caller keeps (a traced port, for example).
+    SerialBoard(SerialPort& port, int number, std::string portName, Clock& clock, Operator& op,
+                int readPauseMs = kDefaultReadPauseMs);
     ~SerialBoard() override;
 
     std::string port() const override { return name_; }
@@ -31,7 +34,8 @@ private:
     UsbLink linkFor(ProgramState& state);
     ProgramState& scratch();
 
-    std::unique_ptr<SerialPort> port_;
+    std::unique_ptr<SerialPort> owned_;
+    SerialPort* port_;
     int number_;
     std::string name_;
     Clock& clock_;

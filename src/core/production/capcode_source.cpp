@@ -190,6 +190,14 @@ std::optional<PagerCapcodes> CapcodeSource::item(std::int64_t index) const {
     return std::nullopt;
 }
 
+std::optional<PagerCapcodes> CapcodeSource::itemAtLimit(std::int64_t index) const {
+    if (kind_ != Kind::Increase || index < 0) return std::nullopt;
+    PagerCapcodes c;
+    if (increase1_) c.capcode1 = static_cast<std::int32_t>(std::min<std::int64_t>(start1_ + index, kCapcodeMax));
+    if (increase2_) c.capcode2 = static_cast<std::int32_t>(std::min<std::int64_t>(start2_ + index, kCapcodeMax));
+    return c;
+}
+
 std::string CapcodeSource::endReason(std::int64_t index) const {
     if (kind_ == Kind::List) return "the order list " + listName_ + " is used up";
     if (increase1_ && start1_ + index > kCapcodeMax) return "Capcode 1 > 2097151 so can not be increase!";

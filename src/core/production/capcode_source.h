@@ -44,6 +44,9 @@ public:
     Kind kind() const { return kind_; }
     // The capcodes of item `index` (from 0); nullopt past the end of a list.
     std::optional<PagerCapcodes> item(std::int64_t index) const;
+    // For an increase: item `index` with each capcode stopped at 2097151 (what the table file
+    // keeps once a capcode reached its limit). nullopt for the other sources.
+    std::optional<PagerCapcodes> itemAtLimit(std::int64_t index) const;
     // Why item `index` does not exist: a capcode past its limit, or the list used up.
     std::string endReason(std::int64_t index) const;
     // True when item `index` does not exist because a capcode would pass 2097151.

@@ -118,7 +118,7 @@ Outcome ProductionRun::prepare(const std::vector<BoardSlot>& boards) {
     // An outcome that was never learned is settled on its own board, never handed out again.
     for (const auto& [item, j] : journal_.items()) {
         if (j.outcome != PagerOutcome::Writing) continue;
-        bool present = false;
+        bool present = setup_.singleBoard && boards.size() == 1;
         for (const BoardSlot& b : boards) present = present || b.port == j.port;
         if (!present)
             return Outcome::refused("capcode " + itemCapcodeText(j.capcodes) + " was being written on board " + j.port +
@@ -239,7 +239,7 @@ bool ProductionRun::settleUnknown(int board, ProgrammerBoard& pb, Operator& op, 
     {
         std::lock_guard lock(mutex_);
         for (const auto& [item, j] : journal_.items())
-            if (j.outcome == PagerOutcome::Writing && j.port == pb.port()) unknown.push_back(j);
+            if (j.outcome == PagerOutcome::Writing && (j.port == pb.port() || setup_.singleBoard)) unknown.push_back(j);
     }
     auto* bop = static_cast<BoardOperator*>(&op);
     for (const JournalItem& j : unknown) {
@@ -276,6 +276,8 @@ std::optional<ProductionRun::Allocation> ProductionRun::allocate(int board, cons
     std::lock_guard lock(mutex_);
     if (stop_ || journalBroken_) return std::nullopt;
     const int verified = verifiedInJournal();
+    if (setup_.pagersNow && result_.verified + static_cast<int>(inFlight_.size()) >= *setup_.pagersNow)
+        return std::nullopt;
     if (setup_.count && verified + static_cast<int>(inFlight_.size()) >= *setup_.count) {
         if (verified >= *setup_.count) finishReason("the count of " + std::to_string(*setup_.count) + " is reached");
         return std::nullopt;
@@ -285,8 +287,9 @@ std::optional<ProductionRun::Allocation> ProductionRun::allocate(int board, cons
     if (!capcodes) {
         if (!inFlight_.empty()) return std::nullopt;  // a pager in progress may still fail and come back
         const std::string reason = item ? setup_.source.endReason(*item) : std::string("nothing left to write");
-        if (item && setup_.source.pastLimit(*item) && setup_.count && setup_.stopOnCapcodeLimit) {
-            if (result_.endReason.empty()) frontEnd_.note(0, reason, true);
+        if (item && setup_.source.pastLimit(*item) && setup_.stopOnCapcodeLimit) {
+            if (!limitReported_) frontEnd_.note(board, reason, true);
+            limitReported_ = true;
             result_.ok = false;
             finishReason(reason);
         } else {
@@ -346,7 +349,10 @@ bool ProductionRun::finishPager(int board, std::int64_t item, bool ok, const std
         result_.ok = false;
         carryOn = false;
     }
-    if (ok) updateTableCopy();
+    if (ok) {
+        updateTableCopy();
+        checkCapcodeLimit(board);
+    }
     if (!ok && !settling) {
         status.note = failure;
         result_.ok = false;
@@ -376,11 +382,13 @@ bool ProductionRun::writeLog(std::int64_t item, const std::string& result) {
 void ProductionRun::updateTableCopy() {
     if (!setup_.saveTableCopy) return;
     const auto item = nextItem();
-    const auto capcodes = item ? setup_.source.item(*item) : std::nullopt;
+    auto capcodes = item ? setup_.source.item(*item) : std::nullopt;
+    // Past the limit the file keeps 2097151 for that capcode; the other one still moves on.
+    if (!capcodes && item) capcodes = setup_.source.itemAtLimit(*item);
     if (!capcodes || (!capcodes->capcode1 && !capcodes->capcode2)) return;
     const Outcome o = setup_.saveTableCopy(*capcodes);
     if (!o.ok) {
-        frontEnd_.note(0, o.message, true);
+        if (!o.message.empty()) frontEnd_.note(0, o.message, true);
         result_.ok = false;
         stop_ = true;
     }
@@ -399,20 +407,35 @@ std::optional<std::int64_t> ProductionRun::nextItem() const {
     return fresh;
 }
 
+void ProductionRun::checkCapcodeLimit(int board) {
+    const auto item = nextItem();
+    if (!item || !setup_.source.pastLimit(*item) || !setup_.stopOnCapcodeLimit) return;
+    const std::string reason = setup_.source.endReason(*item);
+    if (!limitReported_) {
+        limitReported_ = true;
+        frontEnd_.note(board, reason, true);
+        if (!setup_.count || verifiedInJournal() < *setup_.count)
+            frontEnd_.note(board, "the series stops: the next pager would get the same capcode", true);
+    }
+    result_.ok = false;
+    stop_ = true;
+    finishReason(reason);
+}
+
 void ProductionRun::finishReason(const std::string& reason) {
     if (result_.endReason.empty()) result_.endReason = reason;
 }
 
 Outcome saveCapcodesIntoTableFile(const std::string& path, const PagerCapcodes& capcodes, FileSystem& files) {
-    // Held from the read to the save, so that edits made to the file meanwhile are kept.
+    const std::string full = fullTablePath(path);
     std::string why;
-    const std::unique_ptr<FileHold> hold = files.lock(fullTablePath(path), why);
-    if (!hold) return Outcome::refused("The file [" + fullTablePath(path) + "] cannot be locked: " + why + ".");
+    const std::unique_ptr<FileHold> hold = files.lock(full, why);
+    if (!hold) return Outcome::refused("The file [" + full + "] cannot be locked: " + why + ".");
     ProgramState file;
-    const Outcome opened = openTableFile(file, path, files);
+    const Outcome opened = openTableFile(file, full, files);
     if (!opened.ok) return opened;
     applyCapcodes(file.image, capcodes);
-    return saveTableFile(file, path, files);
+    return saveTableFile(file, full, files);
 }
 
 }  // namespace ql480

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../files/file_system.h"
 #include "../link/programmer_board.h"
 #include "../operator.h"
 #include "../program_state.h"
@@ -79,6 +80,10 @@ struct RunSetup {
     // its own start instead (the template's capcodes are only a copy of the run's progress).
     bool startFromTemplate = false;
     std::optional<int> count;        // pagers verified in the whole run (journal); none: until the source ends
+    std::optional<int> pagersNow;    // pagers this call writes at most (a window writes one per click)
+    // The run has one board, which settles every unknown outcome whatever port the journal names
+    // (a window's board, whose port number may differ from one session to the next).
+    bool singleBoard = false;
     std::string logPath;             // production log (CSV); empty: none
     std::string tablePath;           // the template's file, whose capcodes follow the run; empty: none
     // Saves the capcodes of the next pager into the table file (only the capcode records change).
@@ -135,6 +140,8 @@ private:
     std::optional<std::int64_t> nextItem() const;
     void setBoardStopped(const std::string& reason);
     void finishReason(const std::string& reason);
+    // After a verified pager: when the next capcode would pass 2097151, says so and ends the run.
+    void checkCapcodeLimit(int board);
 
     RunSetup setup_;
     RunJournal& journal_;
@@ -145,6 +152,7 @@ private:
     RunResult result_;
     std::atomic<bool> stop_{false};
     bool journalBroken_ = false;
+    bool limitReported_ = false;
 };
 
 // Saves `capcodes` into the table file at `path`: the file is read again, only the capcode

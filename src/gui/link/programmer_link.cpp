@@ -15,7 +15,9 @@
 #include "link/lpt_link.h"
 #include "link/production_log.h"
 #include "link/serial_trace.h"
+#include "platform/journal_file.h"
 #include "platform/ports_list.h"
+#include "production/production_run.h"
 #include "platform/ppdev_port.h"
 #include "platform/serial_qt.h"
 
@@ -318,8 +320,131 @@ void ProgrammerLink::tbl_verify() {
     }
 }
 
+namespace {
+
+// The window's own board as a production run drives it: the window's transfer, on the window's
+// image (already in the pager's characters while the transfer window is open). Its messages go
+// to the window; the last one is passed on to the run's operator of the board, which records it.
+class WindowBoard : public ProgrammerBoard {
+public:
+    WindowBoard(ProgrammerLink& link, std::string port, Operator& runOp)
+        : link_(link), port_(std::move(port)), runOp_(runOp) {}
+    std::string port() const override { return port_; }
+    bool detect() override { return link_.link_detect(false); }
+    std::optional<std::vector<std::uint8_t>> readRange(int, int) override { return std::nullopt; }
+    bool writeRange(const PagerImage&, int, int) override { return false; }
+    void close() override {}
+    bool writePager(ProgramState& pager) override {
+        ProgramState& s = link_.window().state();
+        s.image = pager.image;
+        s.transferFailed = false;
+        link_.op().lastMessage.clear();
+        link_.tbl_writeall();
+        if (!s.transferFailed) link_.tbl_verify();
+        passOnLastMessage();
+        return !s.transferFailed;
+    }
+    bool verifyPager(ProgramState& pager) override {
+        ProgramState& s = link_.window().state();
+        const PagerImage shown = s.image;
+        s.image = pager.image;
+        link_.op().lastMessage.clear();
+        const bool ok = link_.verifyWrittenPager();
+        passOnLastMessage();
+        s.image = shown;
+        return ok;
+    }
+
+private:
+    void passOnLastMessage() {
+        if (!link_.op().lastMessage.empty()) runOp_.message(link_.op().lastMessage, Icon::None);
+    }
+
+    ProgrammerLink& link_;
+    std::string port_;
+    Operator& runOp_;
+};
+
+// A window's run talks through the window's message boxes and transfer window; the board's
+// transfer has shown its own messages there already.
+class WindowRunFrontEnd : public RunFrontEnd {
+public:
+    explicit WindowRunFrontEnd(Operator& op) : op_(op) {}
+    bool waitForNextPager(int, int) override { return false; }
+    void boardChanged(int, const BoardStatus&) override {}
+    void note(int, const std::string& text, bool problem) override {
+        if (problem) op_.message(text, Icon::Exclamation);
+        else op_.status(text);
+    }
+    Operator& operatorFor(int) override { return shown_; }
+
+private:
+    Operator& op_;
+    SilentOperator shown_;
+};
+
+}  // namespace
+
+bool ProgrammerLink::verifyWrittenPager() {
+    ProgramState& s = window_.state();
+    s.transferFailed = false;
+    if constexpr (kLinkIsLpt) {
+        if (!claimParallelPort()) {
+            s.transferFailed = true;
+            return false;
+        }
+        const bool ok = lptVerifyAsWritten(s, parallelPort(), lptTimer(), op_, windowHooks());
+        releaseParallelPort();
+        return ok;
+    } else {
+        return verifyAsWritten(*transfer_);
+    }
+}
+
+bool ProgrammerLink::writeJournaledPager() {
+    ProgramState& s = window_.state();
+    platform::JournalFile file;
+    if (const Outcome opened = file.open(s.settings.productionJournal); !opened.ok) {
+        op_.message(opened.message, Icon::Exclamation);
+        s.transferFailed = true;
+        return false;
+    }
+    RunJournal journal(&file);
+    RunSetup setup;
+    setup.templateState = s;
+    setup.source = CapcodeSource::increase(s.autoIncrease1, s.autoIncrease2, capcodeValue(s.image, 0),
+                                           capcodeValue(s.image, 1));
+    setup.startFromTemplate = true;
+    setup.pagersNow = 1;
+    setup.singleBoard = true;
+    setup.logPath = s.settings.productionLog;
+    // The entries show the capcodes the next pager gets, as after an increase.
+    setup.saveTableCopy = [this](const PagerCapcodes& next) {
+        applyCapcodes(window_.state().image, next);
+        showCapcodes();
+        return Outcome::done();
+    };
+    WindowRunFrontEnd frontEnd(op_);
+    ProductionRun run(setup, journal, frontEnd);
+    const std::vector<BoardSlot> boards = {
+        {portText(), [this](Operator& runOp) -> std::unique_ptr<ProgrammerBoard> {
+             return std::make_unique<WindowBoard>(*this, portText(), runOp);
+         }}};
+    op_.lastMessage.clear();
+    if (const Outcome ready = run.prepare(boards); !ready.ok) {
+        op_.message(ready.message, Icon::Exclamation);
+        s.transferFailed = true;
+        return false;
+    }
+    // A pager verified with the last capcode before the limit counts as written.
+    const RunResult result = run.run(boards);
+    s.transferFailed = result.verified == 0;
+    return !s.transferFailed;
+}
+
 bool ProgrammerLink::writeOnePager() {
     ProgramState& s = window_.state();
+    if (!s.settings.productionJournal.empty() && (s.autoIncrease1 || s.autoIncrease2)) return writeJournaledPager();
     // A capcode that could not be increased after the last pager would go into this one too:
     // refused with the same message until the capcode is changed.
     for (int i = 0; i < 2; ++i) {
@@ -365,6 +490,11 @@ void ProgrammerLink::set_capcode(int index) {
         if (index >= 0 && index < 2) capcodeSpent_[static_cast<std::size_t>(index)] = true;
         return;
     }
+    showCapcodes();
+}
+
+void ProgrammerLink::showCapcodes() {
+    ProgramState& s = window_.state();
     const auto codes = ql480::read_capcode(s.image);
     for (int i = 0; i < kCapcodeCount; ++i) {
         if (!window_.txtAddr[i]) continue;

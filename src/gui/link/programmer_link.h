@@ -114,6 +114,8 @@ public:
     // One pager: write, verify when the write went through, then the capcodes marked for
     // auto-increase; appended to the production log.
     bool writeOnePager();
+    // Compares the pager with the window's image as a write of it left the pager.
+    bool verifyWrittenPager();
     // Increases capcode index+1 by one and shows it in its entry.
     void set_capcode(int index);
 
@@ -131,6 +133,10 @@ private:
     TransferHooks windowHooks();
     // After the transfer window closed: the main window active again, the focus where it was.
     void takeFocusBack(QWidget* before);
+    // One pager of a series whose capcodes come from the ProductionJournal setting's journal.
+    bool writeJournaledPager();
+    // Shows capcodes 1 and 2 of the image in their entries.
+    void showCapcodes();
     std::string portText() const;
     void logWrite(const std::string& port, const PagerImage& written, bool ok);
     // The parallel port, claimed for one operation.
