@@ -1,6 +1,7 @@
 // `ql480 run` end to end: several simulated boards in one simulator, the journal on the disk, and
 // the run killed at each step of a pager and resumed.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <fstream>
@@ -266,6 +267,45 @@ TEST(RunBoards, AFaultyBoardStopsAloneAndTheOthersFinish) {
     EXPECT_TRUE(st.pagers(1).empty());
     EXPECT_EQ(sorted(programmed(st, 3)), consecutive(1000, 12));
     EXPECT_TRUE(has(r.out, "12 pagers written and verified, 1 failed")) << r.out;
+}
+
+// Ctrl-C while pagers are being written: they finish, no new one starts, and the journal has an
+// outcome for every pager it sent to a board.
+TEST(RunStop, InterruptFinishesThePagersInProgressAndLeavesACleanJournal) {
+    TempDir dir;
+    SimStation st(dir, 2, {});  // paced: a pager takes seconds
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    test::ensureApp();
+    QProcess p;
+    p.start(QL480_BINARY_DIR "/src/cli/ql480", test::qargs(runArgs(dir, st, 2, {"--increase", "1", "--count", "100"})));
+    p.waitForStarted(5000);
+    p.closeWriteChannel();
+    std::string err;
+    for (int i = 0; i < 100 && !has(err, "writing"); ++i) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError().toStdString();
+    }
+    ASSERT_TRUE(has(err, "writing")) << err;
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    err += p.readAllStandardError().toStdString();
+    const std::string out = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << err;
+    EXPECT_TRUE(has(out, "stopped by the operator")) << out;
+    std::map<std::string, int> open;  // items sent to a board without an outcome
+    for (const std::string& l : lines((dir / "run.journal").string())) {
+        std::istringstream in(l);
+        std::string event, item;
+        in >> event >> item;
+        if (event == "writing") ++open[item];
+        if (event == "verified" || event == "failed") --open[item];
+    }
+    for (const auto& [item, n] : open) EXPECT_EQ(n, 0) << "item " << item;
+    EXPECT_TRUE(has(lines((dir / "run.journal").string()).back(), "run ended")) << lines((dir / "run.journal").string()).back();
+    const auto done = programmed(st, 2);
+    EXPECT_GE(done.size(), 2u);  // the two pagers in progress were finished
+    EXPECT_EQ(sorted(done), consecutive(1000, static_cast<int>(done.size())));
 }
 
 }  // namespace
