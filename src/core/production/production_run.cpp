@@ -278,7 +278,13 @@ std::optional<ProductionRun::Allocation> ProductionRun::allocate(int board, cons
     const int verified = verifiedInJournal();
     if (setup_.pagersNow && result_.verified + static_cast<int>(inFlight_.size()) >= *setup_.pagersNow)
         return std::nullopt;
-    if (setup_.count && verified + static_cast<int>(inFlight_.size()) >= *setup_.count) {
+    // Pagers whose outcome may still be verified: those in progress here, and the unknown
+    // outcomes of an earlier run that a board is settling.
+    int pending = 0;
+    for (const auto& [item, j] : journal_.items())
+        if (j.outcome == PagerOutcome::Writing || (j.outcome == PagerOutcome::Allocated && inFlight_.count(item)))
+            ++pending;
+    if (setup_.count && verified + pending >= *setup_.count) {
         if (verified >= *setup_.count) finishReason("the count of " + std::to_string(*setup_.count) + " is reached");
         return std::nullopt;
     }
