@@ -268,7 +268,7 @@ Outcome txtFreq_KeyUp(ProgramState& s) {
     return Outcome::done();
 }
 
-Outcome txtFreq_LostFocus(ProgramState& s) {
+Outcome applyFrequencyEntry(ProgramState& s) {
     const std::string text = s.freqEntry;
     if (text.empty()) {
         s.entryRejected = false;
@@ -409,17 +409,17 @@ Outcome cboDft_Click(ProgramState& s) {
             setBaudIndex(s, 2);
             s.channelStepVisible = false;
             s.freqEntry = "9310125";
-            o = txtFreq_LostFocus(s);
+            o = applyFrequencyEntry(s);
             break;
         case 1:
             setBaudIndex(s, 1);
             s.channelStepVisible = false;
             s.freqEntry = "4540125";
-            o = txtFreq_LostFocus(s);
+            o = applyFrequencyEntry(s);
             break;
         case 2:
             s.freqEntry = "1530000";
-            o = txtFreq_LostFocus(s);
+            o = applyFrequencyEntry(s);
             setBaudIndex(s, 1, true);
             break;
         case 3:
@@ -427,7 +427,7 @@ Outcome cboDft_Click(ProgramState& s) {
             s.channelStepVisible = false;
             s.image[addr::kSynthR + 2] = 0x11;
             s.freqEntry = "1530000";
-            o = txtFreq_LostFocus(s);
+            o = applyFrequencyEntry(s);
             break;
         default: break;
     }
@@ -443,7 +443,7 @@ Outcome cboChannel_Click(ProgramState& s) {
     s.freqLockVisible = !lock;
     setBaudIndex(s, 1, true);
     s.freqEntry = "1530000";
-    Outcome o = txtFreq_LostFocus(s);
+    Outcome o = applyFrequencyEntry(s);
     init_ctl(s);
     return o;
 }
@@ -454,7 +454,7 @@ Outcome cboRoHS_Click(ProgramState& s) {
     s.image.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
     s.freqLockVisible = !lock;
     s.freqEntry = s.rohsStep == kStep6_25KHz ? "1530125" : "1530000";
-    Outcome o = txtFreq_LostFocus(s);
+    Outcome o = applyFrequencyEntry(s);
     init_ctl(s);
     return o;
 }

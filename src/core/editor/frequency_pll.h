@@ -64,7 +64,7 @@ Outcome directPLL(PagerImage& image, double entry);
 // and redisplays. A refusal sets s.entryRejected and keeps the text; the synthesizer fields and
 // Freq keep their values (band 3 with legacy firmware may already have set the frequency-lock bit).
 // An empty entry clears s.entryRejected and shows the stored frequency again.
-Outcome txtFreq_LostFocus(ProgramState& s);
+Outcome applyFrequencyEntry(ProgramState& s);
 // Typing in the entry: a non-numeric, non-empty text is refused with "Please insert a decimal
 // numeric!" and the stored frequency comes back.
 Outcome txtFreq_KeyUp(ProgramState& s);

@@ -161,7 +161,7 @@ std::vector<Setting> capcodeFrequencySettings() {
     freq.get = [](const ProgramState& st) { return std::to_string(st.image.getBE(0x68, 4)); };
     freq.set = [](ProgramState& st, std::string_view value) -> Outcome {
         st.freqEntry = std::string(value);
-        return txtFreq_LostFocus(st);
+        return applyFrequencyEntry(st);
     };
     freq.applyEvenIfShown = true;
     out.push_back(freq);
@@ -175,7 +175,7 @@ std::vector<Setting> capcodeFrequencySettings() {
         // frequency computed again for that firmware generation.
         st.legacyFirmware = *v == 1;
         st.freqEntry = std::to_string(st.image.getBE(0x68, 4));
-        return txtFreq_LostFocus(st);
+        return applyFrequencyEntry(st);
     };
     legacy.applyValue = [](ProgramState& st, std::string_view value) -> Outcome {
         const auto v = parseSwitch(value);

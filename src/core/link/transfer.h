@@ -15,7 +15,7 @@ namespace ql480 {
 // What the transfer asks of the editor. The window passes its own handlers (which also
 // update its controls); defaultTransferHooks() uses the core rules alone.
 struct TransferHooks {
-    // Recomputes the synthesizer fields for the firmware generation (txtFreq_LostFocus).
+    // Recomputes the synthesizer fields for the firmware generation (applyFrequencyEntry).
     std::function<Outcome(ProgramState&)> recomputeSynthesizer;
     // Refreshes every control from the image (init_ctl). Whether a read image is kept is
     // decided by its checks (validateImage), not by the refresh.

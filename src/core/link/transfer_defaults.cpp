@@ -8,7 +8,7 @@ namespace ql480 {
 
 TransferHooks defaultTransferHooks() {
     TransferHooks h;
-    h.recomputeSynthesizer = [](ProgramState& s) { return txtFreq_LostFocus(s); };
+    h.recomputeSynthesizer = [](ProgramState& s) { return applyFrequencyEntry(s); };
     h.refreshControls = [](ProgramState& s) { init_ctl(s); };
     h.increaseCapcode = [](ProgramState& s, Operator& op, int index) {
         Outcome o = set_capcode(s.image, index);

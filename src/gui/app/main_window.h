@@ -158,7 +158,7 @@ public:
     void txtFreq_GotFocus();
     void txtFreq_KeyPress();
     void txtFreq_KeyUp();
-    void txtFreq_LostFocus();
+    void applyFrequencyEntry();
     void cboDft_Click();
     void cboChannel_Click(int index);
     void cboRoHS_Click();

@@ -157,7 +157,7 @@ void Form1::connectPageHandlers() {
         p->gotFocus = [this] { txtFreq_GotFocus(); };
         p->keyPress = [this] { txtFreq_KeyPress(); };
         p->keyUp = [this] { txtFreq_KeyUp(); };
-        p->lostFocus = [this] { txtFreq_LostFocus(); };
+        p->lostFocus = [this] { applyFrequencyEntry(); };
     }
     connect(cboDft, &QComboBox::currentIndexChanged, this, &Form1::cboDft_Click);
     connect(cboChannel0, &QComboBox::currentIndexChanged, this, [this] { cboChannel_Click(0); });
@@ -255,9 +255,9 @@ void Form1::txtFreq_KeyUp() {
     txtFreq->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::txtFreq_LostFocus() {
+void Form1::applyFrequencyEntry() {
     state_.freqEntry = text(txtFreq);
-    const Outcome o = ql480::txtFreq_LostFocus(state_);
+    const Outcome o = ql480::applyFrequencyEntry(state_);
     if (!o) {
         showMessage(o);
         showFrequency(*this);

@@ -104,7 +104,7 @@ ProgrammerLink* ProgrammerLink::of(const Form1& window) {
 TransferHooks ProgrammerLink::windowHooks() {
     TransferHooks h;
     // The synthesizer fields for the pager's firmware; the refresh after the write shows them.
-    h.recomputeSynthesizer = [](ProgramState& s) { return ql480::txtFreq_LostFocus(s); };
+    h.recomputeSynthesizer = [](ProgramState& s) { return ql480::applyFrequencyEntry(s); };
     h.refreshControls = [this](ProgramState&) { window_.init_ctl(); };
     h.increaseCapcode = [this](ProgramState&, Operator&, int index) { set_capcode(index); };
     return h;

@@ -67,7 +67,7 @@ TEST(Numeric, HundredsOfDigitsAreStillOneNumber) {
     s.image = buildDefaultImage();
     s.band = 2;
     s.freqEntry = huge;
-    EXPECT_EQ(txtFreq_LostFocus(s).message, "Frequency setting error(1300000 < = Frequency < =1800000 )");
+    EXPECT_EQ(applyFrequencyEntry(s).message, "Frequency setting error(1300000 < = Frequency < =1800000 )");
     EXPECT_TRUE(s.entryRejected);
 }
 

@@ -97,7 +97,7 @@ TEST(FrequencyGrid, EveryBandStepAndFirmware) {
         ProgramState s = stateFor(c.band, c.step, c.legacy);
         const PagerImage before = s.image;
         s.freqEntry = c.entry;
-        const Outcome o = txtFreq_LostFocus(s);
+        const Outcome o = applyFrequencyEntry(s);
         if (c.message) {
             EXPECT_FALSE(o.ok);
             EXPECT_EQ(o.message, c.message);
@@ -140,7 +140,7 @@ TEST(FrequencyGrid, DirectComputationForLegacyRoHSAuto) {
         s.image[0x0D] = 0x33;
         const PagerImage before = s.image;
         s.freqEntry = c.entry;
-        ASSERT_TRUE(txtFreq_LostFocus(s).ok);
+        ASSERT_TRUE(applyFrequencyEntry(s).ok);
         EXPECT_EQ(hex(s.image, 0x05, 3), c.pllN);
         EXPECT_EQ(hex(s.image, 0x09, 3), c.pllR);
         EXPECT_EQ(s.image[0x0D], 0);
@@ -153,7 +153,7 @@ TEST(FrequencyGrid, DirectComputationForLegacyRoHSAuto) {
     }
     ProgramState s = stateFor(3, AUTO, true);
     s.freqEntry = "1530010";
-    const Outcome o = txtFreq_LostFocus(s);
+    const Outcome o = applyFrequencyEntry(s);
     EXPECT_EQ(o.message, kSpacing);
 }
 
@@ -162,7 +162,7 @@ TEST(FrequencyGrid, LegacyRoHSStepClearsLockBitBeforeTheGridTest) {
     s.image.setField(0x36, 0, 1, 1);
     s.freqLockVisible = false;
     s.freqEntry = "1530000";  // not on the 25 kHz grid of this case
-    EXPECT_EQ(txtFreq_LostFocus(s).message, kSpacing);
+    EXPECT_EQ(applyFrequencyEntry(s).message, kSpacing);
     EXPECT_EQ(s.image.getField(0x36, 0, 1), 0);
     EXPECT_TRUE(s.freqLockVisible);
 }
@@ -189,7 +189,7 @@ TEST(FrequencyRange, LimitsFromTheBandText) {
         ProgramState s = stateFor(c.band, A5K, false);
         const PagerImage before = s.image;
         s.freqEntry = c.entry;
-        const Outcome o = txtFreq_LostFocus(s);
+        const Outcome o = applyFrequencyEntry(s);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(o.icon, Icon::Exclamation);
@@ -199,9 +199,9 @@ TEST(FrequencyRange, LimitsFromTheBandText) {
     // The limits themselves are inside; 1800000 is on the 5 kHz grid.
     ProgramState s = stateFor(2, A5K, false);
     s.freqEntry = "1800000";
-    EXPECT_TRUE(txtFreq_LostFocus(s).ok);
+    EXPECT_TRUE(applyFrequencyEntry(s).ok);
     s.freqEntry = " 1300000 ";
-    EXPECT_TRUE(txtFreq_LostFocus(s).ok);
+    EXPECT_TRUE(applyFrequencyEntry(s).ok);
     EXPECT_EQ(hex(s.image, 0x68, 4), "00 13 D6 20");
     EXPECT_EQ(s.freqEntry, "1300000");
 }
@@ -211,7 +211,7 @@ TEST(FrequencyEntry, EmptyEntryShowsTheStoredFrequency) {
     s.entryRejected = true;
     const PagerImage before = s.image;
     s.freqEntry = "";
-    EXPECT_TRUE(txtFreq_LostFocus(s).ok);
+    EXPECT_TRUE(applyFrequencyEntry(s).ok);
     EXPECT_FALSE(s.entryRejected);
     EXPECT_EQ(s.freqEntry, std::to_string(before.getBE(0x68, 4)));
     EXPECT_EQ(s.image, before);
@@ -233,7 +233,7 @@ TEST(FrequencyEntry, NoSelectorItemStoresOnlyTheFrequency) {
     ProgramState s = stateFor(2, -1, false);
     const PagerImage before = s.image;
     s.freqEntry = "1530010";  // on no grid, but no grid is tested
-    ASSERT_TRUE(txtFreq_LostFocus(s).ok);
+    ASSERT_TRUE(applyFrequencyEntry(s).ok);
     PagerImage expected = before;
     expected.setBE(0x68, 4, 1530010);
     EXPECT_EQ(s.image, expected);
@@ -313,7 +313,7 @@ TEST(PllDisplay, LabelsAndStepFromAStoredImage) {
 TEST(PllDisplay, SelectorsFollowTheImageOnlyOnARefreshFromAFile) {
     ProgramState s = stateFor(2, AUTO, false);
     s.freqEntry = "1530050";  // met by the 5 kHz grid of "Auto"
-    ASSERT_TRUE(txtFreq_LostFocus(s).ok);
+    ASSERT_TRUE(applyFrequencyEntry(s).ok);
     EXPECT_EQ(s.channelStep, AUTO) << "an ordinary redisplay keeps the selector";
     EXPECT_TRUE(s.channelStepVisible);
     EXPECT_TRUE(s.rohsVisible);
