@@ -30,6 +30,11 @@ void TerminalOperator::finishRead(bool ok) {
     readSucceeded_ = false;
 }
 
+void TerminalOperator::refusal(const std::string& text, Icon icon, const std::string& consequence) {
+    message(text, icon);
+    std::cerr << consequence << std::endl;
+}
+
 void TerminalOperator::progress(int maximum, int position, ProgressColour) {
     if (!tty_ || maximum <= 0) return;
     const int percent = std::clamp(position * 100 / maximum, 0, 100);

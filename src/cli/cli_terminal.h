@@ -16,6 +16,8 @@ public:
     bool askYesNo(const std::string&) override { return false; }
     void progress(int maximum, int position, ProgressColour) override;
     void status(const std::string& text) override { label_ = text; }
+    // The refusal, then what it left undone, each on a line of its own.
+    void refusal(const std::string& text, Icon icon, const std::string& consequence) override;
 
     // A read's "Read success!" is held back until the checks after it have passed, so that a
     // pager holding inconsistent data gets only its error: shown when `ok`, else dropped.

@@ -16,6 +16,12 @@ public:
     virtual bool askYesNo(const std::string& text) = 0;
     virtual void progress(int maximum, int position, ProgressColour colour) = 0;
     virtual void status(const std::string& text) = 0;
+    // A refusal and what it left undone ("Nothing was written to the pager."). The window
+    // shows the consequence in its status line behind the message box.
+    virtual void refusal(const std::string& text, Icon icon, const std::string& consequence) {
+        status(consequence);
+        message(text, icon);
+    }
     // Lets pending window events run during long work; no-op outside a window.
     virtual void pumpEvents() {}
 };

@@ -7,9 +7,21 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include <QSerialPortInfo>
 
 namespace ql480::platform {
+
+std::string deviceInstance(const std::string& path) {
+    struct stat link{}, node{};
+    if (::lstat(path.c_str(), &link) != 0 || ::stat(path.c_str(), &node) != 0) return {};
+    auto part = [](const struct stat& st) {
+        return std::to_string(st.st_dev) + "." + std::to_string(st.st_ino) + "." + std::to_string(st.st_rdev) + "@" +
+               std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+    };
+    return part(link) + "/" + part(node);
+}
 
 std::string adapterDescription(int vendorId, int productId, const std::string& systemDescription) {
     if (vendorId == 0x067B && productId == 0x2303) return kAdapterDescription;
@@ -58,6 +70,7 @@ std::vector<PresentPort> PortList::present() {
         p.number = numberFor(path);
         p.description = description;
         p.friendlyName = description + " (COM" + std::to_string(p.number) + ")";
+        p.instance = deviceInstance(path);
         ports.push_back(p);
     };
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -75,7 +88,7 @@ std::vector<PresentPort> PortList::present() {
 
 std::vector<DeviceEntry> PortList::presentDevices() {
     std::vector<DeviceEntry> list;
-    for (const PresentPort& p : present()) list.push_back({p.description, p.friendlyName});
+    for (const PresentPort& p : present()) list.push_back({p.description, p.friendlyName, p.instance});
     return list;
 }
 

@@ -17,7 +17,13 @@ struct PresentPort {
     int number = 0;            // the COM number of this run
     std::string description;   // "Prolific USB-to-Serial Comm Port" for the board's adapter
     std::string friendlyName;  // description + " (COMn)"
+    std::string instance;      // changes when another device takes the path (see deviceInstance)
 };
+
+// What tells the device at `path` apart from an earlier one at the same path: the link and
+// the device node it leads to, with their change times (a new pseudo-terminal or a device node
+// made again on plugging in gets new ones). Empty when the path does not exist.
+std::string deviceInstance(const std::string& path);
 
 // Description of an adapter from its USB ids and what the system says of it.
 std::string adapterDescription(int vendorId, int productId, const std::string& systemDescription);

@@ -4,11 +4,17 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <csignal>
+#include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QSerialPort>
 
 namespace ql480::platform {
@@ -43,6 +49,22 @@ std::string openFailureMessage(const std::string& path, const std::string& reaso
     return text;
 }
 
+std::optional<long long> serialLockHolder(const std::string& path) {
+    // "LCK.." and the device's name below /dev, or the whole path with "_" for "/".
+    std::string name = path.rfind("/dev/", 0) == 0 ? path.substr(5) : path;
+    std::replace(name.begin(), name.end(), '/', '_');
+    std::vector<std::string> folders = {"/var/lock",  "/etc/locks",        "/var/spool/locks", "/var/spool/uucp",
+                                        "/tmp",       "/var/tmp",          "/var/lock/lockdev", "/run/lock",
+                                        QDir::tempPath().toStdString()};
+    for (const std::string& folder : folders) {
+        std::ifstream in(folder + "/LCK.." + name);
+        long long pid = 0;
+        if (!(in >> pid) || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return pid;
+    }
+    return std::nullopt;
+}
+
 QtSerialPort::QtSerialPort(Resolver resolve) : resolve_(std::move(resolve)) {}
 QtSerialPort::~QtSerialPort() {
     if (port_ && port_->isOpen()) port_->close();
@@ -74,7 +96,13 @@ int QtSerialPort::open(int portNumber) {
     port_->setPortName(QString::fromStdString(*path));
     if (!port_->open(QIODevice::ReadWrite)) {
         const bool denied = port_->error() == QSerialPort::PermissionError;
-        lastOpenError_ = openFailureMessage(*path, port_->errorString().toStdString(), denied);
+        // A lock held by another program is reported as such, not as a missing permission.
+        const std::optional<long long> holder = denied ? serialLockHolder(*path) : std::nullopt;
+        if (holder)
+            lastOpenError_ = "Cannot open the serial port " + *path + ": in use by another program (PID " +
+                             std::to_string(*holder) + ").";
+        else
+            lastOpenError_ = openFailureMessage(*path, port_->errorString().toStdString(), denied);
         port_.reset();
         return -1;
     }
@@ -144,11 +172,14 @@ int QtSerialPort::getByte() {
     return static_cast<unsigned char>(c);
 }
 
+// Closes even a port whose line went down: that frees the device and its lock file.
 int QtSerialPort::close() {
-    if (!port_ || !port_->isOpen()) return -1;
-    port_->close();
+    hungUp_ = false;
+    if (!port_) return -1;
+    const bool wasOpen = port_->isOpen();
+    if (wasOpen) port_->close();
     port_.reset();
-    return 0;
+    return wasOpen ? 0 : -1;
 }
 
 int QtSerialPort::waitForBytes(int count, int timeoutMs) {

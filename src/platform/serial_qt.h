@@ -43,4 +43,8 @@ private:
 // use, its owner, group and mode and the group membership that grants access.
 std::string openFailureMessage(const std::string& path, const std::string& reason, bool permissionDenied);
 
+// The live process, other than this one, whose lock file for the serial device `path` lies in
+// one of the usual lock folders (where QSerialPort and other serial programs put it).
+std::optional<long long> serialLockHolder(const std::string& path);
+
 }  // namespace ql480::platform

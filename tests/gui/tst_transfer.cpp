@@ -69,11 +69,13 @@ int countLines(const std::string& path, const std::string& needle) {
 
 }  // namespace
 
-// Records every message; with `boxMs` set it also shows each in a real message box over the
-// window, closed that many milliseconds later as an operator's quick OK would.
+// Records every message, running `onMessage` first (while its box would be up); with `boxMs`
+// set it also shows each in a real message box over the window, closed that many
+// milliseconds later as an operator's quick OK would.
 class QuickOkSink : public RecordingSink {
 public:
     void message(const QString& text, Icon icon) override {
+        if (onMessage) onMessage(text);
         RecordingSink::message(text, icon);
         if (boxMs < 0) return;
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QL480"), text, QMessageBox::Ok, parent);
@@ -82,6 +84,7 @@ public:
     }
     int boxMs = -1;
     QWidget* parent = nullptr;
+    std::function<void(const QString&)> onMessage;
 };
 
 class TransferTest : public QObject {
@@ -132,7 +135,10 @@ class TransferTest : public QObject {
     }
 
 private slots:
-    void init() { dir_ = std::make_unique<test::TempDir>(); }
+    void init() {
+        dir_ = std::make_unique<test::TempDir>();
+        sink_.onMessage = nullptr;
+    }
     void cleanup() {
         sink_.boxMs = -1;
         sink_.parent = nullptr;
@@ -715,9 +721,89 @@ private slots:
         QCOMPARE(w.state().programmerPort, -1);
         QVERIFY(w.state().transferFailed);
         QCOMPARE(countLines(settings.productionLog, ",Write error!"), 1);
-        // The board stays disconnected until the adapter is plugged in again.
+        // The line came back at once on a new pseudo-terminal: the next tick finds the board.
         poll();
+        QVERIFY(showsConnect());
+    }
+
+    // A short drop: the simulator ends about a second into a write and starts again on the
+    // same link before the next tick. The hung-up port is closed at once, so another program
+    // can use the board, and the next tick shows it connected.
+    void shortDropDuringAWriteReconnectsWithinOnePoll() {
+        startSim({}, true);  // paced: the write takes a few seconds
+        Form1& w = open();
+        poll();
+        QVERIFY(showsConnect());
+        writeMode();
+        bool stoppedDuringWrite = false;
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+            QTimer::singleShot(1000, f, [&, f] {
+                stoppedDuringWrite = f->running() && f->Label1->text() == QStringLiteral("Writing Now.......");
+                sim_->stop();
+            });
+        });
+        pressSpace();
+        QVERIFY(stoppedDuringWrite);
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Write error!")});
         QVERIFY(showsDisconnect());
+        startSim();
+        const test::CliResult other = test::runCli({"firmware", "--port", linkPath(), "--read-pause", "0"});
+        QVERIFY2(other.code == 0, other.err.c_str());
+        QCOMPARE(other.out, std::string("Version = 5.5\n"));
+        poll();
+        QVERIFY(showsConnect());
+        QVERIFY(w.state().programmerPort > 0);
+        sink_.clear();
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+    }
+
+    // Pager > Verfy compares the pager with the opened file as a write of that file leaves
+    // the pager: marker, the pager's firmware byte (a legacy one here), checksum, texts.
+    void verifyMatchesThePagerWrittenFromTheSameFile() {
+        test::Sim& sim = startSim({"--firmware", "45"});
+        const std::string file = (*dir_ / "pager.tbl").string();
+        const test::CliResult made = test::runCli({"new", file, "capcode1=1234", "language=German", "prompt.1=\xC3\x84\xC3\x96\xC3\x9C"});
+        QVERIFY2(made.code == 0, made.err.c_str());
+        Form1& w = open();
+        w.chooseOpenFile = [&] { return QString::fromStdString(file); };
+        w.mnuLBFF_Click();
+        writeMode();
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(int(sim.memory()[addr::kFirmwareVersion]), 45);
+
+        w.mnuLBFF_Click();
+        const PagerImage opened = w.state().image;
+        QVERIFY(opened[addr::kProgrammedMarker] != 1);
+        sink_.clear();
+        w.mnuEB1_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QVERIFY(!w.state().transferFailed);
+        QVERIFY(w.state().image == opened);  // the editor keeps the file's image
+    }
+
+    // A frequency off the grid of the pager's firmware generation: the refusal, with
+    // "Nothing was written to the pager." in the transfer window's status line behind it.
+    void refusedSynthesizerSaysNothingWasWritten() {
+        test::Sim& sim = startSim({"--firmware", "45"});
+        const std::string file = (*dir_ / "rohs.tbl").string();
+        const test::CliResult made = test::runCli({"new", file, "band=3", "step=6.25KHz", "freq=1530250"});
+        QVERIFY2(made.code == 0, made.err.c_str());
+        const auto before = sim.memory();
+        Form1& w = open();
+        w.chooseOpenFile = [&] { return QString::fromStdString(file); };
+        w.mnuLBFF_Click();
+        QStringList statusAtMessage;
+        sink_.onMessage = [&](const QString&) {
+            if (Form2* f = link_->transferWindow()) statusAtMessage << f->Label1->text();
+        };
+        writeMode();
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Channel Spacing Error!")});
+        QCOMPARE(statusAtMessage, QStringList{QStringLiteral("Nothing was written to the pager.")});
+        QCOMPARE(sim.memory(), before);
+        QVERIFY(w.state().transferFailed);
     }
 
     void checkFirmwareShowsTheVersion() {

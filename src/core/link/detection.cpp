@@ -6,8 +6,12 @@
 namespace ql480 {
 
 std::vector<std::string> GetDevInfo(DeviceList& devices, std::string_view name) {
+    return GetDevInfo(devices.presentDevices(), name);
+}
+
+std::vector<std::string> GetDevInfo(const std::vector<DeviceEntry>& devices, std::string_view name) {
     std::vector<std::string> list;
-    for (const DeviceEntry& d : devices.presentDevices()) {
+    for (const DeviceEntry& d : devices) {
         std::string lower = d.description;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -34,6 +38,12 @@ std::optional<int> parseComNumber(std::string_view entry) {
     }
     if (value > 32767) return std::nullopt;
     return value;
+}
+
+std::optional<std::string> adapterInstance(const std::vector<DeviceEntry>& devices, int port) {
+    for (const DeviceEntry& d : devices)
+        if (d.description == kAdapterDescription && parseComNumber(d.friendlyName) == port) return d.instance;
+    return std::nullopt;
 }
 
 bool probePort(UsbLink& link, int port) {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "usb_link.h"
@@ -13,8 +14,15 @@ namespace ql480 {
 constexpr char kAdapterDescription[] = "Prolific USB-to-Serial Comm Port";
 
 struct DeviceEntry {
+    DeviceEntry() = default;
+    DeviceEntry(std::string description, std::string friendlyName, std::string instance = {})
+        : description(std::move(description)), friendlyName(std::move(friendlyName)), instance(std::move(instance)) {}
+
     std::string description;   // e.g. "Prolific USB-to-Serial Comm Port"
     std::string friendlyName;  // e.g. "Prolific USB-to-Serial Comm Port (COM5)"
+    // Tells this device apart from one that replaced it under the same name (a line that
+    // came back, an adapter plugged in again); empty when the system cannot tell.
+    std::string instance;
 };
 
 // The devices present now (what the system's device enumeration lists).
@@ -29,6 +37,11 @@ public:
 // Friendly names (each followed by CR LF) of the devices whose description is `name`
 // exactly, or whose lower-case description is "communications   port" (three blanks).
 std::vector<std::string> GetDevInfo(DeviceList& devices, std::string_view name);
+std::vector<std::string> GetDevInfo(const std::vector<DeviceEntry>& devices, std::string_view name);
+
+// The instance of the programmer adapter numbered `port` among `devices`; nullopt when no
+// such adapter is present.
+std::optional<std::string> adapterInstance(const std::vector<DeviceEntry>& devices, int port);
 
 // The number in the entry's first "(COMn)": the text from 4 characters after "(" up to the
 // first ")" after it. nullopt when there is none or it is not a number.

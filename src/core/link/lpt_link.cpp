@@ -185,7 +185,7 @@ std::optional<std::uint8_t> LptLink::readByte(int address) {
 std::uint8_t LptLink::lpt_read_byte(int address) { return readByte(address).value_or(0); }
 
 template <typename Take>
-bool LptLink::readPages(int first, int last, Take take) {
+bool LptLink::readPages(int first, int last, Take take, bool showProgress) {
     for (int j = first; j <= last; ++j) {
         if (j == first || j % 16 == 0) {
             if (!bus_.addressWithRetry(j)) {
@@ -203,7 +203,7 @@ bool LptLink::readPages(int first, int last, Take take) {
         const bool more = take(j, value);
         bus_.answer(more && !endOfRun);
         if (!more) return false;
-        if ((j + 1) % 16 == 0) {
+        if ((j + 1) % 16 == 0 && showProgress) {
             op_.progress(last - 16, j, ProgressColour::Purple);
             op_.pumpEvents();
         }
@@ -211,9 +211,22 @@ bool LptLink::readPages(int first, int last, Take take) {
     return true;
 }
 
-bool LptLink::prepareForWrite() {
-    const ReadPagerByte fetch = [this](int address) { return readByte(address); };
-    if (prepareImageForWrite(state_, op_, hooks_, fetch)) return true;
+bool LptLink::prepareForWrite(PrepareFor purpose) {
+    // Runs of bytes are read in sequence, as Read does, without moving the progress bar.
+    const ReadPagerBytes fetch = [this](int first, int last) -> std::optional<std::vector<std::uint8_t>> {
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(last) + 1, 0);
+        const bool ok = readPages(
+            first, last,
+            [&buffer](int j, std::uint8_t value) {
+                buffer[static_cast<std::size_t>(j)] = value;
+                return true;
+            },
+            false);
+        bus_.stop();
+        if (!ok) return std::nullopt;
+        return buffer;
+    };
+    if (prepareImageForWrite(state_, op_, hooks_, fetch, purpose)) return true;
     state_.transferFailed = true;
     return false;
 }
@@ -395,11 +408,12 @@ bool lptVerifyImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator
 
 bool lptVerifyAsWritten(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
                         const TransferHooks& hooks) {
+    const KeepEditorState keep(state);
     {
         LptLink link(state, port, timer, op, hooks);
         if (!link.lpt_detect()) return false;
         to_pager_charset(state.image);
-        const bool prepared = link.prepareForWrite();
+        const bool prepared = link.prepareForWrite(PrepareFor::Verify);
         from_pager_charset(state.image);
         link.bus().stop();
         if (!prepared) return false;

@@ -132,9 +132,10 @@ public:
     // One byte; on failure "Read error!", transferFailed set, 0 returned.
     std::uint8_t lpt_read_byte(int address);
 
-    // The steps before the data of a write (firmware byte, synthesizer, marker, checksum),
-    // reading the pager one byte at a time. False, transferFailed set, when a read failed.
-    bool prepareForWrite();
+    // The steps before the data of a write (identity, firmware byte, synthesizer, marker,
+    // checksum). False, transferFailed set, when a read failed or the pager or the
+    // recomputation was refused.
+    bool prepareForWrite(PrepareFor purpose = PrepareFor::Write);
     // Guarded write of state.image[first..last]: firmware byte, synthesizer, marker and
     // checksum first, then the data in 16-byte pages.
     bool lpt_writeall(int first, int last);
@@ -150,7 +151,7 @@ private:
     // Receives first..last in 16-byte runs, handing each byte to `take`; `take` returns
     // false to stop early (the byte is then answered without acknowledge).
     template <typename Take>
-    bool readPages(int first, int last, Take take);
+    bool readPages(int first, int last, Take take, bool showProgress = true);
     std::optional<std::uint8_t> readByte(int address);
     void fail(const std::string& text);
     void loadedImageChecks();
@@ -174,9 +175,10 @@ bool lptWriteImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator&
 // Compares the pager with the image (text areas converted for the comparison and back).
 bool lptVerifyImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
                     const TransferHooks& hooks = defaultTransferHooks());
-// Compares the pager with a table file's image as a write of that file left it: the text
-// areas in the pager's characters, then the pre-write steps (firmware byte, synthesizer,
-// marker, checksum over those characters), reading only from the pager.
+// Compares the pager with the image as a write of it left it: the text areas in the pager's
+// characters, then the pre-write steps (firmware byte, synthesizer, marker, checksum over
+// those characters), reading only from the pager. The editor's image and flags are left as
+// they were.
 bool lptVerifyAsWritten(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
                         const TransferHooks& hooks = defaultTransferHooks());
 // Reads a pager into state.image (addresses 0..2047, or 0..2015 for an old pager).

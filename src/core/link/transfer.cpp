@@ -76,28 +76,38 @@ void from_pager_charset(PagerImage& image) { convertTextAreas(image, fromPagerCh
 // ---- guarded write -------------------------------------------------------------------
 
 bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks& hooks,
-                          const ReadPagerBytes& read) {
+                          const ReadPagerBytes& read, PrepareFor purpose) {
     PagerImage& image = state.image;
-    auto firmware = read(addr::kFirmwareVersion, addr::kFirmwareVersion);
-    if (!firmware || firmware->size() <= static_cast<std::size_t>(addr::kFirmwareVersion)) {
+    const auto refuse = [&](const std::string& text, Icon icon) {
+        if (purpose == PrepareFor::Write) op.refusal(text, icon, kNothingWritten);
+        else op.message(text, icon);
+        fail(state);
+        return false;
+    };
+    // The identity and the firmware byte in one read, before anything is written.
+    const auto head = read(addr::kIdentity, addr::kFirmwareVersion);
+    if (!head || head->size() <= static_cast<std::size_t>(addr::kFirmwareVersion)) {
         fail(state);
         return false;
     }
-    const std::uint8_t version = (*firmware)[addr::kFirmwareVersion];
-    if (version < 50 || version == 255) {
-        state.legacyFirmware = true;
-    } else {
-        state.legacyFirmware = false;
-        image[addr::kFirmwareVersion] = version;
-    }
+    // A 2048-byte image fits a current-format QL480 only.
+    const std::string identity = pagerIdentity(*head);
+    if (identity.substr(0, 5) != "QL480" || !isCurrentFormat(identity))
+        return refuse(notQl480Message(identity), Icon::Exclamation);
+    const std::uint8_t version = (*head)[addr::kFirmwareVersion];
+    state.legacyFirmware = version < 50 || version == 255;
+    // The firmware byte is the pager's own: the image takes it, so the write leaves it.
+    image[addr::kFirmwareVersion] = version;
     if (hooks.recomputeSynthesizer) {
         Outcome o = hooks.recomputeSynthesizer(state);
         // Writing synthesizer values that do not suit the pager's firmware would leave it
         // deaf: a refused recomputation stops the write.
         if (!o.ok) {
-            if (!o.message.empty()) op.message(o.message, o.icon);
-            fail(state);
-            return false;
+            if (o.message.empty()) {
+                fail(state);
+                return false;
+            }
+            return refuse(o.message, o.icon);
         }
     }
     state.transferFailed = false;
@@ -111,7 +121,7 @@ bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks
 }
 
 bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks& hooks,
-                          const ReadPagerByte& readByte) {
+                          const ReadPagerByte& readByte, PrepareFor purpose) {
     ReadPagerBytes read = [&](int first, int last) -> std::optional<std::vector<std::uint8_t>> {
         std::vector<std::uint8_t> buffer(static_cast<std::size_t>(last + 1), 0);
         for (int a = first; a <= last; ++a) {
@@ -121,7 +131,15 @@ bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks
         }
         return buffer;
     };
-    return prepareImageForWrite(state, op, hooks, read);
+    return prepareImageForWrite(state, op, hooks, read, purpose);
+}
+
+KeepEditorState::~KeepEditorState() {
+    kept_.readBuffer = std::move(state_.readBuffer);
+    kept_.transferFailed = state_.transferFailed;
+    kept_.programmerPort = state_.programmerPort;
+    kept_.adapterCount = state_.adapterCount;
+    state_ = std::move(kept_);
 }
 
 namespace {
@@ -287,17 +305,13 @@ bool verifyCommand(Transfer& t) {
 
 bool verifyAsWritten(Transfer& t) {
     ProgramState& s = t.link.state;
-    const ReadPagerBytes read = [&](int first, int last) -> std::optional<std::vector<std::uint8_t>> {
-        if (!usb_read_range(t.link, first, last)) return std::nullopt;
-        return s.readBuffer;
-    };
+    const KeepEditorState keep(s);
     to_pager_charset(s.image);
-    bool ok = prepareImageForWrite(s, t.link.op, t.hooks, read);
+    bool ok = prepareImageForWrite(s, t.link.op, t.hooks, usbReader(t.link), PrepareFor::Verify);
     if (ok) {
         s.transferFailed = false;
         ok = usb_verify(t, 0, s.image.last());
     }
-    from_pager_charset(s.image);
     return ok;
 }
 

@@ -48,16 +48,41 @@ using ReadPagerBytes = std::function<std::optional<std::vector<std::uint8_t>>(in
 // Reads one byte of the pager; nullopt when the read failed (already reported).
 using ReadPagerByte = std::function<std::optional<std::uint8_t>(int address)>;
 
-// The steps before a write, common to both links: the pager's firmware byte (address 1113)
-// decides LegacyFirmware and is copied into the image; the synthesizer is recomputed for it;
-// addresses 12..13 are read; the "programmed" marker (992) is set and the pager checksum
-// stored in the last two bytes. False (TransferFailed set) when a read failed or the
-// recomputation was refused.
+// Shown with a refusal of the steps before a write: the pager was left as it was.
+inline constexpr char kNothingWritten[] = "Nothing was written to the pager.";
+
+// What the steps before a write serve: a write, or a verification against the image as a
+// write of it leaves the pager (no "Nothing was written" line there).
+enum class PrepareFor { Write, Verify };
+
+// The steps before a write, common to both links: addresses 993..1113 are read in one go; a
+// pager that is not a current-format QL480 is refused as Read refuses it; the pager's
+// firmware byte (1113) decides LegacyFirmware and is copied into the image whatever its
+// value, so a write never changes it; the synthesizer is recomputed for it; addresses 12..13
+// are read; the "programmed" marker (992) is set and the pager checksum stored in the last
+// two bytes. False (TransferFailed set) when a read failed or the pager or the recomputation
+// was refused; nothing has been written then.
 bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks& hooks,
-                          const ReadPagerBytes& read);
+                          const ReadPagerBytes& read, PrepareFor purpose = PrepareFor::Write);
 // The same over a link that reads one byte at a time.
 bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks& hooks,
-                          const ReadPagerByte& readByte);
+                          const ReadPagerByte& readByte, PrepareFor purpose = PrepareFor::Write);
+
+// Keeps what the steps before a write change in the editor (the image, the firmware
+// generation, the frequency entry) and puts it back when it goes, leaving the link's own
+// state (port, adapters, read buffer, TransferFailed) as the transfer left it: a
+// verification compares with the image as a write leaves it without editing anything.
+class KeepEditorState {
+public:
+    explicit KeepEditorState(ProgramState& state) : state_(state), kept_(state) {}
+    ~KeepEditorState();
+    KeepEditorState(const KeepEditorState&) = delete;
+    KeepEditorState& operator=(const KeepEditorState&) = delete;
+
+private:
+    ProgramState& state_;
+    ProgramState kept_;
+};
 
 bool usb_writeall(Transfer& t, int first, int last);
 // Reads, checks and loads a pager. `last` drops to 2015 for an old-format pager.
@@ -73,9 +98,10 @@ bool writeAndVerify(Transfer& t);
 bool writeCommand(Transfer& t);
 bool verifyCommand(Transfer& t);
 bool readCommand(Transfer& t);
-// Compares the pager with a table file's image as a write of that file left it: the text
-// areas in the pager's characters, then the pre-write steps (firmware byte, synthesizer,
-// marker, checksum over those characters), reading only from the pager.
+// Compares the pager with the image as a write of it left it: the text areas in the
+// pager's characters, then the pre-write steps (firmware byte, synthesizer, marker, checksum
+// over those characters), reading only from the pager. The editor's image and flags are left
+// as they were. The Verify of the window and of the command line.
 bool verifyAsWritten(Transfer& t);
 
 // The identity text of bytes 993..1006: characters up to the first byte below 32 or above 127.

@@ -21,10 +21,12 @@ void closeIfOpen(SerialPort& port) {
     if (port.status() >= 0) port.close();
 }
 
-// A port call failed or something unexpected happened: the board counts as gone.
+// A port call failed or something unexpected happened: the board counts as gone. The port
+// is closed whatever its status says: a line that hung up reports itself unusable while it
+// still holds the device (and its lock) until closed.
 bool linkFailure(UsbLink& link, bool writing) {
     try {
-        closeIfOpen(link.port);
+        link.port.close();
     } catch (...) {
     }
     link.state.adapterCount = link.serialPortCount ? link.serialPortCount() : 0;

@@ -153,6 +153,7 @@ bool ProgrammerLink::link_detect(bool reportDetection) {
     } else {
         if (reportDetection) timer1_.stop();
         found = usb_detect(*usb_, *setup_.devices, reportDetection);
+        if (found) rememberAdapter(setup_.devices->presentDevices());
         if (reportDetection) timer1_.start();
     }
     probing_ = false;
@@ -172,21 +173,42 @@ void ProgrammerLink::Timer1_Timer() {
     // between two pagers does not count).
     if (!probing_ && !firmwareRunning_ && !(op_.form && op_.form->running())) {
         ProgramState& s = window_.state();
-        const std::vector<std::string> list = GetDevInfo(*setup_.devices, kAdapterDescription);
+        const std::vector<DeviceEntry> devices = setup_.devices->presentDevices();
+        const std::vector<std::string> list = GetDevInfo(devices, kAdapterDescription);
         const int count = static_cast<int>(list.size());
         bool connected = false;
         if (count > s.adapterCount && s.programmerPort < 0) {
             // A new adapter and no board known: probe it.
+            adapterReplaced(devices);  // this probe also covers the board's adapter coming back
+            connected = link_detect(false);
+        } else if (s.programmerPort < 0 && adapterReplaced(devices)) {
+            // The board's adapter went and came back between two ticks (a short drop): the
+            // count did not move, so look for the board on it again.
             connected = link_detect(false);
         } else {
             for (const std::string& entry : list)
                 if (auto n = parseComNumber(entry); n && *n == s.programmerPort) connected = true;
+            if (connected) rememberAdapter(devices);
         }
         if (!connected) s.programmerPort = -1;
         showConnection(connected);
         s.adapterCount = count;
     }
     timer1_.start();
+}
+
+void ProgrammerLink::rememberAdapter(const std::vector<DeviceEntry>& devices) {
+    const int port = window_.state().programmerPort;
+    if (auto instance = adapterInstance(devices, port)) usedAdapter_ = UsedAdapter{port, *instance};
+}
+
+bool ProgrammerLink::adapterReplaced(const std::vector<DeviceEntry>& devices) {
+    if (!usedAdapter_) return false;
+    const auto now = adapterInstance(devices, usedAdapter_->port);
+    // Gone: when it comes back the adapter count has grown and the new adapter is probed.
+    if (!now || *now == usedAdapter_->instance) return false;
+    usedAdapter_->instance = *now;  // one probe for each replacement
+    return true;
 }
 
 void ProgrammerLink::showConnection(bool connected) {
@@ -214,7 +236,8 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
     ProgramState& s = window_.state();
     if (window_.optAuto1) s.autoIncrease1 = window_.optAuto1->isChecked();
     if (window_.optAuto2) s.autoIncrease2 = window_.optAuto2->isChecked();
-    const bool converts = mode != TransferMode::Read;
+    // Verify converts a copy of its own, as the write it compares with would.
+    const bool converts = mode == TransferMode::Write;
     if (converts) to_pager_charset(s.image);
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     transferOpen_ = true;

@@ -11,13 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "link/detection.h"
 #include "link/event_waits.h"
 #include "link/transfer.h"
 #include "link/transfer_window.h"
 
 namespace ql480 {
-class DeviceList;
 class LptTimer;
 class PortIo;
 class PpdevPort;
@@ -95,8 +96,8 @@ public:
     QTimer* Timer1() { return &timer1_; }
 
     // The Pager menu's command after the entry was committed: the text areas converted for
-    // the pager (Write, Verify), the modal transfer window, the conversion back, and for Write
-    // the refresh of every control. Ignored while another transfer runs.
+    // the pager (Write), the modal transfer window, the conversion back, and for Write the
+    // refresh of every control. Ignored while another transfer runs.
     void runPagerCommand(TransferMode mode);
     // Help > Check Firmware.
     void checkFirmware();
@@ -114,7 +115,8 @@ public:
     // One pager: write, verify when the write went through, then the capcodes marked for
     // auto-increase; appended to the production log.
     bool writeOnePager();
-    // Compares the pager with the window's image as a write of it left the pager.
+    // Compares the pager with the window's image as a write of it left the pager (the same
+    // comparison as `ql480 verify`; Pager > Verfy); the editor's image stays as it is.
     bool verifyWrittenPager();
     // Increases capcode index+1 by one and shows it in its entry.
     void set_capcode(int index);
@@ -137,6 +139,11 @@ private:
     bool writeJournaledPager();
     // Shows capcodes 1 and 2 of the image in their entries.
     void showCapcodes();
+    // Notes the instance of the adapter the board answers on.
+    void rememberAdapter(const std::vector<DeviceEntry>& devices);
+    // True once when the adapter the board was last found on has been replaced (it went and
+    // came back, or another device took its name) since it was noted.
+    bool adapterReplaced(const std::vector<DeviceEntry>& devices);
     std::string portText() const;
     void logWrite(const std::string& port, const PagerImage& written, bool ok);
     // The parallel port, claimed for one operation.
@@ -164,6 +171,13 @@ private:
     // Parallel-port link.
     std::unique_ptr<PpdevPort> ppdev_;
     std::unique_ptr<LptTimer> lptTimer_;
+
+    // The adapter the board was last found on: its COM number and instance.
+    struct UsedAdapter {
+        int port = -1;
+        std::string instance;
+    };
+    std::optional<UsedAdapter> usedAdapter_;
 
     bool transferOpen_ = false;
     bool firmwareRunning_ = false;

@@ -134,8 +134,7 @@ void Form2::Form_Activate() {
             link_.tbl_readall();
             break;
         case TransferMode::Verify:
-            s.transferFailed = false;
-            link_.tbl_verify();
+            if (!link_.verifyWrittenPager()) s.transferFailed = true;
             break;
         case TransferMode::Write:
             if (w.ModifyOpt && w.ModifyOpt->isChecked()) {

@@ -34,7 +34,8 @@ public:
         return 0;
     }
     int setLine9600_8N1() override { return mode_ == Mode::FailsEverything ? -1 : (open_ ? 0 : -1); }
-    int status() override { return open_ && mode_ != Mode::FailsEverything ? 0 : -1; }
+    // A hung-up line fails every call, yet holds the device until closed.
+    int status() override { return open_ && !hungUp_ && mode_ != Mode::FailsEverything ? 0 : -1; }
     int flush() override {
         ++flushes;
         if (!open_ || mode_ == Mode::FailsEverything) return -1;
@@ -42,7 +43,7 @@ public:
         return 0;
     }
     int write(const std::uint8_t* data, int count) override {
-        if (!open_ || mode_ == Mode::FailsEverything) return -1;
+        if (!open_ || hungUp_ || mode_ == Mode::FailsEverything) return -1;
         std::vector<std::uint8_t> bytes(data, data + count);
         written.push_back(bytes);
         const std::int64_t arrive = clock_.nowUs() + static_cast<std::int64_t>(count) * bytePaceUs;
@@ -53,8 +54,10 @@ public:
         switch (mode_) {
         case Mode::Board:
             if (board && (boardPort < 0 || boardPort == current_))
-                for (const auto& act : board->receive(bytes))
-                    if (!act.hangUp) queue(act.bytes, arrive + act.delayMs * 1000LL);
+                for (const auto& act : board->receive(bytes)) {
+                    if (act.hangUp) hungUp_ = true;
+                    else queue(act.bytes, arrive + act.delayMs * 1000LL);
+                }
             break;
         case Mode::Garbage: {
             std::vector<std::uint8_t> junk(200);
@@ -71,7 +74,7 @@ public:
         return count;
     }
     int bytesWaiting() override {
-        if (!open_ || mode_ == Mode::FailsEverything) return -1;
+        if (!open_ || hungUp_ || mode_ == Mode::FailsEverything) return -1;
         return available();
     }
     int read(std::uint8_t* data, int count) override {
@@ -93,10 +96,12 @@ public:
         ++closes;
         if (!open_) return -1;
         open_ = false;
+        hungUp_ = false;
+        incoming_.clear();
         return 0;
     }
     int waitForBytes(int count, int timeoutMs) override {
-        if (!open_ || mode_ == Mode::FailsEverything) return -1;
+        if (!open_ || hungUp_ || mode_ == Mode::FailsEverything) return -1;
         ++waits;
         const std::int64_t deadline = clock_.nowUs() + static_cast<std::int64_t>(timeoutMs) * 1000;
         for (;;) {
@@ -129,6 +134,7 @@ private:
     FakeClock& clock_;
     Mode mode_;
     bool open_ = false;
+    bool hungUp_ = false;
     int current_ = -1;
     std::deque<std::pair<std::int64_t, std::uint8_t>> incoming_;
 };

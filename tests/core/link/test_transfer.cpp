@@ -198,8 +198,9 @@ TEST(Write, SetsMarkerAndChecksumAndVerifies) {
     EXPECT_EQ(written[2047], sum & 0xFF);
     EXPECT_EQ(rig.state.image.bytes(), memory);
     EXPECT_EQ(rig.recomputes, 1);
-    // firmware read, 12..13 read, 16 write blocks, 16 verify blocks
+    // identity and firmware read, 12..13 read, 16 write blocks, 16 verify blocks
     EXPECT_EQ(rig.port.written.size(), 2u + 16u + 16u);
+    EXPECT_EQ(rig.port.written[0], ReadRequest(993, 121));
 }
 
 TEST(Write, MarkerDoesNotChangeTheChecksum) {
@@ -212,30 +213,63 @@ TEST(Write, MarkerDoesNotChangeTheChecksum) {
 struct FirmwareCase {
     int pagerByte;
     bool legacy;
-    bool copied;
 };
 
-TEST(Write, FirmwareByteDecidesLegacy) {
-    for (const FirmwareCase& c : {FirmwareCase{49, true, false}, FirmwareCase{255, true, false},
-                                  FirmwareCase{50, false, true}, FirmwareCase{55, false, true}}) {
-        Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", c.pagerByte));
-        rig.state.image[addr::kFirmwareVersion] = 42;
-        rig.state.legacyFirmware = !c.legacy;
-        ASSERT_TRUE(usb_writeall(rig.t(), 0, 2047)) << c.pagerByte;
-        EXPECT_EQ(rig.state.legacyFirmware, c.legacy);
-        EXPECT_EQ(rig.legacyAtRecompute, c.legacy);
-        EXPECT_EQ(rig.state.image[addr::kFirmwareVersion], c.copied ? c.pagerByte : 42);
+// The firmware byte is the pager's own: whatever the image held there, the pager keeps it.
+TEST(Write, FirmwareByteDecidesLegacyAndStaysThePagers) {
+    for (const FirmwareCase& c : {FirmwareCase{45, true}, FirmwareCase{49, true}, FirmwareCase{255, true},
+                                  FirmwareCase{50, false}, FirmwareCase{55, false}}) {
+        for (int imageByte : {42, 55, 255}) {
+            SCOPED_TRACE(std::to_string(c.pagerByte) + " over " + std::to_string(imageByte));
+            Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", c.pagerByte));
+            rig.state.image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(imageByte);
+            rig.state.legacyFirmware = !c.legacy;
+            ASSERT_TRUE(writeCommand(rig.t()));
+            EXPECT_EQ(rig.state.legacyFirmware, c.legacy);
+            EXPECT_EQ(rig.legacyAtRecompute, c.legacy);
+            EXPECT_EQ(rig.state.image[addr::kFirmwareVersion], c.pagerByte);
+            EXPECT_EQ(rig.port.board->memory()[addr::kFirmwareVersion], c.pagerByte);
+        }
     }
 }
 
-TEST(Write, RefusedRecomputationWritesNothing) {
+TEST(Write, RefusedRecomputationWritesNothingAndSaysSo) {
     Rig rig;
     rig.hooks.recomputeSynthesizer = [](ProgramState&) { return Outcome::refused("Frequency Error!"); };
     const auto memory = rig.port.board->memory();
     EXPECT_FALSE(writeCommand(rig.t()));
     EXPECT_TRUE(rig.state.transferFailed);
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Frequency Error!"});
+    EXPECT_EQ(rig.op.statuses, std::vector<std::string>{"Nothing was written to the pager."});
     EXPECT_EQ(rig.port.board->memory(), memory);
+}
+
+// Before its first byte a write reads the identity with the firmware byte and refuses a
+// pager the image does not fit, with Read's message.
+TEST(Write, RefusesAnotherModelAndAnOldFormatPager) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"XR200P2.0V5.00", "This pager is not QL480 !\r\n\r\nIt is XR200 ( PCB P2.0, Software V5.00 )"},
+        {"QL481V1.0V5.30", "This pager is not QL480 !\r\n\r\nIt is QL481 ( PCB V1.0, Software V5.30 )"},
+        {"QL480V1.0V4.90", "This pager is not QL480 !\r\n\r\nIt is QL480 ( PCB V1.0, Software V4.90 )"},
+    };
+    for (const auto& [identity, message] : cases) {
+        SCOPED_TRACE(identity);
+        Rig rig(Mode::Board, pagerMemory(identity));
+        const auto memory = rig.port.board->memory();
+        const PagerImage editor = rig.state.image;
+        EXPECT_FALSE(writeCommand(rig.t()));
+        EXPECT_TRUE(rig.state.transferFailed);
+        ASSERT_EQ(rig.op.messages.size(), 1u);
+        EXPECT_EQ(rig.op.messages[0].text, message);
+        EXPECT_EQ(rig.op.messages[0].icon, Icon::Exclamation);
+        EXPECT_EQ(rig.op.statuses, std::vector<std::string>{"Nothing was written to the pager."});
+        EXPECT_EQ(rig.port.board->memory(), memory);
+        EXPECT_EQ(rig.recomputes, 0);
+        EXPECT_EQ(rig.state.image, editor);
+        // One read request (993..1113) and nothing else went out.
+        ASSERT_EQ(rig.port.written.size(), 1u);
+        EXPECT_EQ(rig.port.written[0], ReadRequest(993, 121));
+    }
 }
 
 TEST(Write, TextAreasAreConvertedForThePagerAndBack) {
@@ -270,7 +304,7 @@ TEST_P(BoardFaults, WriteSeriesStopsWithTheMessageAndNoIncrease) {
     for (const auto& m : rig.messages()) EXPECT_NE(m, "Verify Success!");
 }
 
-// Read blocks: 1 = firmware byte, 2 = bytes 12..13, 3.. = verification; write blocks 1..16.
+// Read blocks: 1 = identity and firmware byte, 2 = bytes 12..13, 3.. = verification; write blocks 1..16.
 INSTANTIATE_TEST_SUITE_P(
     Link, BoardFaults,
     ::testing::Values(SimFaultCase{"wrong_ack", {sim::FaultKind::WrongAck, 5}, "Write error!"},
@@ -281,6 +315,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SimFaultCase{"firmware_read", {sim::FaultKind::BadChecksum, 1}, "Read error!"}),
     test::RowName());
 
+// A line that hangs up mid-transfer reports itself unusable but holds the device (and its
+// lock) until closed: the failure closes it at once.
+TEST(Link, HungUpPortIsClosedAtOnce) {
+    for (int packet : {1, 2, 5, 20}) {  // the pre-read, 12..13, a write block, a verify block
+        SCOPED_TRACE(packet);
+        Rig rig(Mode::Board, pagerMemory(), {{sim::FaultKind::HangUp, packet}});
+        EXPECT_FALSE(writeCommand(rig.t()));
+        EXPECT_FALSE(rig.port.isOpen());
+        EXPECT_EQ(rig.disconnects, 1);
+        EXPECT_EQ(rig.state.programmerPort, -1);
+        EXPECT_EQ(rig.lastMessage(), packet >= 3 && packet <= 18 ? "Write error!" : "Read error!");
+    }
+}
+
 TEST(Verify, DifferenceIsReported) {
     Rig rig;
     ASSERT_TRUE(writeCommand(rig.t()));
@@ -289,6 +337,31 @@ TEST(Verify, DifferenceIsReported) {
     EXPECT_FALSE(verifyCommand(rig.t()));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Error!"});
     EXPECT_TRUE(rig.state.transferFailed);
+}
+
+// A file's image (no marker, another firmware byte, no pager checksum) matches the pager its
+// write left, and the comparison changes nothing in the editor.
+TEST(Verify, AsWrittenMatchesTheWrittenPagerAndLeavesTheEditorAlone) {
+    Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", 45));
+    rig.state.image[addr::kTextLanguage] = 8;
+    rig.state.image[300] = 196;
+    rig.state.image[addr::kFirmwareVersion] = 0xFF;
+    rig.state.image[addr::kProgrammedMarker] = 0;
+    const ProgramState file = rig.state;
+    ASSERT_TRUE(writeCommand(rig.t()));
+
+    rig.state = file;
+    rig.op.messages.clear();
+    EXPECT_TRUE(verifyAsWritten(rig.t()));
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Success!"});
+    EXPECT_FALSE(rig.state.transferFailed);
+    EXPECT_EQ(rig.state.image, file.image);
+    EXPECT_EQ(rig.state.legacyFirmware, file.legacyFirmware);
+    EXPECT_EQ(rig.state.freqEntry, file.freqEntry);
+    // A plain comparison of the file's image cannot match.
+    rig.op.messages.clear();
+    EXPECT_FALSE(verifyCommand(rig.t()));
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Error!"});
 }
 
 TEST(Series, BothCapcodesIncreaseAfterEachVerifiedWrite) {

@@ -140,6 +140,8 @@ TEST(LptLink, WholeImageWrittenThenVerified) {
     Bench b;
     b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
     std::fill(b.chip.memory().begin(), b.chip.memory().end(), 0x00);
+    const std::string identity = "QL480V1.0V5.30";
+    std::copy(identity.begin(), identity.end(), b.chip.memory().begin() + addr::kIdentity);
     b.chip.memory()[addr::kFirmwareVersion] = 55;
     b.state.image[0x200] = 'Z';
     ASSERT_TRUE(lptWriteImage(b.state, b.sniffer, b.timer, b.op));
@@ -173,6 +175,40 @@ TEST(LptLink, FileVerifiesAgainstThePagerItsWriteLeft) {
         EXPECT_TRUE(lptVerifyAsWritten(fromFile, b.port, b.timer, b.op));
         EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
         EXPECT_EQ(fromFile.image.text(0x3B8, 20), file.text(0x3B8, 20));  // texts back in PC characters
+    }
+}
+
+// The steps before a write are shared with the serial link: a pager the image does not fit
+// is refused before its first byte, and the firmware byte stays the pager's.
+TEST(LptLink, WriteRefusesAnotherModelAndAnOldFormatPager) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"QL481V1.0V5.30", "This pager is not QL480 !\r\n\r\nIt is QL481 ( PCB V1.0, Software V5.30 )"},
+        {"QL480V1.0V4.90", "This pager is not QL480 !\r\n\r\nIt is QL480 ( PCB V1.0, Software V4.90 )"},
+    };
+    for (const auto& [identity, message] : cases) {
+        SCOPED_TRACE(identity);
+        Bench b;
+        b.load(pagerImage(b.state, identity, 55));
+        const std::vector<std::uint8_t> before = b.chip.memory();
+        EXPECT_FALSE(lptWriteImage(b.state, b.port, b.timer, b.op));
+        EXPECT_EQ(b.messages(), Messages{message});
+        EXPECT_EQ(b.op.statuses, Messages{"Nothing was written to the pager."});
+        EXPECT_TRUE(b.state.transferFailed);
+        EXPECT_EQ(b.chip.counters().pagesWritten, 0);
+        EXPECT_EQ(b.chip.memory(), before);
+    }
+}
+
+TEST(LptLink, LegacyFirmwareByteStaysThePagers) {
+    for (int imageByte : {55, 255}) {
+        SCOPED_TRACE(imageByte);
+        Bench b;
+        b.load(pagerImage(b.state, "QL480V1.0V5.30", 45));
+        b.state.image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(imageByte);
+        ASSERT_TRUE(lptWriteImage(b.state, b.port, b.timer, b.op));
+        EXPECT_TRUE(b.state.legacyFirmware);
+        EXPECT_EQ(b.chip.memory()[addr::kFirmwareVersion], 45);
+        EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
     }
 }
 
@@ -293,8 +329,8 @@ TEST(LptLink, NoBoardStopsBeforeAnyTransfer) {
 }
 
 TEST(LptLink, MissingAcknowledgeFailsWithItsMessage) {
-    // Before the data the write reads 1113, 12 and 13: three word addresses and six device
-    // addresses (write and read form each).
+    // Before the data the write reads 993..1113 in runs (993, then from each multiple of 16)
+    // and 12..13: nine word addresses and eighteen device addresses (write and read form each).
     struct Case {
         const char* name;
         EepromFault fault;
@@ -303,12 +339,12 @@ TEST(LptLink, MissingAcknowledgeFailsWithItsMessage) {
         int pagesWritten;
     };
     const Case cases[] = {
-        {"device address of the first page", {EepromFault::Kind::DeviceAddress, 7, -1}, false, {"Write error!"}, 0},
-        {"word address of the first page", {EepromFault::Kind::WordAddress, 4, 1}, false, {"Write error!"}, 0},
-        {"word address of the third page", {EepromFault::Kind::WordAddress, 6, 1}, false, {"Write error!"}, 2},
+        {"device address of the first page", {EepromFault::Kind::DeviceAddress, 19, -1}, false, {"Write error!"}, 0},
+        {"word address of the first page", {EepromFault::Kind::WordAddress, 10, 1}, false, {"Write error!"}, 0},
+        {"word address of the third page", {EepromFault::Kind::WordAddress, 12, 1}, false, {"Write error!"}, 2},
         // The bytes of the third page before the refused one are stored by the closing STOP.
         {"data byte 40", {EepromFault::Kind::DataByte, 40, 1}, false, {"Write error!"}, 3},
-        {"device address before the firmware byte", {EepromFault::Kind::DeviceAddress, 1, -1}, false, {"Read error!"}, 0},
+        {"device address before the identity", {EepromFault::Kind::DeviceAddress, 1, -1}, false, {"Read error!"}, 0},
         {"device address on read", {EepromFault::Kind::DeviceAddress, 1, -1}, true, {"Read error!"}, 0},
         {"device address in the data read", {EepromFault::Kind::DeviceAddress, 29, -1}, true, {"Read error!"}, 0},
     };

@@ -41,13 +41,21 @@ std::string newTable(const TempDir& dir, const std::string& name, std::vector<st
     return path;
 }
 
-// What a write leaves in the pager: the marker, the firmware byte, the pager checksum.
+// What a write leaves in the pager: the marker, the pager's own firmware byte, the pager checksum.
 Bytes expectedPager(Bytes file, int firmware = 55) {
     PagerImage image(std::move(file));
     image[addr::kProgrammedMarker] = 1;
-    if (firmware >= 50 && firmware != 255) image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(firmware);
+    image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(firmware);
     storeChecksum(image, pagerChecksum(image));
     return image.bytes();
+}
+
+// A table file with another firmware byte, as one read from another pager holds.
+void setFileFirmwareByte(const std::string& file, std::uint8_t byte) {
+    PagerImage image(test::readFileBytes(file));
+    image[addr::kFirmwareVersion] = byte;
+    storeChecksum(image, fileChecksum(image));
+    test::writeFileBytes(file, image.bytes());
 }
 
 CliResult cliWrite(const Sim& sim, const std::string& file, std::vector<std::string> extra = {}) {
@@ -119,6 +127,75 @@ TEST(CliLink, VerifyAfterWriteWithNationalTexts) {
         EXPECT_EQ(v.code, 0) << v.err;
         EXPECT_TRUE(has(v.out, "Verify Success!")) << v.out << v.err;
     }
+}
+
+// A write leaves the pager's firmware byte as it is, whatever the file holds there (a file
+// read from a 5.5 pager, a new file with 0xFF): the next write computes the synthesizer for
+// the pager's own firmware generation again, and both verify against the file.
+TEST(CliLink, WriteKeepsThePagersFirmwareByte) {
+    for (int fileByte : {55, 255}) {
+        SCOPED_TRACE(fileByte);
+        TempDir dir;
+        Sim sim(dir, {"--no-pace", "--firmware", "45"});
+        const std::string file = newTable(dir, "f.tbl", {"step=6.25KHz", "freq=1530125"});
+        setFileFirmwareByte(file, static_cast<std::uint8_t>(fileByte));
+        // The same configuration with the synthesizer values of a pager below 5.0.
+        const std::string legacy = newTable(dir, "legacy.tbl", {"step=6.25KHz", "freq=1530125", "legacy=1"});
+        const Bytes pagerAfter = expectedPager(test::readFileBytes(legacy), 45);
+        ASSERT_NE(pagerAfter, expectedPager(test::readFileBytes(file), 45));
+
+        CliResult r = cliWrite(sim, file);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(sim.memory(), pagerAfter);
+        r = runCli({"firmware", "--port", sim.link.string(), "--read-pause", "0"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "Version = 4.5\n");
+
+        r = cliWrite(sim, file);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_TRUE(has(r.out, "Verify Success!"));
+        EXPECT_EQ(sim.memory(), pagerAfter);
+        r = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "Verify Success!\n");
+    }
+}
+
+// The identity is read before the first byte: a pager the image does not fit is refused with
+// Read's message and keeps what it held.
+TEST(CliLink, WriteRefusesAPagerTheImageDoesNotFit) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"QL481V1.0V5.30", "This pager is not QL480 !\n\nIt is QL481 ( PCB V1.0, Software V5.30 )\n"},
+        {"QL480V1.0V4.90", "This pager is not QL480 !\n\nIt is QL480 ( PCB V1.0, Software V4.90 )\n"},
+    };
+    for (const auto& [identity, message] : cases) {
+        SCOPED_TRACE(identity);
+        TempDir dir;
+        Sim sim(dir, {"--no-pace", "--identity", identity});
+        const Bytes before = sim.memory();
+        const std::string file = newTable(dir, "f.tbl", {"capcode1=1234"});
+        const CliResult r = cliWrite(sim, file);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, std::string(message) + "Nothing was written to the pager.\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(sim.memory(), before);
+    }
+}
+
+// A frequency off the grid of the pager's firmware generation stops the write before its
+// first byte, and the operator is told so (the same file writes into a 5.5 pager).
+TEST(CliLink, RefusedSynthesizerSaysNothingWasWritten) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--firmware", "45"});
+    const Bytes before = sim.memory();
+    const std::string file = newTable(dir, "f.tbl", {"band=3", "step=6.25KHz", "freq=1530250"});
+    const CliResult r = cliWrite(sim, file);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "Channel Spacing Error!\nNothing was written to the pager.\n");
+    EXPECT_EQ(sim.memory(), before);
+
+    Sim current(dir, {"--no-pace", "--firmware", "55"}, "current");
+    EXPECT_EQ(cliWrite(current, file).code, 0);
 }
 
 TEST(CliLink, ReadCurrentPager) {
@@ -346,7 +423,7 @@ struct FaultCase {
 
 class CliFaults : public ::testing::TestWithParam<FaultCase> {};
 
-// Packets of a write: read 1 (firmware byte), read 2 (12..13), write blocks 1..16, then the
+// Packets of a write: read 1 (identity and firmware byte), read 2 (12..13), write blocks 1..16, then the
 // verification reads 3..18. Packets of a read: read 1 (identity), then reads 2..17.
 TEST_P(CliFaults, FailureGivesItsMessageAndNoSuccess) {
     const FaultCase& c = GetParam();
@@ -628,6 +705,29 @@ TEST(Adapter, HangUpIsALinkFailure) {
     EXPECT_EQ(p.op.messages.back().text, "Write error!");
     EXPECT_EQ(p.state.programmerPort, -1);
     EXPECT_EQ(disconnects, 1);
+    // The hung-up port was closed with its lock: another program takes the line that came back.
+    const CliResult other = runCli({"firmware", "--port", sim.link.string(), "--read-pause", "0"});
+    EXPECT_EQ(other.code, 0) << other.err;
+}
+
+// A port another program holds is reported as in use by that program, not as a permission
+// problem; once it lets go the port opens.
+TEST(Adapter, PortHeldByAnotherProgramNamesItsPid) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    InProcess p;
+    ASSERT_EQ(p.port.open(p.ports.numberFor(sim.link.string())), 0);  // this process holds it
+    const std::string inUse = "Cannot open the serial port " + sim.link.string() +
+                              ": in use by another program (PID " + std::to_string(::getpid()) + ").";
+    CliResult r = runCli({"firmware", "--port", sim.link.string(), "--read-pause", "0"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, inUse + "\nRead error!\n");
+    r = runCli({"ports"}, sim.link.string());
+    EXPECT_TRUE(has(r.out, "\tcannot open: " + inUse + "\n")) << r.out;
+    EXPECT_FALSE(has(r.out, "Permission")) << r.out;
+    p.port.close();
+    r = runCli({"firmware", "--port", sim.link.string(), "--read-pause", "0"});
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 // After the line went down in the middle of a transfer, the board that comes back on the same
