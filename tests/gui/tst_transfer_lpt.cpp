@@ -108,6 +108,27 @@ private slots:
         QVERIFY(chip_->clockLine());
     }
 
+    // Pager > Verfy compares the pager with the editor's image as a write of it leaves the
+    // pager (marker, firmware byte, checksum), as `ql480 verify` does; the image stays as it is.
+    void verifyMatchesThePagerWrittenFromTheSameImage() {
+        Form1& w = open();
+        QVERIFY(storeCapcode(w.state().image, 0, "1765432").ok);
+        w.state().image[addr::kProgrammedMarker] = 0;
+        w.init_ctl();
+        const PagerImage file = w.state().image;
+        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        // The editor holds the file's image again, as after opening the file.
+        w.state().image = file;
+        w.init_ctl();
+        sink_.clear();
+        w.mnuEB1_Click();
+        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QVERIFY(!w.state().transferFailed);
+        QVERIFY(w.state().image == file);
+    }
+
     void checkFirmwareReadsTheByte() {
         Form1& w = open();
         w.action(QStringLiteral("mnuFirmware"))->trigger();
