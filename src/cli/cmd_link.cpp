@@ -151,12 +151,14 @@ std::optional<int> resolvePort(const std::string& text) {
         }
         return n;
     }
+    // A relative path from here is made absolute; a bare name is a device under /dev.
+    const std::string path = platform::devicePath(text);
     std::error_code ec;
-    if (!std::filesystem::exists(text, ec)) {
+    if (!std::filesystem::exists(path, ec)) {
         std::cerr << "ql480: " << text << ": no such device\n";
         return std::nullopt;
     }
-    return ports.numberFor(text);
+    return ports.numberFor(path);
 }
 
 // The link of one command: the port (traced when asked), the clock, the operator, the state.

@@ -13,6 +13,18 @@
 
 namespace ql480::platform {
 
+std::string devicePath(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty() || name.front() == '/') return name;
+    std::error_code ec;
+    if (name.find('/') == std::string::npos) {
+        const std::string device = "/dev/" + name;
+        if (fs::exists(device, ec) || !fs::exists(name, ec)) return device;
+    }
+    const fs::path absolute = fs::absolute(name, ec);
+    return ec ? name : absolute.lexically_normal().string();
+}
+
 std::string deviceInstance(const std::string& path) {
     struct stat link{}, node{};
     if (::lstat(path.c_str(), &link) != 0 || ::stat(path.c_str(), &node) != 0) return {};
@@ -36,14 +48,15 @@ std::vector<std::string> PortList::extraPaths() const {
         std::stringstream ss(text);
         std::string p;
         while (std::getline(ss, p, ':'))
-            if (!p.empty()) paths.push_back(p);
+            if (!p.empty()) paths.push_back(devicePath(p));
     };
     if (const char* env = std::getenv("QL480_PORTS")) split(env);
     split(extra_);
     return paths;
 }
 
-int PortList::numberFor(const std::string& path) {
+int PortList::numberFor(const std::string& name) {
+    const std::string path = devicePath(name);
     auto it = numbers_.find(path);
     if (it != numbers_.end()) return it->second;
     std::set<int> taken;

@@ -25,6 +25,11 @@ struct PresentPort {
 // made again on plugging in gets new ones). Empty when the path does not exist.
 std::string deviceInstance(const std::string& path);
 
+// The device a port name means: an absolute path as it is; a name without "/" the device
+// under /dev ("ttyUSB0" is /dev/ttyUSB0) unless only the current folder has it; any other
+// relative path ("rel/board", "./board") made absolute from the current folder.
+std::string devicePath(const std::string& name);
+
 // Description of an adapter from its USB ids and what the system says of it.
 std::string adapterDescription(int vendorId, int productId, const std::string& systemDescription);
 
@@ -40,7 +45,7 @@ public:
     std::vector<DeviceEntry> presentDevices() override;
     int serialPortCount() override;
 
-    // The number of a path (given one if new).
+    // The number of a path (given one if new); the path is taken as devicePath() reads it.
     int numberFor(const std::string& path);
     // The path holding a number this run.
     std::optional<std::string> pathFor(int number) const;

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QSerialPort>
 
+#include "ports_list.h"
+
 namespace ql480::platform {
 
 namespace {
@@ -90,6 +92,8 @@ int QtSerialPort::open(int portNumber) {
         lastOpenError_ = "There is no serial port COM" + std::to_string(portNumber) + ".";
         return -1;
     }
+    // QSerialPort reads a relative name as a device under /dev.
+    path = devicePath(*path);
     port_ = std::make_unique<QSerialPort>();
     hungUp_ = false;
     // A path opens as it is (a pseudo-terminal or a link to one works too).

@@ -116,9 +116,11 @@ struct CliResult {
     std::string out, err;
 };
 
-inline CliResult runCli(const std::vector<std::string>& args, const std::string& ports = {}, int timeoutMs = 120000) {
+inline CliResult runCli(const std::vector<std::string>& args, const std::string& ports = {}, int timeoutMs = 120000,
+                        const std::string& workingDir = {}) {
     ensureApp();
     QProcess p;
+    if (!workingDir.empty()) p.setWorkingDirectory(QString::fromStdString(workingDir));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!ports.empty()) env.insert("QL480_PORTS", QString::fromStdString(ports));
     p.setProcessEnvironment(env);

@@ -600,6 +600,30 @@ TEST(CliLink, WithoutPortTheOnlyAdapterIsTaken) {
     EXPECT_TRUE(has(two.err, "2 programmer adapters are plugged in; choose one with --port PORT")) << two.err;
 }
 
+// A relative port path is taken from the current folder, given with --port or in
+// QL480_PORTS; a bare name is a device under /dev.
+TEST(CliLink, RelativePortPathsAreTakenFromTheCurrentFolder) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "rel");
+    Sim sim(dir, kFast, "rel/board");
+    ASSERT_TRUE(sim.running());
+    const std::string here = dir.path().string();
+    for (const std::string port : {"rel/board-link", "./rel/board-link", "rel/../rel/board-link"}) {
+        const CliResult r = runCli({"firmware", "--port", port, "--read-pause", "0"}, {}, 120000, here);
+        EXPECT_EQ(r.code, 0) << port << ": " << r.err;
+        EXPECT_EQ(r.out, "Version = 5.5\n") << port;
+    }
+    CliResult r = runCli({"firmware", "--read-pause", "0"}, "rel/board-link", 120000, here);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(r.err, "using the programmer adapter " + sim.link.string() + " (COM")) << r.err;
+    r = runCli({"ports"}, "rel/board-link", 120000, here);
+    EXPECT_TRUE(has(r.out, "\t" + sim.link.string() + "\tProlific USB-to-Serial Comm Port (COM")) << r.out;
+    EXPECT_TRUE(has(r.out, "\tboard answers")) << r.out;
+    r = runCli({"firmware", "--port", "ql480-no-such-tty"}, {}, 120000, here);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "ql480: ql480-no-such-tty: no such device\n");
+}
+
 TEST(CliLink, OptionWithoutItsValueIsNamed) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"firmware", "--port"},
                                                 std::vector<std::string>{"read", "x.tbl", "--trace"},
@@ -761,6 +785,43 @@ TEST(Adapter, PermissionMessageNamesOwnerGroupModeAndFix) {
     EXPECT_TRUE(has(text, "mode -rw-rw----")) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("group ([^ ,]+), .*usermod -aG \\1 "))) << text;
     EXPECT_FALSE(has(platform::openFailureMessage(dev.string(), "No such file", false), "usermod"));
+}
+
+// Runs a test part in another current folder.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(before_); }
+
+private:
+    std::filesystem::path before_;
+};
+
+TEST(Adapter, PortNamesBecomeDevicePaths) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "rel");
+    for (const char* name : {"rel/board", "board", "null"}) test::writeFileBytes(dir / name, {});
+    const std::string here = dir.path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"ttyUSB0", "/dev/ttyUSB0"},      // a bare name is a device under /dev
+        {"null", "/dev/null"},            // ... also when the current folder has one too
+        {"board", here + "/board"},       // only the current folder has it
+        {"rel/board", here + "/rel/board"},
+        {"./rel/board", here + "/rel/board"},
+        {"rel/../board", here + "/board"},
+        {"rel/none", here + "/rel/none"},
+    };
+    InFolder inside(dir.path());
+    for (const auto& [name, path] : cases) EXPECT_EQ(platform::devicePath(name), path) << name;
+    // The ExtraPorts setting's entries are read the same way.
+    platform::PortList list("rel/board");
+    bool listed = false;
+    for (const auto& port : list.present()) listed = listed || port.path == here + "/rel/board";
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(list.pathFor(list.numberFor("rel/board")), std::optional<std::string>(here + "/rel/board"));
 }
 
 TEST(Adapter, ProlificIdsAndNumbering) {
