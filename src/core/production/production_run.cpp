@@ -24,6 +24,10 @@ public:
         last = text;
         inner_.message(text, icon);
     }
+    void refusal(const std::string& text, Icon icon, const std::string& consequence) override {
+        last = text;
+        inner_.refusal(text, icon, consequence);
+    }
     bool askYesNo(const std::string& text) override { return inner_.askYesNo(text); }
     void progress(int maximum, int position, ProgressColour colour) override {
         inner_.progress(maximum, position, colour);
