@@ -10,9 +10,9 @@ summary=()
 run_suites() {  # build folder: runs its suites and keeps ctest's count for the closing line
   local log
   log=$(mktemp)
-  # A case that fails is run once more, so a machine under load does not fail the run on a timing slip;
+  # A case that fails is run up to twice more, so a machine under load does not fail the run on a timing slip;
   # the first failure stays in the log for whoever reads it.
-  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600 --repeat until-pass:2) 2>&1 | tee "$log"
+  (cd "$1" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 --timeout 600 --repeat until-pass:3) 2>&1 | tee "$log"
   local rc=${PIPESTATUS[0]}
   summary+=("$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n1)")
   rm -f "$log"

@@ -153,7 +153,7 @@ struct Pending {
 };
 
 // What the command line says of one board.
-struct BoardSpec {
+struct BoardOptions {
     std::string link, image, identity;
     int firmware = -1;
     std::vector<Fault> faults;
@@ -173,8 +173,8 @@ struct SimBoard {
 }  // namespace
 
 int main(int argc, char** argv) {
-    BoardSpec common;
-    std::vector<BoardSpec> specs;
+    BoardOptions common;
+    std::vector<BoardOptions> boardOptions;
     std::string stateDir;
     bool paced = true;
     for (int i = 1; i < argc; ++i) {
@@ -187,10 +187,10 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         // Board options belong to the last board named, or to every board before the first.
-        BoardSpec& target = specs.empty() ? common : specs.back();
+        BoardOptions& target = boardOptions.empty() ? common : boardOptions.back();
         if (a == "--link") {
-            specs.push_back(common);
-            specs.back().link = value();
+            boardOptions.push_back(common);
+            boardOptions.back().link = value();
         } else if (a == "--image") target.image = value();
         else if (a == "--identity") target.identity = value();
         else if (a == "--firmware") {
@@ -225,26 +225,26 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (specs.empty()) {
+    if (boardOptions.empty()) {
         usage(std::cerr);
         return 2;
     }
 
     std::vector<SimBoard> boards;
-    for (const BoardSpec& spec : specs) {
-        if (spec.identity.size() > 14) {
+    for (const BoardOptions& options : boardOptions) {
+        if (options.identity.size() > 14) {
             std::cerr << "ql480-sim: the identity has at most 14 characters\n";
             return 2;
         }
         SimBoard b;
-        b.linkPath = spec.link;
+        b.linkPath = options.link;
         if (!stateDir.empty())
-            b.stateDir = specs.size() == 1 ? fs::path(stateDir) : fs::path(stateDir) / fs::path(spec.link).filename();
+            b.stateDir = boardOptions.size() == 1 ? fs::path(stateDir) : fs::path(stateDir) / fs::path(options.link).filename();
         std::vector<std::uint8_t> image;
-        if (!spec.image.empty()) {
-            if (!readFile(spec.image, true, image)) return 1;
+        if (!options.image.empty()) {
+            if (!readFile(options.image, true, image)) return 1;
             if (image.size() != 2048) {
-                std::cerr << "ql480-sim: " << spec.image << ": not a 2048-byte table file\n";
+                std::cerr << "ql480-sim: " << options.image << ": not a 2048-byte table file\n";
                 return 1;
             }
         }
@@ -260,13 +260,13 @@ int main(int argc, char** argv) {
             }
             const fs::path kept = b.stateDir / "pager.bin";
             std::error_code none;
-            if (spec.image.empty() && fs::exists(fs::symlink_status(kept, none))) {
+            if (options.image.empty() && fs::exists(fs::symlink_status(kept, none))) {
                 if (!readFile(kept, false, image)) return 1;
                 if (image.size() != 2048 && image.size() != 2016) image.clear();
             }
         }
-        b.board = std::make_unique<UsbBoard>(ql480::sim::makePagerMemory(std::move(image), spec.identity, spec.firmware),
-                                             spec.faults, paced);
+        b.board = std::make_unique<UsbBoard>(ql480::sim::makePagerMemory(std::move(image), options.identity, options.firmware),
+                                             options.faults, paced);
         if (!b.stateDir.empty()) {
             if (!saveState(b.stateDir, b.board->memory())) {
                 std::cerr << "ql480-sim: cannot write the pager memory into " << b.stateDir.string() << "\n";
