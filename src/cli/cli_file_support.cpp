@@ -1,4 +1,4 @@
-#include "cli_file_support.h"
+#include "cli/cli_file_support.h"
 
 #include <cstdio>
 #include <iostream>

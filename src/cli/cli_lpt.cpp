@@ -1,4 +1,4 @@
-#include "cli_lpt.h"
+#include "cli/cli_lpt.h"
 
 
 #include <algorithm>
@@ -8,9 +8,9 @@
 #include <iostream>
 #include <optional>
 
-#include "cli_file_support.h"
-#include "cli_series.h"
-#include "cli_terminal.h"
+#include "cli/cli_file_support.h"
+#include "cli/cli_series.h"
+#include "cli/cli_terminal.h"
 #include "core/editor/binding.h"
 #include "core/link/lpt_link.h"
 #include "core/link/parallel_board.h"

@@ -1,4 +1,4 @@
-#include "cli_series.h"
+#include "cli/cli_series.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "cli_file_support.h"
+#include "cli/cli_file_support.h"
 #include "core/editor/capcodes.h"
 #include "core/files/table_file.h"
 #include "core/link/production_log.h"

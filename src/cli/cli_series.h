@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_terminal.h"
+#include "cli/cli_terminal.h"
 #include "core/link/programmer_board.h"
 #include "core/program_state.h"
 

@@ -1,4 +1,4 @@
-#include "cli_terminal.h"
+#include "cli/cli_terminal.h"
 
 #include <unistd.h>
 

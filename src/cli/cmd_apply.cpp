@@ -7,11 +7,11 @@
 #include <map>
 #include <sstream>
 
-#include "cli_file_support.h"
-#include "commands.h"
+#include "cli/cli_file_support.h"
+#include "cli/commands.h"
 #include "core/files/table_file.h"
 #include "platform/files/system_files.h"
-#include "settings_text.h"
+#include "cli/settings_text.h"
 
 namespace ql480::cli {
 

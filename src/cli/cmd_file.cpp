@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "cli_file_support.h"
-#include "commands.h"
-#include "settings_text.h"
+#include "cli/cli_file_support.h"
+#include "cli/commands.h"
+#include "cli/settings_text.h"
 #include "core/editor/codepage.h"
 #include "core/editor/settings.h"
 #include "core/files/table_file.h"

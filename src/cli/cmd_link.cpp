@@ -10,12 +10,12 @@
 #include <memory>
 #include <optional>
 
-#include "cli_file_support.h"
-#include "cli_terminal.h"
-#include "cli_lpt.h"
-#include "cli_link_support.h"
-#include "cli_series.h"
-#include "commands.h"
+#include "cli/cli_file_support.h"
+#include "cli/cli_terminal.h"
+#include "cli/cli_lpt.h"
+#include "cli/cli_link_support.h"
+#include "cli/cli_series.h"
+#include "cli/commands.h"
 #include "core/editor/binding.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"

@@ -18,11 +18,11 @@
 #include <sstream>
 #include <thread>
 
-#include "cli_file_support.h"
-#include "cli_link_support.h"
-#include "cli_series.h"
-#include "cli_series.h"
-#include "commands.h"
+#include "cli/cli_file_support.h"
+#include "cli/cli_link_support.h"
+#include "cli/cli_series.h"
+#include "cli/cli_series.h"
+#include "cli/commands.h"
 #include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
 #include "core/link/serial_board.h"

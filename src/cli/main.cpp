@@ -1,7 +1,7 @@
 // `ql480`: edit table files and program pagers from a terminal.
 #include <iostream>
 
-#include "commands.h"
+#include "cli/commands.h"
 
 using ql480::cli::Command;
 

@@ -1,4 +1,4 @@
-#include "settings_text.h"
+#include "cli/settings_text.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 // the command line prints to stderr, tests record.
 #include <string>
 
-#include "outcome.h"
+#include "core/outcome.h"
 
 namespace ql480 {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "image/pager_image.h"
-#include "site_settings.h"
+#include "core/image/pager_image.h"
+#include "core/site_settings.h"
 
 namespace ql480 {
 

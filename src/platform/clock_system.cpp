@@ -1,4 +1,4 @@
-#include "clock_system.h"
+#include "platform/clock_system.h"
 
 #include <chrono>
 #include <thread>

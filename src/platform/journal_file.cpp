@@ -1,4 +1,4 @@
-#include "journal_file.h"
+#include "platform/journal_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "files/durable_files.h"
+#include "platform/files/durable_files.h"
 
 namespace ql480::platform {
 

@@ -1,6 +1,6 @@
-#include "ports_list.h"
+#include "platform/ports_list.h"
 
-#include "registry_system.h"
+#include "platform/registry_system.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ppdev_port.h"
+#include "platform/ppdev_port.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -1,11 +1,11 @@
-#include "registry_system.h"
+#include "platform/registry_system.h"
 
 #include <cstdlib>
 
-#include "files/durable_files.h"
-#include "files/system_files.h"
-#include "ports_list.h"
-#include "registry_windows.h"
+#include "platform/files/durable_files.h"
+#include "platform/files/system_files.h"
+#include "platform/ports_list.h"
+#include "platform/registry_windows.h"
 
 namespace ql480::platform {
 

@@ -1,4 +1,4 @@
-#include "registry_windows.h"
+#include "platform/registry_windows.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "serial_qt.h"
+#include "platform/serial_qt.h"
 
 #include <grp.h>
 #include <poll.h>
@@ -17,7 +17,7 @@
 #include <QDir>
 #include <QSerialPort>
 
-#include "ports_list.h"
+#include "platform/ports_list.h"
 
 namespace ql480::platform {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "model/usb_board.h"
+#include "sim/model/usb_board.h"
 #include "platform/files/durable_files.h"
 
 namespace fs = std::filesystem;

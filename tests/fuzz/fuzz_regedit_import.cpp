@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "files/registry_access.h"
-#include "files/registry_store.h"
+#include "core/files/registry_access.h"
+#include "core/files/registry_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ql480::MemoryRegistryStore store;

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/detection.h"
-#include "link/transfer.h"
-#include "link/usb_link.h"
+#include "core/link/detection.h"
+#include "core/link/transfer.h"
+#include "core/link/usb_link.h"
 
 namespace {
 

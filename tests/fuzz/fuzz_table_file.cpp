@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "files/table_file.h"
+#include "core/files/table_file.h"
 
 using namespace ql480;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "operator.h"
+#include "core/clock.h"
+#include "core/operator.h"
 
 namespace ql480::test {
 

@@ -1,13 +1,13 @@
-#include "binding.h"
+#include "core/editor/binding.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "frequency_pll.h"
-#include "image/address_map.h"
-#include "language_logo.h"
-#include "options.h"
-#include "prompts.h"
+#include "core/editor/frequency_pll.h"
+#include "core/image/address_map.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/options.h"
+#include "core/editor/prompts.h"
 
 namespace ql480 {
 

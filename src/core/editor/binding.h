@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "../outcome.h"
-#include "../program_state.h"
-#include "../site_settings.h"
-#include "image_check.h"
-#include "image/field_tag.h"
-#include "image/pager_image.h"
+#include "core/outcome.h"
+#include "core/program_state.h"
+#include "core/site_settings.h"
+#include "core/editor/image_check.h"
+#include "core/image/field_tag.h"
+#include "core/image/pager_image.h"
 
 namespace ql480 {
 

@@ -1,9 +1,9 @@
-#include "capcodes.h"
+#include "core/editor/capcodes.h"
 
 #include <stdexcept>
 
-#include "image/address_map.h"
-#include "numeric.h"
+#include "core/image/address_map.h"
+#include "core/editor/numeric.h"
 
 namespace ql480 {
 

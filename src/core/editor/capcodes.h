@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "../outcome.h"
-#include "image/pager_image.h"
+#include "core/outcome.h"
+#include "core/image/pager_image.h"
 
 namespace ql480 {
 

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "core/editor/codepage.h"
 
 #include <array>
 #include <cstdio>

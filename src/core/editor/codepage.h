@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "../outcome.h"
+#include "core/outcome.h"
 
 namespace ql480 {
 

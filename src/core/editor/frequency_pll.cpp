@@ -1,14 +1,14 @@
-#include "frequency_pll.h"
+#include "core/editor/frequency_pll.h"
 
 #include <charconv>
 #include <cmath>
 #include <utility>
 
-#include "binding.h"
-#include "image/address_map.h"
-#include "image_check.h"
-#include "image/field_tag.h"
-#include "numeric.h"
+#include "core/editor/binding.h"
+#include "core/image/address_map.h"
+#include "core/editor/image_check.h"
+#include "core/image/field_tag.h"
+#include "core/editor/numeric.h"
 
 namespace ql480 {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "../outcome.h"
-#include "../program_state.h"
-#include "image/pager_image.h"
+#include "core/outcome.h"
+#include "core/program_state.h"
+#include "core/image/pager_image.h"
 
 namespace ql480 {
 

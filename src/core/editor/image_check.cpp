@@ -1,12 +1,12 @@
-#include "image_check.h"
+#include "core/editor/image_check.h"
 
 #include <functional>
 
-#include "binding.h"
-#include "capcodes.h"
-#include "image/address_map.h"
-#include "options.h"
-#include "prompts.h"
+#include "core/editor/binding.h"
+#include "core/editor/capcodes.h"
+#include "core/image/address_map.h"
+#include "core/editor/options.h"
+#include "core/editor/prompts.h"
 
 namespace ql480 {
 

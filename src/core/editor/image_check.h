@@ -4,7 +4,7 @@
 // window, the command line and both links take the verdict from here, from the image alone.
 #include <array>
 
-#include "image/pager_image.h"
+#include "core/image/pager_image.h"
 
 namespace ql480 {
 

@@ -1,8 +1,8 @@
-#include "language_logo.h"
+#include "core/editor/language_logo.h"
 
-#include "../image/address_map.h"
-#include "../image/default_images.h"
-#include "prompts.h"
+#include "core/image/address_map.h"
+#include "core/image/default_images.h"
+#include "core/editor/prompts.h"
 
 namespace ql480 {
 

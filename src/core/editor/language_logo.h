@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "../outcome.h"
-#include "../program_state.h"
+#include "core/outcome.h"
+#include "core/program_state.h"
 
 namespace ql480 {
 

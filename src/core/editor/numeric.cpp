@@ -1,4 +1,4 @@
-#include "numeric.h"
+#include "core/editor/numeric.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "options.h"
+#include "core/editor/options.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "../image/address_map.h"
-#include "numeric.h"
+#include "core/image/address_map.h"
+#include "core/editor/numeric.h"
 
 namespace ql480 {
 

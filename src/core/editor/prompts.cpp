@@ -1,11 +1,11 @@
-#include "prompts.h"
+#include "core/editor/prompts.h"
 
 #include <algorithm>
 
-#include "../image/address_map.h"
-#include "../image/default_images.h"
-#include "../image/field_tag.h"
-#include "codepage.h"
+#include "core/image/address_map.h"
+#include "core/image/default_images.h"
+#include "core/image/field_tag.h"
+#include "core/editor/codepage.h"
 
 namespace ql480 {
 

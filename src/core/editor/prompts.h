@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "../image/pager_image.h"
-#include "../outcome.h"
-#include "../program_state.h"
+#include "core/image/pager_image.h"
+#include "core/outcome.h"
+#include "core/program_state.h"
 
 namespace ql480 {
 

@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "core/editor/settings.h"
 
 #include <algorithm>
 #include <cctype>

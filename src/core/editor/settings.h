@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../outcome.h"
-#include "../program_state.h"
+#include "core/outcome.h"
+#include "core/program_state.h"
 
 namespace ql480 {
 

@@ -3,10 +3,10 @@
 #include <cctype>
 #include <optional>
 
-#include "binding.h"
-#include "capcodes.h"
-#include "frequency_pll.h"
-#include "settings.h"
+#include "core/editor/binding.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/settings.h"
 
 namespace ql480 {
 

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cctype>
 
-#include "../image/address_map.h"
-#include "binding.h"
-#include "codepage.h"
-#include "language_logo.h"
-#include "options.h"
-#include "prompts.h"
-#include "settings.h"
+#include "core/image/address_map.h"
+#include "core/editor/binding.h"
+#include "core/editor/codepage.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/options.h"
+#include "core/editor/prompts.h"
+#include "core/editor/settings.h"
 
 namespace ql480 {
 

@@ -1,10 +1,10 @@
-#include "startup.h"
+#include "core/editor/startup.h"
 
-#include "../image/default_images.h"
-#include "binding.h"
-#include "frequency_pll.h"
-#include "language_logo.h"
-#include "prompts.h"
+#include "core/image/default_images.h"
+#include "core/editor/binding.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/prompts.h"
 
 namespace ql480 {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The image side of the window's start-up: the state the editor holds after start-up
 // when there is no default.tbl.
-#include "../outcome.h"
-#include "../program_state.h"
-#include "../site_settings.h"
+#include "core/outcome.h"
+#include "core/program_state.h"
+#include "core/site_settings.h"
 
 namespace ql480 {
 

@@ -1,4 +1,4 @@
-#include "files/registry_access.h"
+#include "core/files/registry_access.h"
 
 #include <algorithm>
 #include <array>

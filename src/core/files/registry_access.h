@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/registry_store.h"
+#include "core/files/registry_store.h"
 
 namespace ql480 {
 

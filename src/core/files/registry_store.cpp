@@ -1,4 +1,4 @@
-#include "files/registry_store.h"
+#include "core/files/registry_store.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "file_system.h"
+#include "core/files/file_system.h"
 
 namespace ql480 {
 

@@ -1,12 +1,12 @@
-#include "table_file.h"
+#include "core/files/table_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-#include "image/address_map.h"
-#include "image/band_recognition.h"
+#include "core/image/address_map.h"
+#include "core/image/band_recognition.h"
 
 namespace ql480 {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "../outcome.h"
-#include "file_system.h"
-#include "../program_state.h"
+#include "core/outcome.h"
+#include "core/files/file_system.h"
+#include "core/program_state.h"
 
 namespace ql480 {
 

@@ -1,6 +1,6 @@
-#include "band_recognition.h"
+#include "core/image/band_recognition.h"
 
-#include "address_map.h"
+#include "core/image/address_map.h"
 
 namespace ql480 {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Which band (and, for 130-180 MHz, which channel step) a loaded image belongs to.
-#include "../program_state.h"
+#include "core/program_state.h"
 
 namespace ql480 {
 

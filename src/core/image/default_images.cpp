@@ -1,11 +1,11 @@
-#include "default_images.h"
+#include "core/image/default_images.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "address_map.h"
+#include "core/image/address_map.h"
 
 namespace ql480 {
 

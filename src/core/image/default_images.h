@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pager_image.h"
+#include "core/image/pager_image.h"
 
 namespace ql480 {
 

@@ -1,4 +1,4 @@
-#include "field_tag.h"
+#include "core/image/field_tag.h"
 
 #include <cctype>
 #include <cstdint>

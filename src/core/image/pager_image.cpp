@@ -1,6 +1,6 @@
-#include "pager_image.h"
+#include "core/image/pager_image.h"
 
-#include "address_map.h"
+#include "core/image/address_map.h"
 
 namespace ql480 {
 

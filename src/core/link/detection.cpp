@@ -1,4 +1,4 @@
-#include "detection.h"
+#include "core/link/detection.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "usb_link.h"
+#include "core/link/usb_link.h"
 
 namespace ql480 {
 

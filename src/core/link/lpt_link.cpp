@@ -1,8 +1,8 @@
-#include "lpt_link.h"
+#include "core/link/lpt_link.h"
 
-#include "../editor/image_check.h"
-#include "../image/address_map.h"
-#include "../image/band_recognition.h"
+#include "core/editor/image_check.h"
+#include "core/image/address_map.h"
+#include "core/image/band_recognition.h"
 
 namespace ql480 {
 

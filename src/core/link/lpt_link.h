@@ -13,11 +13,11 @@
 #include <string>
 #include <utility>
 
-#include "../clock.h"
-#include "../operator.h"
-#include "../program_state.h"
-#include "port_io.h"
-#include "transfer.h"
+#include "core/clock.h"
+#include "core/operator.h"
+#include "core/program_state.h"
+#include "core/link/port_io.h"
+#include "core/link/transfer.h"
 
 namespace ql480 {
 

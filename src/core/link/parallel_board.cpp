@@ -1,4 +1,4 @@
-#include "parallel_board.h"
+#include "core/link/parallel_board.h"
 
 namespace ql480 {
 

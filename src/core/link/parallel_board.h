@@ -1,8 +1,8 @@
 #pragma once
 // The parallel-port programmer board behind the ProgrammerBoard interface: the two-wire bus and
 // the parallel-port transfer functions over a claimed port.
-#include "lpt_link.h"
-#include "programmer_board.h"
+#include "core/link/lpt_link.h"
+#include "core/link/programmer_board.h"
 
 namespace ql480 {
 

@@ -1,10 +1,10 @@
-#include "production_log.h"
+#include "core/link/production_log.h"
 
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
-#include "../editor/capcodes.h"
+#include "core/editor/capcodes.h"
 
 namespace ql480 {
 

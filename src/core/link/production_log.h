@@ -4,7 +4,7 @@
 // label and the run's journal).
 #include <string>
 
-#include "../image/pager_image.h"
+#include "core/image/pager_image.h"
 
 namespace ql480 {
 

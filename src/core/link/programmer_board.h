@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../image/pager_image.h"
-#include "../program_state.h"
+#include "core/image/pager_image.h"
+#include "core/program_state.h"
 
 namespace ql480 {
 

@@ -1,6 +1,6 @@
-#include "serial_board.h"
+#include "core/link/serial_board.h"
 
-#include "detection.h"
+#include "core/link/detection.h"
 
 namespace ql480 {
 

@@ -3,11 +3,11 @@
 // transfer functions over a SerialPort the board owns.
 #include <memory>
 
-#include "../clock.h"
-#include "../operator.h"
-#include "programmer_board.h"
-#include "serial_port.h"
-#include "transfer.h"
+#include "core/clock.h"
+#include "core/operator.h"
+#include "core/link/programmer_board.h"
+#include "core/link/serial_port.h"
+#include "core/link/transfer.h"
 
 namespace ql480 {
 

@@ -1,4 +1,4 @@
-#include "serial_trace.h"
+#include "core/link/serial_trace.h"
 
 #include <cstdio>
 

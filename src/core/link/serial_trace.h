@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "../clock.h"
-#include "serial_port.h"
+#include "core/clock.h"
+#include "core/link/serial_port.h"
 
 namespace ql480 {
 

@@ -1,12 +1,12 @@
-#include "transfer.h"
+#include "core/link/transfer.h"
 
 #include <algorithm>
 #include <array>
 
-#include "../editor/image_check.h"
-#include "../editor/numeric.h"
-#include "../image/address_map.h"
-#include "../image/band_recognition.h"
+#include "core/editor/image_check.h"
+#include "core/editor/numeric.h"
+#include "core/image/address_map.h"
+#include "core/image/band_recognition.h"
 
 namespace ql480 {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "usb_link.h"
+#include "core/link/usb_link.h"
 
 namespace ql480 {
 

@@ -1,8 +1,8 @@
 // The transfer's calls into the editor when no window is around (command line, tests).
-#include "../editor/binding.h"
-#include "../editor/capcodes.h"
-#include "../editor/frequency_pll.h"
-#include "transfer.h"
+#include "core/editor/binding.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/link/transfer.h"
 
 namespace ql480 {
 

@@ -1,4 +1,4 @@
-#include "usb_link.h"
+#include "core/link/usb_link.h"
 
 #include <algorithm>
 #include <exception>

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "../clock.h"
-#include "../operator.h"
-#include "../program_state.h"
-#include "serial_port.h"
+#include "core/clock.h"
+#include "core/operator.h"
+#include "core/program_state.h"
+#include "core/link/serial_port.h"
 
 namespace ql480 {
 

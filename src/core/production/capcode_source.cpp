@@ -1,11 +1,11 @@
-#include "capcode_source.h"
+#include "core/production/capcode_source.h"
 
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <sstream>
 
-#include "../editor/capcodes.h"
+#include "core/editor/capcodes.h"
 
 namespace ql480 {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../image/pager_image.h"
-#include "../outcome.h"
+#include "core/image/pager_image.h"
+#include "core/outcome.h"
 
 namespace ql480 {
 

@@ -1,11 +1,11 @@
-#include "production_run.h"
+#include "core/production/production_run.h"
 
 #include <fstream>
 #include <thread>
 
-#include "../editor/capcodes.h"
-#include "../files/table_file.h"
-#include "../link/production_log.h"
+#include "core/editor/capcodes.h"
+#include "core/files/table_file.h"
+#include "core/link/production_log.h"
 
 namespace ql480 {
 

@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "../files/file_system.h"
-#include "../link/programmer_board.h"
-#include "../operator.h"
-#include "../program_state.h"
-#include "capcode_source.h"
-#include "run_journal.h"
-#include "../files/file_system.h"
+#include "core/files/file_system.h"
+#include "core/link/programmer_board.h"
+#include "core/operator.h"
+#include "core/program_state.h"
+#include "core/production/capcode_source.h"
+#include "core/production/run_journal.h"
+#include "core/files/file_system.h"
 
 namespace ql480 {
 

@@ -1,11 +1,11 @@
-#include "run_journal.h"
+#include "core/production/run_journal.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <vector>
 
-#include "../editor/capcodes.h"
+#include "core/editor/capcodes.h"
 
 namespace ql480 {
 

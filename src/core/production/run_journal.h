@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "../outcome.h"
-#include "capcode_source.h"
+#include "core/outcome.h"
+#include "core/production/capcode_source.h"
 
 namespace ql480 {
 

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <memory>
 
-#include "app/main_window.h"
-#include "app/screenshot.h"
-#include "app/site_config.h"
-#include "link/programmer_link.h"
-#include "widgets/splash_about.h"
+#include "gui/app/main_window.h"
+#include "gui/app/screenshot.h"
+#include "gui/app/site_config.h"
+#include "gui/link/programmer_link.h"
+#include "gui/widgets/splash_about.h"
 
 using namespace ql480::gui;
 

@@ -1,4 +1,4 @@
-#include "app/main_window.h"
+#include "gui/app/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,17 +11,17 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
-#include "editor/capcodes.h"
-#include "editor/frequency_pll.h"
-#include "editor/language_logo.h"
-#include "editor/options.h"
-#include "editor/prompts.h"
-#include "editor/layout.h"
-#include "files/table_file.h"
-#include "image/default_images.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/options.h"
+#include "core/editor/prompts.h"
+#include "gui/editor/layout.h"
+#include "core/files/table_file.h"
+#include "core/image/default_images.h"
 #include "platform/files/system_files.h"
-#include "widgets/ctl_eb_slider.h"
-#include "widgets/splash_about.h"
+#include "gui/widgets/ctl_eb_slider.h"
+#include "gui/widgets/splash_about.h"
 
 namespace ql480::gui {
 

@@ -17,10 +17,10 @@
 #include <memory>
 #include <optional>
 
-#include "app/message_sink.h"
-#include "editor/binding.h"
-#include "program_state.h"
-#include "site_settings.h"
+#include "gui/app/message_sink.h"
+#include "core/editor/binding.h"
+#include "core/program_state.h"
+#include "core/site_settings.h"
 
 class QAction;
 class QMenu;

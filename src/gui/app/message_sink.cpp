@@ -1,4 +1,4 @@
-#include "app/message_sink.h"
+#include "gui/app/message_sink.h"
 
 #include <QApplication>
 #include <QMessageBox>

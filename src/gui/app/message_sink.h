@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "operator.h"
+#include "core/operator.h"
 
 class QWidget;
 

@@ -2,9 +2,9 @@
 // Help > Check Firmware.
 #include <QCoreApplication>
 
-#include "app/main_window.h"
-#include "editor/layout.h"
-#include "link/programmer_link.h"
+#include "gui/app/main_window.h"
+#include "gui/editor/layout.h"
+#include "gui/link/programmer_link.h"
 
 namespace ql480::gui {
 

@@ -1,13 +1,13 @@
-#include "app/screenshot.h"
+#include "gui/app/screenshot.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
 
-#include "app/main_window.h"
-#include "editor/alert_lengths_dialog.h"
-#include "editor/function_bits_dialog.h"
-#include "widgets/splash_about.h"
+#include "gui/app/main_window.h"
+#include "gui/editor/alert_lengths_dialog.h"
+#include "gui/editor/function_bits_dialog.h"
+#include "gui/widgets/splash_about.h"
 
 namespace ql480::gui {
 

@@ -1,6 +1,6 @@
-#include "app/site_config.h"
+#include "gui/app/site_config.h"
 
-#include "app/main_window.h"
+#include "gui/app/main_window.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "site_settings.h"
+#include "core/site_settings.h"
 
 namespace ql480::gui {
 

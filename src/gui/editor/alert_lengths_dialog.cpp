@@ -1,11 +1,11 @@
-#include "editor/alert_lengths_dialog.h"
+#include "gui/editor/alert_lengths_dialog.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 
-#include "editor/options.h"
-#include "widgets/ncommand.h"
+#include "core/editor/options.h"
+#include "gui/widgets/ncommand.h"
 
 namespace ql480::gui {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <functional>
 
-#include "image/pager_image.h"
-#include "outcome.h"
+#include "core/image/pager_image.h"
+#include "core/outcome.h"
 
 class QComboBox;
 

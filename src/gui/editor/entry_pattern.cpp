@@ -1,4 +1,4 @@
-#include "editor/entry_pattern.h"
+#include "gui/editor/entry_pattern.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

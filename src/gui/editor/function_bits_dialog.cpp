@@ -1,4 +1,4 @@
-#include "editor/function_bits_dialog.h"
+#include "gui/editor/function_bits_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QSignalBlocker>
 
-#include "editor/options.h"
-#include "widgets/ncommand.h"
+#include "core/editor/options.h"
+#include "gui/widgets/ncommand.h"
 
 namespace ql480::gui {
 

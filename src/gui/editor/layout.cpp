@@ -1,4 +1,4 @@
-#include "editor/layout.h"
+#include "gui/editor/layout.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

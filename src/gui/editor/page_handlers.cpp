@@ -7,16 +7,16 @@
 #include <QSignalBlocker>
 #include <QStyle>
 
-#include "app/main_window.h"
-#include "editor/capcodes.h"
-#include "editor/entry_pattern.h"
-#include "editor/alert_lengths_dialog.h"
-#include "editor/function_bits_dialog.h"
-#include "editor/frequency_pll.h"
-#include "editor/language_logo.h"
-#include "editor/layout.h"
-#include "editor/options.h"
-#include "editor/prompts.h"
+#include "gui/app/main_window.h"
+#include "core/editor/capcodes.h"
+#include "gui/editor/entry_pattern.h"
+#include "gui/editor/alert_lengths_dialog.h"
+#include "gui/editor/function_bits_dialog.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/language_logo.h"
+#include "gui/editor/layout.h"
+#include "core/editor/options.h"
+#include "core/editor/prompts.h"
 
 namespace ql480::gui {
 

@@ -3,13 +3,13 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "app/main_window.h"
-#include "editor/capcodes.h"
-#include "editor/frequency_pll.h"
-#include "editor/language_logo.h"
-#include "editor/options.h"
-#include "editor/prompts.h"
-#include "widgets/ctl_eb_slider.h"
+#include "gui/app/main_window.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/options.h"
+#include "core/editor/prompts.h"
+#include "gui/widgets/ctl_eb_slider.h"
 
 namespace ql480::gui {
 

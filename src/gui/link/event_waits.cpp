@@ -1,4 +1,4 @@
-#include "link/event_waits.h"
+#include "gui/link/event_waits.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -2,8 +2,8 @@
 // Waits for the window's thread: they run the event loop until the time is up (or the
 // bytes are in), so the window repaints and its timers fire while the link waits, and the
 // thread sleeps in the event loop instead of spinning.
-#include "clock.h"
-#include "link/serial_port.h"
+#include "core/clock.h"
+#include "core/link/serial_port.h"
 
 namespace ql480::gui {
 

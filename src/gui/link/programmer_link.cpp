@@ -1,4 +1,4 @@
-#include "link/programmer_link.h"
+#include "gui/link/programmer_link.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -6,18 +6,18 @@
 #include <QMenu>
 #include <QSignalBlocker>
 
-#include "app/main_window.h"
-#include "editor/layout.h"
-#include "editor/capcodes.h"
-#include "editor/frequency_pll.h"
-#include "image/address_map.h"
-#include "link/detection.h"
-#include "link/lpt_link.h"
-#include "link/production_log.h"
-#include "link/serial_trace.h"
+#include "gui/app/main_window.h"
+#include "gui/editor/layout.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/image/address_map.h"
+#include "core/link/detection.h"
+#include "core/link/lpt_link.h"
+#include "core/link/production_log.h"
+#include "core/link/serial_trace.h"
 #include "platform/journal_file.h"
 #include "platform/ports_list.h"
-#include "production/production_run.h"
+#include "core/production/production_run.h"
 #include "platform/ppdev_port.h"
 #include "platform/serial_qt.h"
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "link/detection.h"
-#include "link/event_waits.h"
-#include "link/transfer.h"
-#include "link/transfer_window.h"
+#include "core/link/detection.h"
+#include "gui/link/event_waits.h"
+#include "core/link/transfer.h"
+#include "gui/link/transfer_window.h"
 
 namespace ql480 {
 class LptTimer;

@@ -1,4 +1,4 @@
-#include "link/transfer_window.h"
+#include "gui/link/transfer_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,10 +7,10 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "app/main_window.h"
-#include "link/programmer_link.h"
-#include "widgets/ncommand.h"
-#include "widgets/splash_about.h"
+#include "gui/app/main_window.h"
+#include "gui/link/programmer_link.h"
+#include "gui/widgets/ncommand.h"
+#include "gui/widgets/splash_about.h"
 
 namespace ql480::gui {
 

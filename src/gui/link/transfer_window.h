@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QProgressBar>
 
-#include "operator.h"
+#include "core/operator.h"
 
 class QLabel;
 

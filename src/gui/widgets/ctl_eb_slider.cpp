@@ -1,10 +1,10 @@
-#include "widgets/ctl_eb_slider.h"
+#include "gui/widgets/ctl_eb_slider.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
-#include "widgets/twips.h"
+#include "gui/widgets/twips.h"
 
 namespace ql480::gui {
 

@@ -1,4 +1,4 @@
-#include "widgets/ncommand.h"
+#include "gui/widgets/ncommand.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "widgets/twips.h"
+#include "gui/widgets/twips.h"
 
 namespace ql480::gui {
 

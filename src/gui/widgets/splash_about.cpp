@@ -1,4 +1,4 @@
-#include "widgets/splash_about.h"
+#include "gui/widgets/splash_about.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "widgets/ncommand.h"
+#include "gui/widgets/ncommand.h"
 
 namespace ql480::gui {
 

@@ -1,4 +1,4 @@
-#include "widgets/twips.h"
+#include "gui/widgets/twips.h"
 
 #include <QPalette>
 

@@ -1,4 +1,4 @@
-#include "durable_files.h"
+#include "platform/files/durable_files.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
-#include "system_files.h"
+#include "platform/files/system_files.h"
 
-#include "durable_files.h"
+#include "platform/files/durable_files.h"
 
 namespace ql480::platform {
 

@@ -1,4 +1,4 @@
-#include "eeprom_24c16.h"
+#include "sim/model/eeprom_24c16.h"
 
 namespace ql480::sim {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "clock.h"
+#include "core/clock.h"
 
 namespace ql480::sim {
 

@@ -1,4 +1,4 @@
-#include "eeprom_port.h"
+#include "sim/model/eeprom_port.h"
 
 namespace ql480::sim {
 

@@ -6,8 +6,8 @@
 // address does.
 #include <cstdint>
 
-#include "eeprom_24c16.h"
-#include "link/port_io.h"
+#include "sim/model/eeprom_24c16.h"
+#include "core/link/port_io.h"
 
 namespace ql480::sim {
 

@@ -1,13 +1,13 @@
-#include "usb_board.h"
+#include "sim/model/usb_board.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "image/address_map.h"
-#include "editor/startup.h"
-#include "image/default_images.h"
-#include "link/transfer.h"
-#include "link/usb_link.h"
+#include "core/image/address_map.h"
+#include "core/editor/startup.h"
+#include "core/image/default_images.h"
+#include "core/link/transfer.h"
+#include "core/link/usb_link.h"
 
 namespace ql480::sim {
 

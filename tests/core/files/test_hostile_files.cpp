@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "files/table_file.h"
-#include "image/default_images.h"
+#include "core/files/table_file.h"
+#include "core/image/default_images.h"
 #include "platform/files/durable_files.h"
 #include "platform/files/system_files.h"
 #include "support/test_support.h"

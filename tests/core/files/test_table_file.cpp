@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/table_file.h"
-#include "image/band_recognition.h"
-#include "image/default_images.h"
+#include "core/files/table_file.h"
+#include "core/image/band_recognition.h"
+#include "core/image/default_images.h"
 #include "platform/files/system_files.h"
 #include "support/test_support.h"
 

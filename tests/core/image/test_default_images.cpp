@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "image/address_map.h"
-#include "image/default_images.h"
+#include "core/image/address_map.h"
+#include "core/image/default_images.h"
 
 using namespace ql480;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "image/field_tag.h"
-#include "image/pager_image.h"
+#include "core/image/field_tag.h"
+#include "core/image/pager_image.h"
 
 using namespace ql480;
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "fake_port.h"
-#include "image/address_map.h"
-#include "link/detection.h"
-#include "link/transfer.h"
-#include "link/usb_link.h"
+#include "support/fake_serial_port.h"
+#include "core/image/address_map.h"
+#include "core/link/detection.h"
+#include "core/link/transfer.h"
+#include "core/link/usb_link.h"
 
 namespace ql480 {
 namespace {
@@ -200,8 +200,8 @@ TEST(Transfer, FirmwareVersionText) {
 }  // namespace
 }  // namespace ql480
 
-#include "editor/capcodes.h"
-#include "link/production_log.h"
+#include "core/editor/capcodes.h"
+#include "core/link/production_log.h"
 
 namespace ql480 {
 namespace {

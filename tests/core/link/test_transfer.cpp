@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/capcodes.h"
-#include "fake_port.h"
-#include "image/address_map.h"
-#include "image/default_images.h"
-#include "link/detection.h"
-#include "link/transfer.h"
+#include "core/editor/capcodes.h"
+#include "support/fake_serial_port.h"
+#include "core/image/address_map.h"
+#include "core/image/default_images.h"
+#include "core/link/detection.h"
+#include "core/link/transfer.h"
 #include "support/row_names.h"
 
 namespace ql480 {

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "editor/capcodes.h"
-#include "production/capcode_source.h"
-#include "production/production_run.h"
-#include "production/run_journal.h"
+#include "core/editor/capcodes.h"
+#include "core/production/capcode_source.h"
+#include "core/production/production_run.h"
+#include "core/production/run_journal.h"
 #include "support/row_names.h"
 
 namespace ql480 {

@@ -11,15 +11,15 @@
 #include <functional>
 #include <thread>
 
-#include "editor/capcodes.h"
-#include "image/address_map.h"
-#include "link/detection.h"
-#include "link/transfer.h"
+#include "core/editor/capcodes.h"
+#include "core/image/address_map.h"
+#include "core/link/detection.h"
+#include "core/link/transfer.h"
 #include "platform/clock_system.h"
 #include "platform/ports_list.h"
 #include "platform/serial_qt.h"
 #include "sim/model/usb_board.h"
-#include "sim_process.h"
+#include "support/sim_process.h"
 #include "support/row_names.h"
 
 namespace ql480 {

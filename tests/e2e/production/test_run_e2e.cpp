@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "e2e/link/sim_process.h"
-#include "editor/capcodes.h"
+#include "support/sim_process.h"
+#include "core/editor/capcodes.h"
 #include "support/row_names.h"
 
 namespace ql480 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 
-#include "files/registry_access.h"
-#include "files/registry_store.h"
+#include "core/files/registry_access.h"
+#include "core/files/registry_store.h"
 #include "support/test_support.h"
 
 using namespace ql480;

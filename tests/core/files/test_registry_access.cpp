@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "files/registry_access.h"
-#include "files/registry_store.h"
+#include "core/files/registry_access.h"
+#include "core/files/registry_store.h"
 
 using namespace ql480;
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "link/serial_port.h"
+#include "core/link/serial_port.h"
 #include "sim/model/usb_board.h"
 #include "support/test_support.h"
 

@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "editor/language_logo.h"
-#include "editor/startup.h"
-#include "image/address_map.h"
-#include "link/lpt_link.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/startup.h"
+#include "core/image/address_map.h"
+#include "core/link/lpt_link.h"
 #include "sim/model/eeprom_24c16.h"
 #include "sim/model/eeprom_port.h"
 #include "support/test_support.h"

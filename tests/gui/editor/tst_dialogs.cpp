@@ -5,12 +5,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/main_window.h"
-#include "editor/alert_lengths_dialog.h"
-#include "editor/function_bits_dialog.h"
-#include "tst_pages_input.h"
-#include "window_test_base.h"
-#include "widgets/ncommand.h"
+#include "gui/app/main_window.h"
+#include "gui/editor/alert_lengths_dialog.h"
+#include "gui/editor/function_bits_dialog.h"
+#include "support/page_input.h"
+#include "support/window_test_base.h"
+#include "gui/widgets/ncommand.h"
 
 using namespace ql480;
 using namespace ql480::gui;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "files/registry_access.h"
-#include "files/registry_store.h"
+#include "core/files/registry_access.h"
+#include "core/files/registry_store.h"
 #include "platform/files/system_files.h"
 #include "support/test_support.h"
 

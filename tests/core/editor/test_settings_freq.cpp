@@ -2,10 +2,10 @@
 
 #include <map>
 
-#include "editor/binding.h"
-#include "editor/frequency_pll.h"
-#include "editor/settings.h"
-#include "editor/startup.h"
+#include "core/editor/binding.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/settings.h"
+#include "core/editor/startup.h"
 
 using namespace ql480;
 

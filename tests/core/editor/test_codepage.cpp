@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/codepage.h"
+#include "core/editor/codepage.h"
 
 using namespace ql480;
 

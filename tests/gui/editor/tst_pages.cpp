@@ -10,11 +10,11 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/main_window.h"
-#include "editor/capcodes.h"
-#include "editor/prompts.h"
-#include "tst_pages_input.h"
-#include "window_test_base.h"
+#include "gui/app/main_window.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/prompts.h"
+#include "support/page_input.h"
+#include "support/window_test_base.h"
 
 using namespace ql480;
 using namespace ql480::gui;

@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "widgets/ctl_eb_slider.h"
-#include "widgets/ncommand.h"
-#include "widgets/splash_about.h"
-#include "widgets/twips.h"
+#include "gui/widgets/ctl_eb_slider.h"
+#include "gui/widgets/ncommand.h"
+#include "gui/widgets/splash_about.h"
+#include "gui/widgets/twips.h"
 
 using namespace ql480::gui;
 

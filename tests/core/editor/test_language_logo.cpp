@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "editor/language_logo.h"
-#include "editor/prompts.h"
-#include "image/address_map.h"
-#include "image/default_images.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/prompts.h"
+#include "core/image/address_map.h"
+#include "core/image/default_images.h"
 
 using namespace ql480;
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "editor/binding.h"
-#include "editor/frequency_pll.h"
-#include "image/default_images.h"
+#include "core/editor/binding.h"
+#include "core/editor/frequency_pll.h"
+#include "core/image/default_images.h"
 
 using namespace ql480;
 

@@ -6,8 +6,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/main_window.h"
-#include "app/message_sink.h"
+#include "gui/app/main_window.h"
+#include "gui/app/message_sink.h"
 
 namespace ql480::gui::testing {
 

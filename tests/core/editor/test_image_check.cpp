@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "editor/binding.h"
-#include "editor/image_check.h"
-#include "image/address_map.h"
-#include "image/default_images.h"
+#include "core/editor/binding.h"
+#include "core/editor/image_check.h"
+#include "core/image/address_map.h"
+#include "core/image/default_images.h"
 
 namespace ql480 {
 namespace {

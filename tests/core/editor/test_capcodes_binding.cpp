@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "editor/binding.h"
-#include "editor/capcodes.h"
-#include "editor/frequency_pll.h"
-#include "editor/numeric.h"
-#include "image/default_images.h"
+#include "core/editor/binding.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/numeric.h"
+#include "core/image/default_images.h"
 
 using namespace ql480;
 

@@ -7,14 +7,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "app/main_window.h"
-#include "editor/frequency_pll.h"
-#include "editor/layout.h"
-#include "files/table_file.h"
+#include "gui/app/main_window.h"
+#include "core/editor/frequency_pll.h"
+#include "gui/editor/layout.h"
+#include "core/files/table_file.h"
 #include "platform/files/system_files.h"
-#include "image/default_images.h"
-#include "widgets/ctl_eb_slider.h"
-#include "window_test_base.h"
+#include "core/image/default_images.h"
+#include "gui/widgets/ctl_eb_slider.h"
+#include "support/window_test_base.h"
 
 using namespace ql480;
 using namespace ql480::gui;

@@ -15,21 +15,21 @@
 #include <fstream>
 #include <memory>
 
-#include "app/main_window.h"
-#include "app/site_config.h"
-#include "editor/capcodes.h"
-#include "editor/frequency_pll.h"
-#include "editor/layout.h"
-#include "editor/language_logo.h"
-#include "editor/startup.h"
-#include "image/address_map.h"
-#include "link/programmer_link.h"
-#include "link/transfer.h"
-#include "widgets/ncommand.h"
-#include "tst_pages_input.h"
+#include "gui/app/main_window.h"
+#include "gui/app/site_config.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "gui/editor/layout.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/startup.h"
+#include "core/image/address_map.h"
+#include "gui/link/programmer_link.h"
+#include "core/link/transfer.h"
+#include "gui/widgets/ncommand.h"
+#include "support/page_input.h"
 
 #if !defined(QL480_LINK_KIND_LPT)
-#include "e2e/link/sim_process.h"
+#include "support/sim_process.h"
 #endif
 
 using namespace ql480;

@@ -8,22 +8,22 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/main_window.h"
-#include "app/screenshot.h"
-#include "app/site_config.h"
-#include "editor/frequency_pll.h"
-#include "editor/image_check.h"
-#include "editor/prompts.h"
-#include "editor/startup.h"
-#include "editor/layout.h"
-#include "files/table_file.h"
-#include "image/address_map.h"
-#include "image/default_images.h"
-#include "link/transfer.h"
+#include "gui/app/main_window.h"
+#include "gui/app/screenshot.h"
+#include "gui/app/site_config.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/image_check.h"
+#include "core/editor/prompts.h"
+#include "core/editor/startup.h"
+#include "gui/editor/layout.h"
+#include "core/files/table_file.h"
+#include "core/image/address_map.h"
+#include "core/image/default_images.h"
+#include "core/link/transfer.h"
 #include "platform/files/system_files.h"
-#include "widgets/ctl_eb_slider.h"
-#include "widgets/splash_about.h"
-#include "window_test_base.h"
+#include "gui/widgets/ctl_eb_slider.h"
+#include "gui/widgets/splash_about.h"
+#include "support/window_test_base.h"
 
 using namespace ql480;
 using namespace ql480::gui;

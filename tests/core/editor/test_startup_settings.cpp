@@ -3,12 +3,12 @@
 #include <map>
 #include <set>
 
-#include "editor/options.h"
-#include "editor/prompts.h"
-#include "editor/settings.h"
-#include "editor/startup.h"
-#include "image/address_map.h"
-#include "image/default_images.h"
+#include "core/editor/options.h"
+#include "core/editor/prompts.h"
+#include "core/editor/settings.h"
+#include "core/editor/startup.h"
+#include "core/image/address_map.h"
+#include "core/image/default_images.h"
 
 using namespace ql480;
 

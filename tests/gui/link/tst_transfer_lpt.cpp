@@ -7,12 +7,12 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/main_window.h"
-#include "editor/capcodes.h"
-#include "editor/layout.h"
-#include "editor/startup.h"
-#include "image/address_map.h"
-#include "link/programmer_link.h"
+#include "gui/app/main_window.h"
+#include "core/editor/capcodes.h"
+#include "gui/editor/layout.h"
+#include "core/editor/startup.h"
+#include "core/image/address_map.h"
+#include "gui/link/programmer_link.h"
 #include "support/test_support.h"
 
 #if defined(QL480_LINK_KIND_LPT)
