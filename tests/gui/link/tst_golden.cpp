@@ -2,10 +2,13 @@
 // tests/e2e/golden/configurations.txt it opens the row's reference table file, writes it into a
 // simulated pager (Write Mode and Space; a series through the transfer window's Write button)
 // and saves the table afterwards. The pagers must be byte for byte those `ql480` wrote when the
-// fixtures were made, and the saved file the one the window saved then.
-// With QL480_GOLDEN_RECORD=FOLDER set (make_golden.sh) the saved files are written there instead.
+// fixtures were made, and the saved file the one the window saved then. The serial build writes
+// through `ql480-sim` on a pseudo-terminal, the parallel-port build into the simulator's EEPROM
+// board. With QL480_GOLDEN_RECORD=FOLDER set (make_golden.sh) the saved files are written there
+// instead of compared.
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include "gui/app/main_window.h"
@@ -13,9 +16,14 @@
 #include "gui/link/programmer_link.h"
 #include "gui/link/transfer_window.h"
 #include "gui/widgets/ncommand.h"
+#include "sim/model/usb_board.h"
 #include "support/golden_rows.h"
+#include "support/test_support.h"
 
-#if !defined(QL480_LINK_KIND_LPT)
+#if defined(QL480_LINK_KIND_LPT)
+#include "sim/model/eeprom_24c16.h"
+#include "sim/model/eeprom_port.h"
+#else
 #include "support/sim_process.h"
 #endif
 
@@ -25,9 +33,58 @@ namespace golden = ql480::test::golden;
 
 Q_DECLARE_METATYPE(golden::RowWrite)
 
-#if !defined(QL480_LINK_KIND_LPT)
-
 namespace {
+
+constexpr std::size_t kPagerBytes = 2048;
+
+#if defined(QL480_LINK_KIND_LPT)
+
+// Every look at the microsecond clock moves it on by one, so the bit timing passes at once.
+class TickingClock : public test::FakeClock {
+public:
+    std::int64_t nowUs() override { return ++us; }
+};
+
+// The parallel-port board: a two-wire EEPROM holding a pager with the given firmware byte.
+class Board {
+public:
+    Board(const test::TempDir&, int firmware) : chip_(clock_), port_(chip_) {
+        chip_.memory() = sim::makePagerMemory({}, "", firmware);
+    }
+    bool ready() const { return true; }
+    void attachTo(Form1& w) { attachProgrammerLink(w, LinkSetup{nullptr, &port_, &clock_}); }
+    void findFrom(ProgrammerLink&) {}  // looked for before every command
+    std::vector<std::uint8_t> memory() const {
+        std::vector<std::uint8_t> m = chip_.memory();
+        m.resize(kPagerBytes);
+        return m;
+    }
+
+private:
+    TickingClock clock_;
+    sim::Eeprom24c16 chip_;
+    sim::EepromPort port_;
+};
+
+#else
+
+// The USB-serial board: `ql480-sim` with a pager of the given firmware byte.
+class Board {
+public:
+    Board(const test::TempDir& dir, int firmware) : sim_(dir, {"--no-pace", "--firmware", std::to_string(firmware)}) {}
+    bool ready() { return sim_.running(); }
+    void attachTo(Form1& w) {
+        qputenv("QL480_PORTS", QByteArray::fromStdString(sim_.link.string()));
+        attachProgrammerLink(w);
+    }
+    void findFrom(ProgrammerLink& link) { link.Timer1_Timer(); }
+    std::vector<std::uint8_t> memory() const { return sim_.memory(); }
+
+private:
+    test::Sim sim_;
+};
+
+#endif
 
 // Empty when `now` is the fixture's bytes; otherwise the first differing address.
 std::string differenceFromFixture(const std::string& fixtureName, const std::vector<std::uint8_t>& now) {
@@ -48,56 +105,56 @@ private slots:
     void writesTheReferencePagers() {
         QFETCH(golden::RowWrite, write);
         test::TempDir dir;
-        test::Sim sim(dir, {"--no-pace", "--firmware", std::to_string(write.firmware)});
-        QVERIFY(sim.running());
+        Board board(dir, write.firmware);
+        QVERIFY(board.ready());
         const std::string table = (dir / "opened.tbl").string();
         test::writeFileBytes(table, test::readFileBytes(golden::fixture(write.row.name + ".tbl")));
 
         RecordingSink sink;
         SiteSettings settings;
         settings.readRequestPauseMs = 0;
-        qputenv("QL480_PORTS", QByteArray::fromStdString(sim.link.string()));
         Form1 w(Form1Config{QString::fromStdString(dir.path().string()), settings}, &sink);
-        attachProgrammerLink(w);
+        board.attachTo(w);
         w.Form_Load();
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         ProgrammerLink* link = ProgrammerLink::of(w);
         QVERIFY(link);
-        link->Timer1_Timer();  // finds the board
+        board.findFrom(*link);
 
         w.chooseOpenFile = [&] { return QString::fromStdString(table); };
         w.mnuLBFF_Click();
         QVERIFY2(sink.messages.empty(), qPrintable(sink.texts().join('|')));
 
-        const bool series = write.row.seriesCount > 0;
-        const auto has = [&](const char* option) {
-            const auto& o = write.row.writeOptions;
-            return std::find(o.begin(), o.end(), option) != o.end();
-        };
-        w.optAuto1->setChecked(has("--auto1"));
-        w.optAuto2->setChecked(has("--auto2"));
+        const auto& options = write.row.writeOptions;
+        w.optAuto1->setChecked(std::find(options.begin(), options.end(), "--auto1") != options.end());
+        w.optAuto2->setChecked(std::find(options.begin(), options.end(), "--auto2") != options.end());
         QTest::mouseClick(w.WriteOpt, Qt::LeftButton);  // Write Mode
-        if (series) {
+        std::vector<std::uint8_t> pagers;  // each pager of a series, as it was left
+        if (write.row.seriesCount > 0) {
             // The transfer window writes one pager per click on its Write button.
-            int written = 0;
+            int clicks = 0;
             connect(link, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
                 connect(f, &Form2::operationDone, f, [&, f] {
-                    Ncommand* next = written++ < write.row.seriesCount ? f->cmdWrite : f->cmdExit;
+                    if (clicks > 0) {
+                        const auto memory = board.memory();
+                        pagers.insert(pagers.end(), memory.begin(), memory.end());
+                    }
+                    Ncommand* next = clicks++ < write.row.seriesCount ? f->cmdWrite : f->cmdExit;
                     QTimer::singleShot(0, f, [next] { QTest::mouseClick(next, Qt::LeftButton); });
                 });
             });
             w.mnuEB_Click();
+            QCOMPARE(sink.texts(), QStringList(write.row.seriesCount, QStringLiteral("Verify Success!")));
+            const std::string diff = differenceFromFixture(write.prefix() + ".pagers.bin", pagers);
+            QVERIFY2(diff.empty(), diff.c_str());
         } else {
             w.picTabBack()->setFocus();
             QTest::keyClick(w.picTabBack(), Qt::Key_Space);
+            QCOMPARE(sink.texts(), QStringList{QStringLiteral("Verify Success!")});
+            const std::string diff = differenceFromFixture(write.prefix() + ".pager.bin", board.memory());
+            QVERIFY2(diff.empty(), diff.c_str());
         }
-        const int pagers = series ? write.row.seriesCount : 1;
-        QCOMPARE(sink.texts(), QStringList(pagers, QStringLiteral("Verify Success!")));
-        const std::string pagerDiff =
-            series ? differenceFromFixture(write.prefix() + ".pagers.bin", test::readFileBytes(sim.stateDir / "pagers.bin"))
-                   : differenceFromFixture(write.prefix() + ".pager.bin", sim.memory());
-        QVERIFY2(pagerDiff.empty(), pagerDiff.c_str());
 
         const std::string saved = (dir / "saved.tbl").string();
         w.chooseSaveFile = [&] { return QString::fromStdString(saved); };
@@ -107,20 +164,10 @@ private slots:
             test::writeFileBytes(std::filesystem::path(record.toStdString()) / name, test::readFileBytes(saved));
             return;
         }
-        const std::string fileDiff = differenceFromFixture(name, test::readFileBytes(saved));
-        QVERIFY2(fileDiff.empty(), fileDiff.c_str());
+        const std::string diff = differenceFromFixture(name, test::readFileBytes(saved));
+        QVERIFY2(diff.empty(), diff.c_str());
     }
 };
-
-#else
-
-class GoldenWindowTest : public QObject {
-    Q_OBJECT
-private slots:
-    void serialLinkOnly() { QSKIP("the parallel-port build has no serial link"); }
-};
-
-#endif
 
 QTEST_MAIN(GoldenWindowTest)
 #include "tst_golden.moc"
