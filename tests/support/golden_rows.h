@@ -19,6 +19,8 @@ struct Row {
     std::vector<int> firmwares;         // firmware bytes of the simulated pagers written
     int seriesCount = 0;                // 0: a single write
     std::vector<std::string> writeOptions;  // more options of `ql480 write` for the series
+    int runCount = 0;                   // 0: no production run
+    std::vector<std::string> runOptions;  // more options of `ql480 run`
     bool window = false;                // the window writes this row too
     std::vector<std::string> settings;  // "name=value", in order
 };
@@ -59,6 +61,10 @@ inline std::vector<Row> loadRows() {
             row.writeOptions = words(line.substr(7));
             row.seriesCount = std::stoi(row.writeOptions.front());
             row.writeOptions.erase(row.writeOptions.begin());
+        } else if (line.rfind("run ", 0) == 0) {
+            row.runOptions = words(line.substr(4));
+            row.runCount = std::stoi(row.runOptions.front());
+            row.runOptions.erase(row.runOptions.begin());
         } else if (line == "window") {
             row.window = true;
         } else if (line.find('=') != std::string::npos) {
@@ -82,10 +88,12 @@ struct RowWrite {
 inline void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 inline void PrintTo(const RowWrite& write, std::ostream* os) { *os << write.name; }
 
-inline std::vector<RowWrite> rowWrites(bool windowRowsOnly) {
+enum class Rows { All, Window, ProductionRun };
+
+inline std::vector<RowWrite> rowWrites(Rows which) {
     std::vector<RowWrite> out;
     for (const Row& r : loadRows()) {
-        if (windowRowsOnly && !r.window) continue;
+        if ((which == Rows::Window && !r.window) || (which == Rows::ProductionRun && r.runCount == 0)) continue;
         for (int fw : r.firmwares) out.push_back({r, fw, r.name + "_fw" + std::to_string(fw)});
     }
     return out;

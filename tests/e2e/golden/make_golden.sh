@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Re-makes the reference files under fixtures/ with the programs of a build folder: for every row
 # of configurations.txt the table files `ql480 new` + `set` and `new` + `apply` write, and the
-# simulated pager memories `ql480 write` (and `read`) leave; then the window's own files, by
-# gui_tst_golden in recording mode. e2e_golden and gui_tst_golden compare later builds with them.
+# simulated pager memories `ql480 write`, `read` and `run` leave; then the window's own files,
+# by gui_tst_golden in recording mode. e2e_golden and gui_tst_golden compare later builds with them.
 #
 # usage: tests/e2e/golden/make_golden.sh [BUILD_DIR]     (default: build/ at the top of the tree)
 # Only re-make them from a build whose files and pagers are known to be right: they are the
@@ -77,6 +77,15 @@ make_row() {
             cp "$work/read.tbl" "$out/$row.fw$fw.read.tbl"
         fi
         stop_sim
+        if [[ -n $run ]]; then
+            cp "$out/$row.tbl" "$file"
+            start_sim "$fw"
+            # shellcheck disable=SC2086  # the options are words
+            cli run "$file" --journal "$work/$row.fw$fw.journal" --port "$work/link" --read-pause 0 --count $run
+            cp "$work/state/pagers.bin" "$out/$row.fw$fw.run.pagers.bin"
+            cp "$file" "$out/$row.fw$fw.run.after.tbl"
+            stop_sim
+        fi
     done
     echo "make_golden: $row"
 }
@@ -91,10 +100,11 @@ while IFS= read -r line || [[ -n $line ]]; do
             make_row
             row=${line:1:${#line}-2}
             [[ $row =~ ^[A-Za-z0-9_]+$ ]] || fail "a row name uses letters, digits and '_' only"
-            settings=() firmwares=() series=
+            settings=() firmwares=() series= run=
             ;;
         'firmware '*) read -ra firmwares <<<"${line#firmware }" ;;
         'series '*) series=${line#series } ;;
+        'run '*) run=${line#run } ;;
         window) ;;
         *=*) settings+=("$line") ;;
         *) fail "cannot read the line '$line'" ;;

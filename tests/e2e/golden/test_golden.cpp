@@ -1,6 +1,6 @@
 // `ql480` against the reference files: for every configuration of configurations.txt the table
-// files it writes and the pagers it programs (single writes, read-backs and series with capcode
-// auto increase, into pagers of legacy and current firmware) are byte for byte those of the
+// files it writes and the pagers it programs (single writes, read-backs, series with capcode
+// auto increase and production runs, into pagers of legacy and current firmware) are byte for byte those of the
 // fixtures (made by make_golden.sh). A failure names the row, the file and the first differing
 // address.
 #include <gtest/gtest.h>
@@ -101,7 +101,31 @@ TEST_P(PagerWrites, PagersAndFiles) {
     EXPECT_TRUE(sameAsFixture(w.prefix() + ".read.tbl", test::readFileBytes(read)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, PagerWrites, ::testing::ValuesIn(golden::rowWrites(false)), test::RowName());
+INSTANTIATE_TEST_SUITE_P(Golden, PagerWrites, ::testing::ValuesIn(golden::rowWrites(golden::Rows::All)),
+                         test::RowName());
+
+class ProductionRuns : public ::testing::TestWithParam<golden::RowWrite> {};
+
+// `ql480 run` of the row's reference table file on one board: every pager it programmed, and
+// the table file afterwards.
+TEST_P(ProductionRuns, PagersAndFile) {
+    const golden::RowWrite& w = GetParam();
+    TempDir dir;
+    const std::string file = (dir / "t.tbl").string();
+    test::writeFileBytes(file, test::readFileBytes(golden::fixture(w.row.name + ".tbl")));
+    Sim sim(dir, {"--no-pace", "--firmware", std::to_string(w.firmware)});
+    ASSERT_TRUE(sim.running());
+    std::vector<std::string> args = {"run", file, "--journal", (dir / "run.journal").string(), "--port",
+                                     sim.link.string(), "--read-pause", "0", "--count",
+                                     std::to_string(w.row.runCount)};
+    args.insert(args.end(), w.row.runOptions.begin(), w.row.runOptions.end());
+    ASSERT_TRUE(ran(args));
+    EXPECT_TRUE(sameAsFixture(w.prefix() + ".run.pagers.bin", test::readFileBytes(sim.stateDir / "pagers.bin")));
+    EXPECT_TRUE(sameAsFixture(w.prefix() + ".run.after.tbl", test::readFileBytes(file)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, ProductionRuns, ::testing::ValuesIn(golden::rowWrites(golden::Rows::ProductionRun)),
+                         test::RowName());
 
 }  // namespace
 }  // namespace ql480

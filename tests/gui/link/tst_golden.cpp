@@ -99,7 +99,7 @@ class GoldenWindowTest : public QObject {
 private slots:
     void writesTheReferencePagers_data() {
         QTest::addColumn<golden::RowWrite>("write");
-        for (const golden::RowWrite& w : golden::rowWrites(true)) QTest::newRow(w.name.c_str()) << w;
+        for (const golden::RowWrite& w : golden::rowWrites(golden::Rows::Window)) QTest::newRow(w.name.c_str()) << w;
     }
 
     void writesTheReferencePagers() {
