@@ -12,7 +12,8 @@
 #include "core/editor/codepage.h"
 #include "core/editor/settings.h"
 #include "core/files/table_file.h"
-#include "core/image/address_map.h"
+#include "core/model/fields.h"
+#include "core/model/pager_model.h"
 #include "platform/files/system_files.h"
 
 namespace ql480::cli {
@@ -64,14 +65,14 @@ struct Facts {
 Facts factsOf(const ProgramState& s) {
     const PagerImage& img = s.image;
     Facts f;
-    f.identity = cp1252ToUtf8(img.text(addr::kIdentity, addr::kIdentityLength));
+    f.identity = cp1252ToUtf8(img.text(model::ql480Model().identity.address, model::ql480Model().identity.length));
     f.storedChecksum = img.getBE(img.last() - 1, 2);
     f.computedChecksum = fileChecksum(img);
-    f.frequency = img.getBE(addr::kFrequency, 4);
-    f.baseFrequency = img.getBE(addr::kBaseFrequency, 4);
-    f.textLanguage = img.getField(addr::kTextLanguage, 0, 4);
-    f.promptLanguage = img.getField(addr::kPromptLanguage, 0, 4);
-    f.logo = img.getField(addr::kLogoFont, 0, 4);
+    f.frequency = fields::frequency.get(img);
+    f.baseFrequency = fields::baseFrequency.get(img);
+    f.textLanguage = fields::textLanguage.get(img);
+    f.promptLanguage = fields::promptLanguage.bits.get(img);
+    f.logo = fields::logo.bits.get(img);
     return f;
 }
 

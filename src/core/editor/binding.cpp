@@ -8,16 +8,18 @@
 #include "core/editor/language_logo.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
+#include "core/model/fields.h"
 
 namespace ql480 {
 
 namespace {
 
-BoundControl make(std::string control, int index, std::string tagText, std::string caption,
+BoundControl make(std::string control, int index, std::string name, std::string tagText, std::string caption,
                   std::string label, std::vector<std::string> items, std::string page) {
     BoundControl c;
     c.control = std::move(control);
     c.index = index;
+    c.settingName = std::move(name);
     c.tagText = std::move(tagText);
     auto tag = parseFieldTag(c.tagText);
     if (!tag) throw std::logic_error("bad built-in tag " + c.tagText);
@@ -29,20 +31,20 @@ BoundControl make(std::string control, int index, std::string tagText, std::stri
     return c;
 }
 
-BoundControl check(int index, std::string tag, std::string caption, std::string page = kPageAlertStatus) {
-    return make("chkCtl", index, std::move(tag), std::move(caption), {}, {}, std::move(page));
-}
-
-BoundControl combo(int index, std::string tag, std::string label, std::vector<std::string> items,
+template <typename Switch>
+BoundControl check(int index, std::string name, const Switch& field, std::string caption,
                    std::string page = kPageAlertStatus) {
-    return make("cboCtl", index, std::move(tag), {}, std::move(label), std::move(items), std::move(page));
+    return make("chkCtl", index, std::move(name), model::descriptorText(field), std::move(caption), {}, {},
+                std::move(page));
 }
 
-// 0x61 bits 0-1, byte 0x62, 0x63 bits 6-7 for each baud rate item.
-struct BaudFields {
-    int code61, byte62, code63;
-};
-const BaudFields kBaudFields[] = {{1, 0x01, 0}, {2, 0x41, 2}, {3, 0xF3, 1}};
+BoundControl combo(int index, std::string name, const model::IndexList& field, std::string label,
+                   std::vector<std::string> items, std::string page = kPageAlertStatus,
+                   std::string_view kind = "cbo") {
+    if (static_cast<int>(items.size()) != field.items) throw std::logic_error("item count of " + name);
+    return make("cboCtl", index, std::move(name), model::descriptorText(field.bits, kind), {}, std::move(label),
+                std::move(items), std::move(page));
+}
 
 }  // namespace
 
@@ -56,44 +58,45 @@ const std::vector<std::string>& baudItems() {
 }
 
 std::vector<BoundControl> boundControls(const SiteSettings& settings) {
+    namespace f = fields;
     std::vector<BoundControl> list;
-    list.push_back(check(10, "&H31,4,1,chkN", "One Message Only"));
+    list.push_back(check(10, "one_message_only", f::oneMessageOnly, "One Message Only"));
     if (settings.rdKeySwitchAlert)
-        list.push_back(check(21, "&H31,7,1,chkN", "RD Key Switch Alert"));
+        list.push_back(check(21, "rd_key_switch_alert", f::rdKeySwitchAlert, "RD Key Switch Alert"));
     else
-        list.push_back(check(21, "&H3D,6,1,chk", "RD Key Pager Off"));
-    list.push_back(check(4, "&H36,0,1,chkN", "Frequency Modification Enable"));
-    list.push_back(check(5, "&H36,1,1,chk", "Password Required Enable"));
-    list.push_back(check(7, "&H36,2,1,chk", "Password Modification Enable "));
-    list.push_back(check(8, "&H36,3,1,chk", "Beep And Vibration "));
-    list.push_back(check(18, "&H36,5,1,chk", "Discard Error Msg"));
-    list.push_back(check(19, "&H36,6,1,chk", "Air Program Enable"));
-    list.push_back(check(17, "&H36,7,1,chk", "Push Key Lamp On Enable"));
-    list.push_back(combo(2, "&H39,0,2,cbo", "Read Time Out", {"8 sec", "12 sec", "20 sec", "30 sec"}));
-    list.push_back(check(54, "&H39,3,1,chkN", "Duplicate Msg Detect"));
-    list.push_back(check(2, "&H39,4,1,chkN", "Counter Out Enable"));
-    list.push_back(check(20, "&H39,5,1,chk", "Direct Show Lamp On"));
-    list.push_back(check(6, "&H39,6,1,chk", "Lowcell Alert ON"));
-    list.push_back(check(0, "&H39,7,1,chk", "Disp Source Addr ON"));
-    list.push_back(check(1, "&H3B,2,1,chk", "Long Message Control Enable"));
-    list.push_back(combo(6, "&H3B,3,1,cbo", "Date Display Method", {"dd-mm-yy", "mm-dd-yy"}));
-    list.push_back(combo(3, "&H3B,4,1,cbo", "Paging Display", {"Page Count", "Direct"}));
-    list.push_back(combo(4, "&H3C,6,2,cbo", "Reminder Duration",
+        list.push_back(check(21, "rd_key_pager_off", f::rdKeyPagerOff, "RD Key Pager Off"));
+    list.push_back(check(4, "freq_modification", f::frequencyModification, "Frequency Modification Enable"));
+    list.push_back(check(5, "password_required", f::passwordRequired, "Password Required Enable"));
+    list.push_back(check(7, "password_modification", f::passwordModification, "Password Modification Enable "));
+    list.push_back(check(8, "beep_and_vibration", f::beepAndVibration, "Beep And Vibration "));
+    list.push_back(check(18, "discard_error_msg", f::discardErrorMessage, "Discard Error Msg"));
+    list.push_back(check(19, "air_program", f::airProgram, "Air Program Enable"));
+    list.push_back(check(17, "push_key_lamp_on", f::pushKeyLamp, "Push Key Lamp On Enable"));
+    list.push_back(combo(2, "read_timeout", f::readTimeOut, "Read Time Out", {"8 sec", "12 sec", "20 sec", "30 sec"}));
+    list.push_back(check(54, "duplicate_msg_detect", f::duplicateMessageDetect, "Duplicate Msg Detect"));
+    list.push_back(check(2, "counter_out", f::counterOut, "Counter Out Enable"));
+    list.push_back(check(20, "direct_show_lamp_on", f::directShowLamp, "Direct Show Lamp On"));
+    list.push_back(check(6, "lowcell_alert", f::lowcellAlert, "Lowcell Alert ON"));
+    list.push_back(check(0, "disp_source_addr", f::dispSourceAddress, "Disp Source Addr ON"));
+    list.push_back(check(1, "long_message_control", f::longMessageControl, "Long Message Control Enable"));
+    list.push_back(combo(6, "date_display", f::dateDisplay, "Date Display Method", {"dd-mm-yy", "mm-dd-yy"}));
+    list.push_back(combo(3, "paging_display", f::pagingDisplay, "Paging Display", {"Page Count", "Direct"}));
+    list.push_back(combo(4, "reminder_duration", f::reminderDuration, "Reminder Duration",
                          {"Disable", "2 minutes", "10 minutes", "60 minutes"}));
-    list.push_back(check(16, "&H3D,4,1,chkN", "Manual Write Enable"));
-    list.push_back(check(3, "&H3D,7,1,chk", "RD Key Delete Enable"));
-    list.push_back(make("cboLogo", -1, "&H3F,0,4,Lng", {}, "",
+    list.push_back(check(16, "manual_write", f::manualWrite, "Manual Write Enable"));
+    list.push_back(check(3, "rd_key_delete", f::rdKeyDelete, "RD Key Delete Enable"));
+    list.push_back(make("cboLogo", -1, "logo", model::descriptorText(f::logo.bits, "Lng"), {}, "",
                         {"English(Large)", "English(Small)", "Spainish", "French", "German", "Danish", "Swedish"},
                         kPagePrompts));
     for (int i = 0; i < 8; ++i)
-        list.push_back(check(30 + i, tagAddressText(addr::kCapcodes + 4 * i) + ",0,1,chk", "ON", kPageFreqCodes));
-    list.push_back(combo(5, "&H61,2,1,cbo", "Polarity", {"Normal", "Invert"}, kPageFreqCodes));
-    list.push_back(combo(kBaudControlIndex, "&H61,3,2,cboBaud", "POCSAG Signal Baud Rate", baudItems(),
-                         kPageFreqCodes));
-    list.push_back(combo(0, "&H457,6,1,cbo", "Bandwidth", {"WB", "NB"}, kPageFreqCodes));
-    list.push_back(check(9, "&H4A1,3,1,chkN", "Remove First Two Char."));
+        list.push_back(check(30 + i, "capcode" + std::to_string(i + 1) + ".on", f::capcodeOn(i), "ON", kPageFreqCodes));
+    list.push_back(combo(5, "polarity", f::polarity, "Polarity", {"Normal", "Invert"}, kPageFreqCodes));
+    list.push_back(combo(kBaudControlIndex, "baud", f::baudRate, "POCSAG Signal Baud Rate", baudItems(), kPageFreqCodes,
+                         "cboBaud"));
+    list.push_back(combo(0, "bandwidth", f::bandwidth, "Bandwidth", {"WB", "NB"}, kPageFreqCodes));
+    list.push_back(check(9, "remove_first_two_char", f::removeFirstTwoChars, "Remove First Two Char."));
     for (int n = addr::kFirstSourceCode; n < addr::kFirstSourceCode + addr::kSourcePromptCount; ++n)
-        list.push_back(make("chkSource", n, tagAddressText(addr::kSourceUsed + n - addr::kFirstSourceCode) + ",0,8,chkSource",
+        list.push_back(make("chkSource", n, "", model::descriptorText(f::sourceUsed.at(n - addr::kFirstSourceCode), "chkSource"),
                             {}, {}, {}, kPageSource));
     return list;
 }
@@ -138,12 +141,12 @@ void storeValue(PagerImage& image, const FieldTag& tag, int value) {
             image.setField(tag.address, tag.firstBit, value == 1 ? 0 : 1, tag.width);
             return;
         case FieldKind::CboBaud: {
-            if (value < 0 || value > 2 || value >= limit) throw ImageError("no baud rate item " + std::to_string(value));
-            const BaudFields& f = kBaudFields[value];
+            if (value < 0 || value >= fields::baudCode.size() || value >= limit)
+                throw ImageError("no baud rate item " + std::to_string(value));
             image.setField(tag.address, tag.firstBit, value, tag.width);
-            image.setField(addr::kBaud61, 0, f.code61, 2);
-            image[addr::kBaud62] = static_cast<std::uint8_t>(f.byte62);
-            image.setField(addr::kBaud63, 6, f.code63, 2);
+            fields::baudCode.setItem(image, value);
+            fields::baudByte.setItem(image, value);
+            fields::baudHighCode.setItem(image, value);
             return;
         }
         case FieldKind::Lng: {
@@ -183,8 +186,8 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control) {
     if (control.control != "chkCtl") return true;
     switch (control.index) {
         case 3:
-        case 21: return s.image.getField(addr::kOptions36, 7, 1) == 1;  // "Push Key Lamp On Enable"
-        case 20: return s.image.getField(addr::kOptions3B, 4, 1) != 0;  // paging display not "Page Count"
+        case 21: return fields::pushKeyLamp.get(s.image);
+        case 20: return fields::pagingDisplay.bits.get(s.image) != 0;  // not "Page Count"
         case 4: return s.freqLockVisible;
         default: return true;
     }
@@ -208,8 +211,7 @@ ImageCheck init_ctl(ProgramState& s) {
         // Logo and language selectors.
         readLanguageLogo(s);
         // Screen contrast: the slider holds 1..8 and stores the value it shows.
-        s.image[addr::kContrast] = static_cast<std::uint8_t>(
-            std::clamp<int>(s.image[addr::kContrast], kContrastMin, kContrastMax));
+        fields::contrast.set(s.image, std::clamp<int>(fields::contrast.get(s.image), kContrastMin, kContrastMax));
         // Pager menu slots: 0x20 or an item code 7..13.
         if (check.failed[static_cast<int>(ImageCheckCode::Controls)]) return check;
         read_BaseFreq(s);

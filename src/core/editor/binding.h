@@ -25,7 +25,8 @@ inline constexpr const char* kPageSource = "Source Prompts";
 struct BoundControl {
     std::string control;             // "chkCtl", "cboCtl", "cboLogo", "chkSource"
     int index = -1;                  // element of the control array; -1 for a single control
-    std::string tagText;             // "&H39,0,2,cbo"
+    std::string settingName;         // the command line's name ("one_message_only"); empty when none
+    std::string tagText;             // "&H39,0,2,cbo", made from the field it is bound to
     FieldTag tag;                    // the parsed binding
     std::string caption;             // check-box caption ("One Message Only"); empty for combos
     std::string label;               // label beside a combo box ("Read Time Out"); empty for check boxes

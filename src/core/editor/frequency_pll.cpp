@@ -9,17 +9,19 @@
 #include "core/editor/image_check.h"
 #include "core/image/field_tag.h"
 #include "core/editor/numeric.h"
+#include "core/model/fields.h"
 
 namespace ql480 {
 
 namespace {
 
-constexpr std::int64_t kIfOffsetHz = 21400000;  // subtracted from every base frequency
 constexpr const char* kSpacingError = "Channel Spacing Error!";
 constexpr const char* kDecimalError = "Please insert a decimal numeric!";
 constexpr const char* kOverflowError =
     "The synthesizer values cannot be computed for this frequency; nothing was changed.";
-constexpr int kFreqLockBit = 0;  // 0x36 bit 0
+
+// The third byte of the R word in the RoHS layout.
+constexpr std::uint8_t kRoHSLayoutMark = 0x11;
 
 // Byte writes collected first and applied only when every value was computed, so an
 // overflow or a division by zero leaves the image as it was.
@@ -90,18 +92,25 @@ std::string shortestDecimal(double v) {
 
 // Channel spacing in hundredths of a kHz as the display reads it.
 int spacingHundredths(const PagerImage& image) {
-    const int h = image[addr::kChannelSpacingHundredths];
-    return image[addr::kChannelSpacingKHz] * 100 + ((h == 25 || h == 50) ? h : 0);
+    const int h = fields::channelSpacingHundredths.get(image);
+    return fields::channelSpacingKHz.get(image) * 100 + ((h == 25 || h == 50) ? h : 0);
 }
 
 int storedIncrement(const PagerImage& image) {
-    return 256 * image[addr::kSynthIncrement] + image[addr::kSynthIncrement + 1];
+    return static_cast<int>(fields::synthIncrement.get(image));
 }
 
 int stepItemOf(const ProgramState& s) {
     if (s.band == 2) return s.channelStep;
     if (s.band == 3) return s.rohsStep;
     return -1;
+}
+
+// The band whose step selector has this synthesizer layout.
+const model::Band& stepBand(Synth synth) {
+    for (const auto& b : model::ql480Model().bands)
+        if (b.hasStepSelector && b.synth == synth) return b;
+    return model::ql480Model().bands.front();
 }
 
 Outcome reject(ProgramState& s, Outcome o) {
@@ -112,14 +121,15 @@ Outcome reject(ProgramState& s, Outcome o) {
 }  // namespace
 
 const std::vector<std::string>& bandItems() {
-    static const std::vector<std::string> items{"929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"};
+    static const std::vector<std::string> items = [] {
+        std::vector<std::string> texts;
+        for (const auto& b : model::ql480Model().bands) texts.push_back(b.text);
+        return texts;
+    }();
     return items;
 }
 
-const std::vector<std::string>& stepItems() {
-    static const std::vector<std::string> items{"5KHz", "6.25KHz", "Auto"};
-    return items;
-}
+const std::vector<std::string>& stepItems() { return model::ql480Model().stepItems; }
 
 std::optional<BandLimits> bandLimits(std::string_view text) {
     if (text.size() < 7) return std::nullopt;
@@ -138,60 +148,7 @@ std::string rangeMessage(const BandLimits& limits) {
     return "Frequency setting error(" + limits.lowerText + "0000 < = Frequency < =" + limits.upperText + "0000 )";
 }
 
-std::vector<GridRow> gridRows(int band, int step, bool legacy) {
-    using S = Synth;
-    switch (band) {
-        case 0: return {{928012500, 25000, S::Standard, 9280125, 25, 4}};
-        case 1:
-            return {{380000000, 25000, S::Standard, 3800000, 25, 4},
-                    {380012500, 25000, S::Standard, 3800125, 25, 4}};
-        case 2:
-            if (!legacy) {
-                switch (step) {
-                    case kStep5KHz: return {{130000000, 5000, S::Standard, 1300000, 5, 2}};
-                    case kStep6_25KHz: return {{130000000, 6250, S::Standard, 1300000, 6.25, 2}};
-                    case kStepAuto:
-                        return {{130000000, 5000, S::Standard, 1300000, 5, 2},
-                                {130000000, 6250, S::Standard, 1300000, 6.25, 2},
-                                {130007500, 2500, S::Standard, 1300075, 2.5, 2}};
-                }
-            } else {
-                switch (step) {
-                    case kStep5KHz: return {{130000000, 5000, S::Standard, 1300000, 5, 2}};
-                    case kStep6_25KHz:
-                        return {{130000000, 25000, S::Standard, 1300000, 25, 8},
-                                {130012500, 25000, S::Standard, 1299875, 25, 8}};
-                    case kStepAuto:
-                        return {{130000000, 5000, S::Standard, 1300000, 5, 2},
-                                {129987500, 25000, S::Standard, 1299875, 25, 8},
-                                {130007500, 5000, S::Standard, 1300075, 5, 4}};
-                }
-            }
-            return {};
-        case 3:
-            if (!legacy) {
-                switch (step) {
-                    case kStep5KHz: return {{130000000, 5000, S::RoHS, 1300000, 2.5, 1}};
-                    case kStep6_25KHz: return {{130012500, 6250, S::RoHS, 1300125, 6.25, 1}};
-                    case kStepAuto:
-                        return {{130000000, 12500, S::RoHS, 1300000, 12.5, 1},
-                                {130012500, 6250, S::RoHS, 1300125, 6.25, 1},
-                                {130000000, 2500, S::RoHS, 1300000, 2.5, 1}};
-                }
-            } else {
-                switch (step) {
-                    case kStep5KHz: return {{130000000, 5000, S::RoHS, 1300000, 5, 2}};
-                    case kStep6_25KHz: return {{130012500, 25000, S::RoHS, 1300125, 25, 4}};
-                    case kStepAuto:
-                        return {{kIfOffsetHz, 12500, S::Direct, 0, 0, 0},
-                                {kIfOffsetHz, 6250, S::Direct, 0, 0, 0},
-                                {kIfOffsetHz, 2500, S::Direct, 0, 0, 0}};
-                }
-            }
-            return {};
-        default: return {};
-    }
-}
+std::vector<GridRow> gridRows(int band, int step, bool legacy) { return model::ql480Model().gridRows(band, step, legacy); }
 
 void Set_Freq(PagerImage& image, std::uint32_t value, int address) { image.setBE(address, 4, value); }
 
@@ -205,14 +162,17 @@ Outcome SetFreqPLL(PagerImage& image, int band, std::int32_t base, double spacin
     w.put(addr::kSynthIncrement, 0);
     if (p == 0) w.fail();
     if (w.ok) {
-        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - kIfOffsetHz);
+        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - model::ql480Model().ifOffsetHz);
         const std::int64_t n = nearestOr(w, static_cast<double>(hz) / static_cast<double>(p));
         const std::int64_t word = checkedLong(w, 2 * n);
         w.putBits(addr::kSynthN, word, 16);
         w.putBits(addr::kSynthN + 1, word, 8);
         w.putBits(addr::kSynthN + 2, word, 0);
         w.put(addr::kSynthR, 0);
-        const int m = band == 0 ? 5 : band == 1 ? 3 : 2;
+        const auto& bands = model::ql480Model().bands;
+        const int m = band >= 0 && band < static_cast<int>(bands.size())
+                          ? bands[static_cast<std::size_t>(band)].referenceMultiplier
+                          : 2;
         const std::int64_t r = nearestOr(w, m * 12800000.0 / static_cast<double>(p));
         const std::int64_t twoR = checkedLong(w, 2 * r);
         w.putBits(addr::kSynthR + 1, twoR, 8);
@@ -231,11 +191,11 @@ Outcome SetRoHSFreqPLL(PagerImage& image, std::int32_t base, double spacing, int
     if (p <= 0) w.fail();
     if (w.ok) {
         const std::int64_t r = 5237500 / p;
-        w.put(addr::kSynthR + 2, 0x11);
+        w.put(addr::kSynthR + 2, kRoHSLayoutMark);
         w.put(addr::kSynthR + 1, r % 256);
         w.put(addr::kSynthR, (r / 256) % 256);
         w.put32(addr::kBaseFrequency, static_cast<std::uint32_t>(base));
-        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - kIfOffsetHz);
+        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - model::ql480Model().ifOffsetHz);
         putRoHSWord(w, nearestOr(w, static_cast<double>(hz) / static_cast<double>(p)));
     }
     return w.apply(image);
@@ -243,15 +203,15 @@ Outcome SetRoHSFreqPLL(PagerImage& image, std::int32_t base, double spacing, int
 
 Outcome directPLL(PagerImage& image, double entry) {
     Writes w;
-    const std::int64_t d = nearestOr(w, entry * 100 - static_cast<double>(kIfOffsetHz));
+    const std::int64_t d = nearestOr(w, entry * 100 - static_cast<double>(model::ql480Model().ifOffsetHz));
     if (!w.ok) return w.apply(image);
     std::int64_t p = 0;
     if (d % 12500 == 0) {
-        w.put(addr::kSynthR, 0x01), w.put(addr::kSynthR + 1, 0xA3), w.put(addr::kSynthR + 2, 0x11), p = 12500;
+        w.put(addr::kSynthR, 0x01), w.put(addr::kSynthR + 1, 0xA3), w.put(addr::kSynthR + 2, kRoHSLayoutMark), p = 12500;
     } else if (d % 6250 == 0) {
-        w.put(addr::kSynthR, 0x03), w.put(addr::kSynthR + 1, 0x46), w.put(addr::kSynthR + 2, 0x11), p = 6250;
+        w.put(addr::kSynthR, 0x03), w.put(addr::kSynthR + 1, 0x46), w.put(addr::kSynthR + 2, kRoHSLayoutMark), p = 6250;
     } else if (d % 2500 == 0) {
-        w.put(addr::kSynthR, 0x08), w.put(addr::kSynthR + 1, 0x2F), w.put(addr::kSynthR + 2, 0x11), p = 2500;
+        w.put(addr::kSynthR, 0x08), w.put(addr::kSynthR + 1, 0x2F), w.put(addr::kSynthR + 2, kRoHSLayoutMark), p = 2500;
     } else {
         return Outcome::refused(kSpacingError);
     }
@@ -283,7 +243,7 @@ Outcome applyFrequencyEntry(ProgramState& s) {
         return reject(s, Outcome::refused(kDecimalError));
     }
     const double rounded = std::nearbyint(*value);
-    const bool bandKnown = s.band >= 0 && s.band < kBandCount;
+    const bool bandKnown = s.band >= 0 && s.band < model::ql480Model().bandCount();
     if (bandKnown) {
         const auto limits = bandLimits(bandItems()[static_cast<std::size_t>(s.band)]);
         if (limits && (rounded > limits->upper || rounded < limits->lower))
@@ -298,8 +258,8 @@ Outcome applyFrequencyEntry(ProgramState& s) {
     if (bandKnown && hasSelector) {
         if (s.band == 3 && s.legacyFirmware) {
             const bool lock = step == kStepAuto;
-            s.image.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
-            work.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
+            fields::frequencyLocked.set(s.image, lock);
+            fields::frequencyLocked.set(work, lock);
             s.freqLockVisible = !lock;
         }
         const std::vector<GridRow> rows = gridRows(s.band, step, s.legacyFirmware);
@@ -322,7 +282,7 @@ Outcome applyFrequencyEntry(ProgramState& s) {
         }
         if (!o) return reject(s, o);
     }
-    Set_Freq(work, static_cast<std::uint32_t>(*freq), addr::kFrequency);
+    fields::frequency.set(work, static_cast<std::uint32_t>(*freq));
     s.image = std::move(work);
     s.entryRejected = false;
     read_freq(s);
@@ -332,11 +292,11 @@ Outcome applyFrequencyEntry(ProgramState& s) {
 void read_BaseFreq(ProgramState& s) {
     // A base frequency too high to show keeps the previous one (the image's check code 3).
     if (!baseFrequencyFits(s.image)) return;
-    s.baseFrequencyHz = static_cast<std::int64_t>(s.image.getBE(addr::kBaseFrequency, 4)) * 100;
+    s.baseFrequencyHz = static_cast<std::int64_t>(fields::baseFrequency.get(s.image)) * 100;
 }
 
 void read_freq(ProgramState& s) {
-    s.freqEntry = std::to_string(s.image.getBE(addr::kFrequency, 4));
+    s.freqEntry = std::to_string(fields::frequency.get(s.image));
     read_pll(s);
 }
 
@@ -385,9 +345,9 @@ PllDisplay pllDisplay(const ProgramState& s) {
     PllDisplay d;
     d.bfreq = std::to_string(s.baseFrequencyHz / 100);
     d.incd = upperHex(static_cast<std::uint32_t>(storedIncrement(im)));
-    d.pllR = upperHex(im.getBE(addr::kSynthR, 3));
+    d.pllR = upperHex(fields::synthR.get(im));
     d.channel = channelSpacingText(im);
-    d.pllN = upperHex(im.getBE(addr::kSynthN, 3));
+    d.pllN = upperHex(fields::synthN.get(im));
     return d;
 }
 
@@ -404,32 +364,21 @@ Outcome cboDft_Click(ProgramState& s) {
         s.rohsVisible = false;
     }
     Outcome o;
-    switch (s.band) {
-        case 0:
-            setBaudIndex(s, 2);
+    if (s.band >= 0 && s.band < model::ql480Model().bandCount()) {
+        const model::Band& band = model::ql480Model().bands[static_cast<std::size_t>(s.band)];
+        if (band.hasStepSelector && band.synth == Synth::Standard) {
+            // The standard-layout step band keeps its step and always sets its baud rate
+            // after the entry.
+            s.freqEntry = band.defaultEntry[0];
+            o = applyFrequencyEntry(s);
+            setBaudIndex(s, band.defaultBaudItem, true);
+        } else {
+            setBaudIndex(s, band.defaultBaudItem);
             s.channelStepVisible = false;
-            s.freqEntry = "9310125";
+            if (band.synth == Synth::RoHS) s.image[addr::kSynthR + 2] = kRoHSLayoutMark;
+            s.freqEntry = band.defaultEntry[0];
             o = applyFrequencyEntry(s);
-            break;
-        case 1:
-            setBaudIndex(s, 1);
-            s.channelStepVisible = false;
-            s.freqEntry = "4540125";
-            o = applyFrequencyEntry(s);
-            break;
-        case 2:
-            s.freqEntry = "1530000";
-            o = applyFrequencyEntry(s);
-            setBaudIndex(s, 1, true);
-            break;
-        case 3:
-            setBaudIndex(s, 1);
-            s.channelStepVisible = false;
-            s.image[addr::kSynthR + 2] = 0x11;
-            s.freqEntry = "1530000";
-            o = applyFrequencyEntry(s);
-            break;
-        default: break;
+        }
     }
     init_ctl(s);
     return o;
@@ -439,10 +388,11 @@ Outcome cboChannel_Click(ProgramState& s) {
     if (s.suppressEvents) return Outcome::done();
     if (s.channelStep < 0 || s.channelStep >= static_cast<int>(stepItems().size())) return Outcome::done();
     const bool lock = s.channelStep == kStepAuto;
-    s.image.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
+    fields::frequencyLocked.set(s.image, lock);
     s.freqLockVisible = !lock;
-    setBaudIndex(s, 1, true);
-    s.freqEntry = "1530000";
+    const model::Band& band = stepBand(Synth::Standard);
+    setBaudIndex(s, band.defaultBaudItem, true);
+    s.freqEntry = band.defaultEntry[static_cast<std::size_t>(s.channelStep)];
     Outcome o = applyFrequencyEntry(s);
     init_ctl(s);
     return o;
@@ -451,9 +401,10 @@ Outcome cboChannel_Click(ProgramState& s) {
 Outcome cboRoHS_Click(ProgramState& s) {
     if (s.suppressEvents) return Outcome::done();
     const bool lock = s.rohsStep == kStepAuto;
-    s.image.setField(addr::kOptions36, kFreqLockBit, lock ? 1 : 0, 1);
+    fields::frequencyLocked.set(s.image, lock);
     s.freqLockVisible = !lock;
-    s.freqEntry = s.rohsStep == kStep6_25KHz ? "1530125" : "1530000";
+    const model::Band& band = stepBand(Synth::RoHS);
+    s.freqEntry = band.defaultEntry[s.rohsStep >= 0 && s.rohsStep < model::kStepCount ? static_cast<std::size_t>(s.rohsStep) : 0];
     Outcome o = applyFrequencyEntry(s);
     init_ctl(s);
     return o;

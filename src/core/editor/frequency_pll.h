@@ -10,14 +10,14 @@
 #include "core/outcome.h"
 #include "core/program_state.h"
 #include "core/image/pager_image.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 
 // Band selector cboDft, in list order (the list index is the band number).
-inline constexpr int kBandCount = 4;
 const std::vector<std::string>& bandItems();  // "929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"
 // Channel-step selectors cboChannel(0) (band 2) and cboRoHS (band 3).
-inline constexpr int kStep5KHz = 0, kStep6_25KHz = 1, kStepAuto = 2;
+using model::kStep5KHz, model::kStep6_25KHz, model::kStepAuto;
 const std::vector<std::string>& stepItems();  // "5KHz", "6.25KHz", "Auto"
 inline constexpr int kFreqEntryMaxLength = 7;
 
@@ -32,19 +32,9 @@ std::optional<BandLimits> bandLimits(std::string_view bandText);
 // "Frequency setting error(9290000 < = Frequency < =9320000 )"
 std::string rangeMessage(const BandLimits& limits);
 
-// One grid of the table: entry x 100 - offset must be a multiple of step (both in Hz).
-enum class Synth { Standard, RoHS, Direct };
-struct GridRow {
-    std::int64_t offsetHz = 0;
-    std::int32_t stepHz = 0;
-    Synth synth = Synth::Standard;
-    std::int32_t base = 0;  // 100 Hz units (unused for Direct)
-    double spacing = 0;     // kHz
-    int incd = 0;
-};
-// The grids tried, in order, for a band, selector item and firmware generation. Empty for a band
-// outside 0..3 or a selector with no item (band 2 and 3 need one). The direct computation of band 3
-// "Auto" with legacy firmware appears as one row per step (12500, 6250, 2500).
+// One grid of the band table (see model::GridRow).
+using model::GridRow;
+using model::Synth;
 std::vector<GridRow> gridRows(int band, int stepItem, bool legacyFirmware);
 
 // Stores `value` as four bytes, big-endian, at address..address+3 (0x64 BFreq, 0x68 Freq).

@@ -5,6 +5,7 @@
 #include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
 #include "core/image/address_map.h"
+#include "core/model/fields.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
 
@@ -37,18 +38,18 @@ bool controlsFit(const PagerImage& image) {
     SiteSettings other;
     other.rdKeySwitchAlert = !other.rdKeySwitchAlert;
     if (auto rd = findBoundControl(other, "chkCtl", 21)) shownValue(image, rd->tag);
-    image.getField(addr::kLogoFont, 0, 4);
-    image.getField(addr::kPromptLanguage, 0, 4);
+    fields::logo.item(image);
+    fields::promptLanguage.item(image);
     read_SLC(image);
     read_ORC(image);
-    (void)image[addr::kContrast];
+    fields::contrast.get(image);
     return read_Menu(image).has_value();
 }
 
 }  // namespace
 
 bool baseFrequencyFits(const PagerImage& image) {
-    return image.getBE(addr::kBaseFrequency, 4) <= 21474836u;  // x 100 within a signed 32-bit number
+    return fields::baseFrequency.get(image) <= 21474836u;  // x 100 within a signed 32-bit number
 }
 
 ImageCheck checkImage(const PagerImage& image) {

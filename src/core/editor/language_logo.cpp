@@ -1,6 +1,7 @@
 #include "core/editor/language_logo.h"
 
 #include "core/image/address_map.h"
+#include "core/model/fields.h"
 #include "core/image/default_images.h"
 #include "core/editor/prompts.h"
 
@@ -8,8 +9,6 @@ namespace ql480 {
 
 namespace {
 
-constexpr int kLanguageCodes[6] = {2, 5, 6, 8, 11, 15};
-constexpr int kLogoCodes[7] = {0, 2, 5, 6, 8, 11, 15};
 constexpr int kLargeLogoWidth = 16;
 
 void copyTable(PagerImage& image, int address, const Bytes& table) {
@@ -24,7 +23,8 @@ const std::array<std::string, 6>& languageItems() {
 }
 
 int languageCode(int languageIndex) {
-    return languageIndex >= 0 && languageIndex < 6 ? kLanguageCodes[languageIndex] : 2;
+    return languageIndex >= 0 && languageIndex < fields::promptLanguage.size() ? fields::promptLanguage.code(languageIndex)
+                                                                               : fields::promptLanguage.code(0);
 }
 
 const std::array<std::string, 7>& logoItems() {
@@ -33,21 +33,13 @@ const std::array<std::string, 7>& logoItems() {
     return items;
 }
 
-int logoCode(int logoIndex) { return logoIndex >= 0 && logoIndex < 7 ? kLogoCodes[logoIndex] : 0; }
-
-std::optional<int> languageIndexForCode(int code) {
-    if (code == 0 || code == 1 || code == 2) return 0;
-    for (int i = 1; i < 6; ++i)
-        if (kLanguageCodes[i] == code) return i;
-    return std::nullopt;
+int logoCode(int logoIndex) {
+    return logoIndex >= 0 && logoIndex < fields::logo.size() ? fields::logo.code(logoIndex) : fields::logo.code(0);
 }
 
-std::optional<int> logoIndexForCode(int code) {
-    if (code == 0 || code == 1) return 0;
-    for (int i = 1; i < 7; ++i)
-        if (kLogoCodes[i] == code) return i;
-    return std::nullopt;
-}
+std::optional<int> languageIndexForCode(int code) { return fields::promptLanguage.itemOf(code); }
+
+std::optional<int> logoIndexForCode(int code) { return fields::logo.itemOf(code); }
 
 Outcome cboLng_Click(ProgramState& state, int listIndex) {
     if (listIndex < 0 || listIndex >= 6) return Outcome::refused("There is no such language item.");
@@ -58,10 +50,9 @@ Outcome cboLng_Click(ProgramState& state, int listIndex) {
     }
     PagerImage& image = state.image;
     const auto language = static_cast<PromptLanguage>(listIndex);
-    const int code = kLanguageCodes[listIndex];
-    image.setField(addr::kOptions3B, 0, 2, 2);
-    image.setField(addr::kTextLanguage, 0, code, 4);
-    image.setField(addr::kPromptLanguage, 0, code, 4);
+    fields::powerUpPromptMode.set(image, fields::kPowerUpGreetingShown);
+    fields::textLanguage.set(image, fields::promptLanguage.code(listIndex));
+    fields::promptLanguage.setItem(image, listIndex);
     copyTable(image, addr::kSystemPrompts, systemPromptSet(language));
     copyTable(image, addr::kHistoryPrompt1, historyPair(language));
     copyTable(image, addr::kFlashOnlyPrompt, flashOnlyRecord(language));
@@ -72,7 +63,7 @@ Outcome cboLng_Click(ProgramState& state, int listIndex) {
 Outcome cboLogo_Click(ProgramState& state, int listIndex) {
     if (listIndex < 0 || listIndex >= 7) return Outcome::refused("There is no such logo item.");
     state.logoIndex = listIndex;
-    state.image.setField(addr::kLogoFont, 0, kLogoCodes[listIndex], 4);
+    fields::logo.setItem(state.image, listIndex);
     state.powerUpMaxLength = listIndex == 0 ? kLargeLogoWidth : kPromptBoxWidth;
     return Outcome::done();
 }
@@ -80,10 +71,10 @@ Outcome cboLogo_Click(ProgramState& state, int listIndex) {
 bool powerUpBold(const ProgramState& state) { return state.powerUpMaxLength == kLargeLogoWidth; }
 
 void readLanguageLogo(ProgramState& state) {
-    if (auto i = logoIndexForCode(state.image.getField(addr::kLogoFont, 0, 4))) state.logoIndex = *i;
+    if (auto i = fields::logo.item(state.image)) state.logoIndex = *i;
     cboLogo_Click(state, state.logoIndex);
     // Set under SuppressEvents, so no prompt set is loaded; the flag is clear afterwards.
-    if (auto i = languageIndexForCode(state.image.getField(addr::kPromptLanguage, 0, 4))) state.languageIndex = *i;
+    if (auto i = fields::promptLanguage.item(state.image)) state.languageIndex = *i;
     state.suppressEvents = false;
 }
 

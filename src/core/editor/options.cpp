@@ -3,27 +3,31 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/image/address_map.h"
 #include "core/editor/numeric.h"
+#include "core/model/fields.h"
 
 namespace ql480 {
 
 namespace {
 
-bool validCapcodeBit(int capcode, int bit) { return capcode >= 0 && capcode < 8 && bit >= 0 && bit < 4; }
-
-int displayAddress(int capcode, int bit) { return addr::kDisplayType + 4 * capcode + bit; }
-int typeAddress(int capcode, int bit) { return addr::kMessageType + 4 * capcode + bit; }
-int priorityAddress(int capcode) { return addr::kPriorityFlags + capcode / 2; }
-int priorityBit(int capcode, int bit) { return 4 * (capcode % 2) + bit; }
-
-int mailEnableAddress(int m) { return addr::kMailDropAlertEnable + m / 8; }
-
-std::string twoDigits(int v) {
+std::string twoDigitsText(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
 }
+
+bool validCapcodeBit(int capcode, int bit) { return capcode >= 0 && capcode < 8 && bit >= 0 && bit < 4; }
+
+// Status texts of the personal alert-length items and of an enabled mail drop's lengths.
+constexpr const char* kPersonalLengthTexts[] = {"02", "08", "16", "32", "CT"};
+constexpr const char* kMailLengthTexts[] = {"BP", "01", "16"};
+
+// Quarter kilobytes to whole kilobytes, a half going up.
+std::string kilobytes(int quarters) { return twoDigitsText((quarters + 2) / 4); }
+
+// The pager menu: slot codes 7..13 for the items left enabled, a blank in an empty slot.
+constexpr int kFirstMenuCode = 7;
+constexpr int kEmptyMenuSlot = 0x20;
 
 Outcome noItem(const char* what) { return Outcome::refused(std::string("There is no such ") + what + " item."); }
 
@@ -35,7 +39,7 @@ std::string read_Disp(const PagerImage& image, int capcode) {
     static const char kLetters[] = "NPAIT";
     std::string s;
     for (int f = 0; f < 4; ++f) {
-        const int v = image[displayAddress(capcode, f)];
+        const int v = fields::displayType(capcode, f).get(image);
         s.push_back(v <= 4 ? kLetters[v] : '-');
     }
     return s;
@@ -44,10 +48,10 @@ std::string read_Disp(const PagerImage& image, int capcode) {
 std::string read_Type(const PagerImage& image, int capcode) {
     std::string s;
     for (int f = 0; f < 4; ++f) {
-        const int v = image[typeAddress(capcode, f)];
+        const int v = fields::messageType(capcode, f).get(image);
         if (v == 0) {
             s += "P";
-        } else if (v == 0xFF) {
+        } else if (v == fields::kGroupMessageType) {
             s += "G";
         } else {
             char buf[4];
@@ -61,7 +65,7 @@ std::string read_Type(const PagerImage& image, int capcode) {
 std::string read_Pri(const PagerImage& image, int capcode) {
     std::string s;
     for (int f = 0; f < 4; ++f)
-        s.push_back(image.getField(priorityAddress(capcode), priorityBit(capcode, f), 1) ? 'v' : '-');
+        s.push_back(fields::priority(capcode, f).get(image) ? 'v' : '-');
     return s;
 }
 
@@ -95,30 +99,30 @@ FunctionBitView loadFunctionBits(const PagerImage& image, int capcode) {
     FunctionBitView v;
     v.caption = "#" + std::to_string(capcode + 1);
     for (int f = 0; f < 4; ++f) {
-        const int d = image[displayAddress(capcode, f)];
+        const int d = fields::displayType(capcode, f).get(image);
         v.disp[static_cast<std::size_t>(f)] = d < 6 ? d : -1;
-        const int t = image[typeAddress(capcode, f)];
-        v.type[static_cast<std::size_t>(f)] = t == 0xFF ? 16 : (t < 16 ? t : -1);
-        v.pri[static_cast<std::size_t>(f)] = image.getField(priorityAddress(capcode), priorityBit(capcode, f), 1) != 0;
+        const int t = fields::messageType(capcode, f).get(image);
+        v.type[static_cast<std::size_t>(f)] = t == fields::kGroupMessageType ? 16 : (t < 16 ? t : -1);
+        v.pri[static_cast<std::size_t>(f)] = fields::priority(capcode, f).get(image);
     }
     return v;
 }
 
 Outcome setFunctionBitDisplay(PagerImage& image, int capcode, int bit, int listIndex) {
     if (!validCapcodeBit(capcode, bit) || listIndex < 0 || listIndex >= 6) return noItem("display");
-    image[displayAddress(capcode, bit)] = static_cast<std::uint8_t>(listIndex);
+    fields::displayType(capcode, bit).set(image, listIndex);
     return Outcome::done();
 }
 
 Outcome setFunctionBitAlertType(PagerImage& image, int capcode, int bit, int listIndex) {
     if (!validCapcodeBit(capcode, bit) || listIndex < 0 || listIndex >= 17) return noItem("message type");
-    image[typeAddress(capcode, bit)] = static_cast<std::uint8_t>(listIndex == 16 ? 0xFF : listIndex);
+    fields::messageType(capcode, bit).set(image, listIndex == 16 ? fields::kGroupMessageType : listIndex);
     return Outcome::done();
 }
 
 Outcome setFunctionBitPriority(PagerImage& image, int capcode, int bit, bool checked) {
     if (!validCapcodeBit(capcode, bit)) return noItem("priority");
-    image.setField(priorityAddress(capcode), priorityBit(capcode, bit), checked ? 1 : 0, 1);
+    fields::priority(capcode, bit).set(image, checked);
     return Outcome::done();
 }
 
@@ -126,31 +130,15 @@ Outcome setFunctionBitPriority(PagerImage& image, int capcode, int bit, bool che
 
 AlertStatus read_Alert(const PagerImage& image) {
     AlertStatus s;
-    switch (image[addr::kPersonalAlertLength]) {
-        case 2: s.length[0] = "02"; break;
-        case 8: s.length[0] = "08"; break;
-        case 16: s.length[0] = "16"; break;
-        case 32: s.length[0] = "32"; break;
-        case 0: s.length[0] = "CT"; break;
-        default: break;
-    }
+    const AlertDialogView items = loadAlertDialog(image);
+    if (items.personal) s.length[0] = kPersonalLengthTexts[*items.personal];
     for (int m = 0; m < 15; ++m) {
-        auto& out = s.length[static_cast<std::size_t>(m + 1)];
-        if (image.getField(mailEnableAddress(m), m % 8, 1) == 0) {
-            out = "--";
-            continue;
-        }
-        switch (image[addr::kMailDropAlertLength + m]) {
-            case 0: out = "BP"; break;
-            case 1: out = "01"; break;
-            case 16: out = "16"; break;
-            default: break;
-        }
+        const auto& item = items.mail[static_cast<std::size_t>(m)];
+        if (item) s.length[static_cast<std::size_t>(m + 1)] = *item == 0 ? "--" : kMailLengthTexts[*item - 1];
     }
-    // Quarter kilobytes to whole kilobytes, a half going up.
-    s.memory[0] = twoDigits((image[addr::kPersonalMemory] + 2) / 4);
+    s.memory[0] = kilobytes(fields::personalMemory.get(image));
     for (int d = 0; d < 14; ++d)
-        s.memory[static_cast<std::size_t>(d + 1)] = twoDigits((image[addr::kMailDropMemory + d] + 2) / 4);
+        s.memory[static_cast<std::size_t>(d + 1)] = kilobytes(fields::mailDropMemory.at(d).get(image));
     return s;
 }
 
@@ -166,46 +154,27 @@ const std::array<std::string, 4>& mailAlertItems() {
 
 AlertDialogView loadAlertDialog(const PagerImage& image) {
     AlertDialogView v;
-    switch (image[addr::kPersonalAlertLength]) {
-        case 2: v.personal = 0; break;
-        case 8: v.personal = 1; break;
-        case 16: v.personal = 2; break;
-        case 32: v.personal = 3; break;
-        case 0: v.personal = 4; break;
-        default: break;
-    }
+    v.personal = fields::personalAlertLength.item(image);
     for (int m = 0; m < 15; ++m) {
         auto& out = v.mail[static_cast<std::size_t>(m)];
-        if (image.getField(mailEnableAddress(m), m % 8, 1) == 0) {
-            out = 0;
-            continue;
-        }
-        switch (image[addr::kMailDropAlertLength + m]) {
-            case 0: out = 1; break;
-            case 1: out = 2; break;
-            case 16: out = 3; break;
-            default: break;
-        }
+        if (!fields::mailDropAlertEnabled.at(m).get(image))
+            out = 0;  // "Disable"
+        else if (const auto item = fields::mailDropAlertLength(m).item(image))
+            out = *item + 1;
     }
     return v;
 }
 
 Outcome setPersonalAlertLength(PagerImage& image, int listIndex) {
-    static constexpr int kSeconds[5] = {2, 8, 16, 32, 0};
-    if (listIndex < 0 || listIndex >= 5) return noItem("alert length");
-    image[addr::kPersonalAlertLength] = static_cast<std::uint8_t>(kSeconds[listIndex]);
+    if (listIndex < 0 || listIndex >= fields::personalAlertLength.size()) return noItem("alert length");
+    fields::personalAlertLength.setItem(image, listIndex);
     return Outcome::done();
 }
 
 Outcome setMailDropAlert(PagerImage& image, int mailDrop, int listIndex) {
-    static constexpr int kLength[4] = {0, 0, 1, 16};
     if (mailDrop < 0 || mailDrop >= 15 || listIndex < 0 || listIndex >= 4) return noItem("mail drop alert");
-    if (listIndex == 0) {
-        image.setField(mailEnableAddress(mailDrop), mailDrop % 8, 0, 1);
-    } else {
-        image.setField(mailEnableAddress(mailDrop), mailDrop % 8, 1, 1);
-        image[addr::kMailDropAlertLength + mailDrop] = static_cast<std::uint8_t>(kLength[listIndex]);
-    }
+    fields::mailDropAlertEnabled.at(mailDrop).set(image, listIndex != 0);
+    if (listIndex != 0) fields::mailDropAlertLength(mailDrop).setItem(image, listIndex - 1);
     return Outcome::done();
 }
 
@@ -219,23 +188,22 @@ const std::array<std::string, 13>& batteryItems() {
 }
 
 const std::array<int, 13>& batteryItemData() {
-    static const std::array<int, 13> data = {149, 144, 139, 134, 131, 127, 121, 116, 112, 108, 102, 99, 94};
+    static const std::array<int, 13> data = fields::batteryLevel(0).codes;
     return data;
 }
 
 std::optional<int> read_BatLev(const PagerImage& image, int level) {
     if (level < 0 || level > 2) return std::nullopt;
-    const int v = image[addr::kBatteryLow + level];
-    const auto& data = batteryItemData();
-    for (std::size_t i = 0; i < data.size(); ++i)
-        if (data[i] == v) return static_cast<int>(i);
-    return std::nullopt;
+    return fields::batteryLevel(level).item(image);
 }
 
 Outcome cboBatLev_Click(PagerImage& image, int level, int listIndex) {
     if (level < 0 || level > 2 || listIndex < 0 || listIndex >= 13) return noItem("battery level");
-    image[addr::kBatteryLow + level] = static_cast<std::uint8_t>(batteryItemData()[static_cast<std::size_t>(listIndex)]);
-    if (image[addr::kBatteryLow] >= image[addr::kBatteryMed] || image[addr::kBatteryMed] >= image[addr::kBatteryHigh])
+    fields::batteryLevel(level).setItem(image, listIndex);
+    const int low = fields::batteryLevel(0).bits.get(image);
+    const int med = fields::batteryLevel(1).bits.get(image);
+    const int high = fields::batteryLevel(2).bits.get(image);
+    if (low >= med || med >= high)
         return Outcome{true, "Waring ! You must let ( Level-High > Level-Med > Level-Low ).", Icon::Critical};
     return Outcome::done();
 }
@@ -253,10 +221,10 @@ std::optional<std::array<bool, 7>> read_Menu(const PagerImage& image) {
     std::array<bool, 7> disabled;
     disabled.fill(true);
     for (int s = 0; s < 7; ++s) {
-        const int b = image[addr::kMenuSlots + s];
-        if (b == 0x20) continue;
-        if (b < 7 || b > 13) return std::nullopt;
-        disabled[static_cast<std::size_t>(b - 7)] = false;
+        const int b = fields::menuSlots.at(s).get(image);
+        if (b == kEmptyMenuSlot) continue;
+        if (b < kFirstMenuCode || b >= kFirstMenuCode + 7) return std::nullopt;
+        disabled[static_cast<std::size_t>(b - kFirstMenuCode)] = false;
     }
     return disabled;
 }
@@ -265,12 +233,12 @@ MenuResult chkMenu_Click(PagerImage& image, const std::array<bool, 7>& disabled)
     int p = 6;
     for (int j = 6; j >= 0; --j) {
         if (!disabled[static_cast<std::size_t>(j)]) {
-            image[addr::kMenuSlots + p] = static_cast<std::uint8_t>(j + 7);
+            fields::menuSlots.at(p).set(image, j + kFirstMenuCode);
             --p;
         }
     }
-    image.setField(addr::kOptions3D, 5, p >= 0 ? 1 : 0, 1);
-    for (int s = 0; s <= p; ++s) image[addr::kMenuSlots + s] = 0x20;
+    fields::menuItemDisabled.set(image, p >= 0);
+    for (int s = 0; s <= p; ++s) fields::menuSlots.at(s).set(image, kEmptyMenuSlot);
     MenuResult r;
     r.toneVisible = disabled[6];
     if (!r.toneVisible) cboTone_Click(image, 0);
@@ -289,7 +257,7 @@ const std::array<std::string, 5>& toneItems() {
 }
 
 const std::array<int, 5>& toneItemData() {
-    static const std::array<int, 5> data = {1, 2, 3, 4, 32};
+    static const std::array<int, 5> data = fields::alertTone.codes;
     return data;
 }
 
@@ -300,25 +268,21 @@ const std::array<std::string, 2>& zoomItems() {
 
 Outcome cboTone_Click(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex >= 5) return noItem("tone");
-    image[addr::kAlertTone] = static_cast<std::uint8_t>(toneItemData()[static_cast<std::size_t>(listIndex)]);
+    fields::alertTone.setItem(image, listIndex);
     return Outcome::done();
 }
 
 Outcome cboZoom_Click(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex >= 2) return noItem("zoom");
-    image.setField(addr::kOptions3C, 4, listIndex, 1);
+    fields::zoom.setItem(image, listIndex);
     return Outcome::done();
 }
 
 std::optional<int> read_Tone(const PagerImage& image) {
-    const int v = image[addr::kAlertTone];
-    const auto& data = toneItemData();
-    for (std::size_t i = 0; i < data.size(); ++i)
-        if (data[i] == v) return static_cast<int>(i);
-    return std::nullopt;
+    return fields::alertTone.item(image);
 }
 
-int read_Zoom(const PagerImage& image) { return image.getField(addr::kOptions3C, 4, 1); }
+int read_Zoom(const PagerImage& image) { return fields::zoom.bits.get(image); }
 
 // ---- Sequential lockout and out-of-service control ----
 
@@ -334,49 +298,36 @@ const std::array<std::string, 5>& orcItems() {
 }
 
 int read_SLC(const PagerImage& image) {
-    if (image.getField(addr::kOptions3C, 2, 1)) return 5;
-    if (image.getField(addr::kOptions3C, 3, 1)) return image.getField(addr::kOptions3C, 0, 2) + 1;
+    if (fields::lockout240Seconds.get(image)) return 5;
+    if (fields::lockoutEnabled.get(image)) return fields::lockoutTime.get(image) + 1;
     return 0;
 }
 
 int read_ORC(const PagerImage& image) {
-    if (image.getField(addr::kOptions3D, 3, 1)) return image.getField(addr::kOptions3D, 1, 2) + 1;
+    if (fields::outOfServiceEnabled.get(image)) return fields::outOfServiceTime.get(image) + 1;
     return 0;
 }
 
 Outcome cboSLC_Click(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex >= 6) return noItem("sequential lockout");
-    if (listIndex == 5) {
-        image.setField(addr::kOptions3C, 2, 1, 1);
-        image.setField(addr::kOptions3C, 3, 1, 1);
-    } else if (listIndex >= 1) {
-        image.setField(addr::kOptions3C, 2, 0, 1);
-        image.setField(addr::kOptions3C, 3, 1, 1);
-        image.setField(addr::kOptions3C, 0, listIndex - 1, 2);
-    } else {
-        image.setField(addr::kOptions3C, 2, 0, 1);
-        image.setField(addr::kOptions3C, 3, 0, 1);
-    }
+    // "240 seconds" has a bit of its own; the others are a time index.
+    fields::lockout240Seconds.set(image, listIndex == 5);
+    fields::lockoutEnabled.set(image, listIndex != 0);
+    if (listIndex >= 1 && listIndex <= 4) fields::lockoutTime.set(image, listIndex - 1);
     return Outcome::done();
 }
 
 Outcome cboORC_Click(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex >= 5) return noItem("out-of-service control");
-    if (listIndex == 0) {
-        image.setField(addr::kOptions3D, 3, 0, 1);
-    } else {
-        image.setField(addr::kOptions3D, 3, 1, 1);
-        image.setField(addr::kOptions3D, 1, listIndex - 1, 2);
-    }
+    fields::outOfServiceEnabled.set(image, listIndex != 0);
+    if (listIndex != 0) fields::outOfServiceTime.set(image, listIndex - 1);
     return Outcome::done();
 }
 
 // ---- Pager password ----
 
 std::string read_pass(const PagerImage& image) {
-    std::string s;
-    for (int a = addr::kPassword + 3; a >= addr::kPassword; --a) s += std::to_string(image[a]);
-    return s;
+    return fields::password.text(image);
 }
 
 Outcome txtPass_KeyUp(PagerImage& image, std::string_view text) {
@@ -393,13 +344,10 @@ Outcome txtPass_KeyUp(PagerImage& image, std::string_view text) {
     // dropped silently by the hexadecimal reading and store a different password.
     if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return Outcome::refused(kNotNumber);
-    // Read as hexadecimal: each typed digit is one four-bit group, right-aligned.
-    unsigned h = 0;
-    for (char c : t) h = h * 16 + static_cast<unsigned>(c - '0');
-    image[addr::kPassword + 3] = static_cast<std::uint8_t>((h >> 12) & 0xF);
-    image[addr::kPassword + 2] = static_cast<std::uint8_t>((h >> 8) & 0xF);
-    image[addr::kPassword + 1] = static_cast<std::uint8_t>((h >> 4) & 0xF);
-    image[addr::kPassword + 0] = static_cast<std::uint8_t>(h & 0xF);
+    // One digit per byte, right-aligned.
+    unsigned v = 0;
+    for (char c : t) v = v * 10 + static_cast<unsigned>(c - '0');
+    fields::password.set(image, v);
     return Outcome::done();
 }
 
@@ -410,7 +358,7 @@ int contrastGreyRefresh(int value) { return std::clamp(5 * value, 0, 255); }
 std::string lblValueText(int value) { return std::to_string(value); }
 
 int Slider1_Changed(PagerImage& image, int value) {
-    image[addr::kContrast] = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    fields::contrast.set(image, std::clamp(value, 0, 255));
     return contrastGreyChanged(value);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/image/address_map.h"
+#include "core/model/fields.h"
 #include "core/image/default_images.h"
 #include "core/image/field_tag.h"
 #include "core/editor/codepage.h"
@@ -98,9 +99,9 @@ Outcome txtPrompt_LostFocus(PagerImage& image, int index, std::string_view text)
     image[a] = static_cast<std::uint8_t>(c | (image[a] & 0xF0));
     if (t.empty()) {
         t = " ";
-        if (index == kPowerUpBox) image.setField(addr::kOptions3B, 0, 0, 2);
+        if (index == kPowerUpBox) fields::powerUpPromptMode.set(image, 0);
     } else if (index == kPowerUpBox) {
-        image.setField(addr::kOptions3B, 0, 2, 2);
+        fields::powerUpPromptMode.set(image, fields::kPowerUpGreetingShown);
     }
     image[a + 1] = static_cast<std::uint8_t>(t.size());
     image.setText(a + 2, t);
@@ -189,10 +190,10 @@ const std::array<std::string, 3>& sourceItems() {
 Outcome cboSource_Click(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex > 2) return Outcome::refused("There is no such source prompt item.");
     if (listIndex == 0) {
-        image.setField(addr::kOptions3B, 6, 0, 1);
+        fields::sourcePromptsInUse.set(image, false);
     } else {
-        image.setField(addr::kOptions3B, 6, 1, 1);
-        image.setField(addr::kOptions3B, 5, listIndex - 1, 1);
+        fields::sourcePromptsInUse.set(image, true);
+        fields::sourcePromptsBackward.set(image, listIndex == 2);
     }
     return Outcome::done();
 }
@@ -200,18 +201,18 @@ Outcome cboSource_Click(PagerImage& image, int listIndex) {
 Outcome chkSource_Click(PagerImage& image, int index, bool checked) {
     if (index < kFirstSourceBox || index > kLastSourceBox)
         return Outcome::refused("There is no source prompt switch " + std::to_string(index) + ".");
-    image.setField(addr::kSourceUsed + index - kFirstSourceBox, 0, checked ? 1 : 0, 8);
+    fields::sourceUsed.at(index - kFirstSourceBox).set(image, checked ? 1 : 0);
     return Outcome::done();
 }
 
 SourcePromptView read_SourcePrompt(const PagerImage& image) {
     SourcePromptView v;
-    const bool inUse = image.getField(addr::kOptions3B, 6, 1) == 1;
-    for (int k = 0; k < 32; ++k) v.checked[static_cast<std::size_t>(k)] = image[addr::kSourceUsed + k] == 1;
+    const bool inUse = fields::sourcePromptsInUse.get(image);
+    for (int k = 0; k < 32; ++k) v.checked[static_cast<std::size_t>(k)] = fields::sourceUsed.at(k).get(image) == 1;
     if (inUse) {
         v.switchesEnabled = true;
         v.boxEnabled = v.checked;
-        v.sourceIndex = image.getField(addr::kOptions3B, 5, 1) + 1;
+        v.sourceIndex = fields::sourcePromptsBackward.get(image) ? 2 : 1;
     }
     return v;
 }

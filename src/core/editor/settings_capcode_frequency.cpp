@@ -7,6 +7,7 @@
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/settings.h"
+#include "core/model/fields.h"
 
 namespace ql480 {
 
@@ -39,47 +40,8 @@ Setting pllLabel(std::string name, std::string label, std::string PllDisplay::*f
     return s;
 }
 
-// The setting name of a bound control (check boxes and selectors of the binding table).
-std::string boundName(const BoundControl& c) {
-    if (c.control == "chkCtl" && c.index >= 30 && c.index < 38) return "capcode" + std::to_string(c.index - 29) + ".on";
-    if (c.control == "cboCtl") {
-        switch (c.index) {
-            case 0: return "bandwidth";
-            case 2: return "read_timeout";
-            case 3: return "paging_display";
-            case 4: return "reminder_duration";
-            case 5: return "polarity";
-            case 6: return "date_display";
-            case kBaudControlIndex: return "baud";
-        }
-    }
-    if (c.control == "chkCtl") {
-        switch (c.index) {
-            case 0: return "disp_source_addr";
-            case 1: return "long_message_control";
-            case 2: return "counter_out";
-            case 3: return "rd_key_delete";
-            case 4: return "freq_modification";
-            case 5: return "password_required";
-            case 6: return "lowcell_alert";
-            case 7: return "password_modification";
-            case 8: return "beep_and_vibration";
-            case 9: return "remove_first_two_char";
-            case 10: return "one_message_only";
-            case 16: return "manual_write";
-            case 17: return "push_key_lamp_on";
-            case 18: return "discard_error_msg";
-            case 19: return "air_program";
-            case 20: return "direct_show_lamp_on";
-            case 21: return c.tag.address == 0x31 ? "rd_key_switch_alert" : "rd_key_pager_off";
-            case 54: return "duplicate_msg_detect";
-        }
-    }
-    return {};
-}
-
 Setting boundCheckBox(const BoundControl& c) {
-    Setting s = make(boundName(c), c.page, trimmed(c.caption) == "ON" ? "Capcode " + std::to_string(c.index - 29) + " ON"
+    Setting s = make(c.settingName, c.page, trimmed(c.caption) == "ON" ? "Capcode " + std::to_string(c.index - 29) + " ON"
                                                                       : trimmed(c.caption));
     const FieldTag tag = c.tag;
     const int index = c.index;
@@ -94,7 +56,7 @@ Setting boundCheckBox(const BoundControl& c) {
 }
 
 Setting boundSelector(const BoundControl& c) {
-    Setting s = make(boundName(c), c.page, c.label, c.items);
+    Setting s = make(c.settingName, c.page, c.label, c.items);
     const FieldTag tag = c.tag;
     const int index = c.index;
     const auto items = c.items;
@@ -123,12 +85,12 @@ std::vector<Setting> capcodeFrequencySettings() {
 
     Setting band = make("band", kPageFreqCodes, "Band", bandItems());
     band.get = [](const ProgramState& st) -> std::string {
-        return st.band >= 0 && st.band < kBandCount ? bandItems()[static_cast<std::size_t>(st.band)] : std::string();
+        return st.band >= 0 && st.band < static_cast<int>(bandItems().size()) ? bandItems()[static_cast<std::size_t>(st.band)] : std::string();
     };
     band.set = [](ProgramState& st, std::string_view value) -> Outcome {
         auto i = findItem(bandItems(), value);
         const std::string v = trimmed(value);
-        if (!i && v.size() == 1 && v[0] >= '0' && v[0] < '0' + kBandCount) i = v[0] - '0';
+        if (!i && v.size() == 1 && v[0] >= '0' && v[0] < '0' + static_cast<int>(bandItems().size())) i = v[0] - '0';
         if (!i) return notAnItem("Band", bandItems(), value);
         st.band = *i;
         return cboDft_Click(st);
@@ -158,7 +120,7 @@ std::vector<Setting> capcodeFrequencySettings() {
     out.push_back(step);
 
     Setting freq = make("freq", kPageFreqCodes, "Frequency (100 Hz units)");
-    freq.get = [](const ProgramState& st) { return std::to_string(st.image.getBE(0x68, 4)); };
+    freq.get = [](const ProgramState& st) { return std::to_string(fields::frequency.get(st.image)); };
     freq.set = [](ProgramState& st, std::string_view value) -> Outcome {
         st.freqEntry = std::string(value);
         return applyFrequencyEntry(st);
@@ -174,7 +136,7 @@ std::vector<Setting> capcodeFrequencySettings() {
         // As a write does after reading the pager's firmware: the flag, then the stored
         // frequency computed again for that firmware generation.
         st.legacyFirmware = *v == 1;
-        st.freqEntry = std::to_string(st.image.getBE(0x68, 4));
+        st.freqEntry = std::to_string(fields::frequency.get(st.image));
         return applyFrequencyEntry(st);
     };
     legacy.applyValue = [](ProgramState& st, std::string_view value) -> Outcome {

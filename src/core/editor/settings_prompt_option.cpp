@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/image/address_map.h"
 #include "core/editor/binding.h"
 #include "core/editor/codepage.h"
 #include "core/editor/language_logo.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
 #include "core/editor/settings.h"
+#include "core/model/fields.h"
 
 namespace ql480 {
 
@@ -85,8 +85,8 @@ Setting shownOnly(std::string name, std::string page, std::string label,
 // Brings the selectors the rules read in line with the image, as the window's refresh does
 // after a file is opened (without writing anything).
 void syncSelectors(ProgramState& st) {
-    if (auto i = logoIndexForCode(st.image.getField(addr::kLogoFont, 0, 4))) st.logoIndex = *i;
-    if (auto i = languageIndexForCode(st.image.getField(addr::kPromptLanguage, 0, 4))) st.languageIndex = *i;
+    if (auto i = logoIndexForCode(fields::logo.bits.get(st.image))) st.logoIndex = *i;
+    if (auto i = languageIndexForCode(fields::promptLanguage.bits.get(st.image))) st.languageIndex = *i;
     st.powerUpMaxLength = st.logoIndex == 0 ? 16 : kPromptBoxWidth;
 }
 
@@ -97,7 +97,7 @@ std::array<bool, 7> menuChecks(const PagerImage& image) {
     std::array<bool, 7> d;
     d.fill(true);
     for (int s = 0; s < 7; ++s) {
-        const int b = image[addr::kMenuSlots + s];
+        const int b = fields::menuSlots.at(s).get(image);
         if (b >= 7 && b <= 13) d[static_cast<std::size_t>(b - 7)] = false;
     }
     return d;
@@ -213,14 +213,14 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                        return loadFunctionBits(st.image, i).disp[static_cast<std::size_t>(f)];
                                    },
                                    [i, f](ProgramState& st, int k) { return setFunctionBitDisplay(st.image, i, f, k); },
-                                   addr::kDisplayType + 4 * i + f));
+                                   fields::displayType(i, f).address));
             out.push_back(selector(cap + ".type." + bit, kPageFreqCodes, hash + " Message Type " + bit,
                                    toVector(typeItems()),
                                    [i, f](const ProgramState& st) -> std::optional<int> {
                                        return loadFunctionBits(st.image, i).type[static_cast<std::size_t>(f)];
                                    },
                                    [i, f](ProgramState& st, int k) { return setFunctionBitAlertType(st.image, i, f, k); },
-                                   addr::kMessageType + 4 * i + f));
+                                   fields::messageType(i, f).address));
             out.push_back(checkBox(cap + ".pri." + bit, kPageFreqCodes,
                                    hash + " Priority Alert Control " + priorityItems()[static_cast<std::size_t>(f)],
                                    [i, f](const ProgramState& st) {
@@ -235,7 +235,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
                            toVector(personalAlertItems()),
                            [](const ProgramState& st) { return loadAlertDialog(st.image).personal; },
                            [](ProgramState& st, int k) { return setPersonalAlertLength(st.image, k); },
-                           addr::kPersonalAlertLength));
+                           fields::personalAlertLength.bits.address));
     for (int m = 0; m < 15; ++m) {
         char label[32];
         std::snprintf(label, sizeof label, "Mail Drop %X", m + 1);
@@ -243,7 +243,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                std::string("Mail Drop Alert Length ") + label, toVector(mailAlertItems()),
                                [m](const ProgramState& st) { return loadAlertDialog(st.image).mail[static_cast<std::size_t>(m)]; },
                                [m](ProgramState& st, int k) { return setMailDropAlert(st.image, m, k); },
-                               addr::kMailDropAlertLength + m));
+                               fields::mailDropAlertLength(m).bits.address));
     }
     for (int k = 0; k < 16; ++k) {
         const std::string col = k == 0 ? "pg" : kMailNames[k - 1];
@@ -251,8 +251,9 @@ std::vector<Setting> promptLanguageOptionSettings() {
         out.push_back(shownOnly("status.length." + col, kPageAlertStatus, "Alert Length " + head,
                                 [k](const ProgramState& st) -> std::string {
                                     if (auto t = read_Alert(st.image).length[static_cast<std::size_t>(k)]) return *t;
-                                    const int a = k == 0 ? addr::kPersonalAlertLength : addr::kMailDropAlertLength + k - 1;
-                                    return valueNote(st.image[a]);
+                                    const auto length = k == 0 ? fields::personalAlertLength.bits
+                                                               : fields::mailDropAlertLength(k - 1).bits;
+                                    return valueNote(length.get(st.image));
                                 },
                                 "set alert." + col));
         out.push_back(shownOnly("status.memory." + col, kPageAlertStatus, "Memory(KB) " + head,
@@ -270,7 +271,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
         out.push_back(selector(batteryNames[k], kPageAlertStatus, batteryLabels[k], toVector(batteryItems()),
                                [k](const ProgramState& st) { return read_BatLev(st.image, k); },
                                [k](ProgramState& st, int i) { return cboBatLev_Click(st.image, k, i); },
-                               addr::kBatteryLow + k));
+                               fields::batteryLevel(k).bits.address));
     }
 
     const char* const menuNames[7] = {"menu.zoom",      "menu.scroll",   "menu.time", "menu.alarm",
@@ -294,7 +295,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                        "(menu.alert=on).");
                                return cboTone_Click(st.image, i);
                            },
-                           addr::kAlertTone));
+                           fields::alertTone.bits.address));
     out.back().applyValue =
         selector("", "", "Alert tone", toVector(toneItems()), {}, [](ProgramState& st, int i) {
             return cboTone_Click(st.image, i);
@@ -330,7 +331,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
     contrast.name = "contrast";
     contrast.page = kPageAlertStatus;
     contrast.label = "Screen Contrast";
-    contrast.get = [](const ProgramState& st) { return lblValueText(st.image[addr::kContrast]); };
+    contrast.get = [](const ProgramState& st) { return lblValueText(fields::contrast.get(st.image)); };
     contrast.set = [](ProgramState& st, std::string_view v) -> Outcome {
         if (v.size() != 1 || v[0] < '0' + kContrastMin || v[0] > '0' + kContrastMax)
             return Outcome::refused("\"" + std::string(v) + "\" is not a screen contrast; use a whole number from " +
@@ -343,7 +344,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
     // ---- Prompts Edit: language, logo, prompt boxes ----
     out.push_back(selector("language", kPagePrompts, "Language", toVector(languageItems()),
                            [](const ProgramState& st) -> std::optional<int> {
-                               return languageIndexForCode(st.image.getField(addr::kPromptLanguage, 0, 4))
+                               return languageIndexForCode(fields::promptLanguage.bits.get(st.image))
                                    .value_or(st.languageIndex);
                            },
                            [](ProgramState& st, int i) {
@@ -353,7 +354,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
                            }));
     out.push_back(selector("logo", kPagePrompts, "Logo", toVector(logoItems()),
                            [](const ProgramState& st) -> std::optional<int> {
-                               return logoIndexForCode(st.image.getField(addr::kLogoFont, 0, 4)).value_or(st.logoIndex);
+                               return logoIndexForCode(fields::logo.bits.get(st.image)).value_or(st.logoIndex);
                            },
                            [](ProgramState& st, int i) { return cboLogo_Click(st, i); }));
     addPromptSettings(out);

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/image/address_map.h"
 #include "core/image/band_recognition.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 
@@ -54,7 +54,8 @@ Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t>
     const bool bad = b[kTableFileSize - 1] != (sum & 0xFF) || b[kTableFileSize - 2] != (sum >> 8);
     if (bad && !ignoreFileCheck) return Outcome::refused(std::string(kMsgFileChecksum), Icon::None);
 
-    if (b.text(addr::kIdentity, addr::kModelLength) != kTableModel)
+    const model::Identity& id = model::ql480Model().identity;
+    if (b.text(id.address, static_cast<int>(id.model.size())) != id.model)
         return Outcome::refused(badFormatMessage(path), Icon::None);
 
     buffer = std::move(b);

@@ -12,8 +12,7 @@
 
 namespace ql480 {
 
-constexpr int kTableFileSize = 2048;
-constexpr std::string_view kTableModel = "QL480";
+constexpr int kTableFileSize = PagerImage::kNormalSize;
 
 // The program's messages, exactly as the operator sees them.
 inline constexpr std::string_view kMsgFileNotExist = "This file is not exist!";

@@ -1,29 +1,25 @@
 #include "core/image/band_recognition.h"
 
-#include "core/image/address_map.h"
+#include "core/model/fields.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 
 void selectBandFromImage(ProgramState& s) {
     s.suppressEvents = true;
-    const unsigned increment = s.image.getBE(addr::kSynthIncrement, 2);
-    if (increment >= 1 && increment <= 127) {
-        switch (s.image[addr::kBaseFrequency + 1] >> 4) {
-            case 8: s.band = 0; break;         // 929-932MHz
-            case 3: case 4: s.band = 1; break; // 400-499MHz
-            case 1:
-                s.band = 2;                    // 130-180MHz
-                switch (s.image[addr::kChannelSpacingKHz]) {
-                    case 5: s.channelStep = 0; break;  // 5KHz
-                    case 6: s.channelStep = 1; break;  // 6.25KHz
-                    default: s.channelStep = 2; break; // Auto
-                }
-                s.channelStepVisible = true;
-                break;
-            default: break;                    // unknown band: selectors unchanged
+    const model::PagerModel& m = model::ql480Model();
+    if (const auto band = m.bandOf(s.image)) {  // an unknown band leaves the selectors unchanged
+        s.band = *band;
+        const model::Band& b = m.bands[static_cast<std::size_t>(*band)];
+        if (b.synth == model::Synth::Standard && b.hasStepSelector) {
+            // The stored whole-kHz spacing picks the step: 5 and 6 kHz, anything else "Auto".
+            switch (fields::channelSpacingKHz.get(s.image)) {
+                case 5: s.channelStep = model::kStep5KHz; break;
+                case 6: s.channelStep = model::kStep6_25KHz; break;
+                default: s.channelStep = model::kStepAuto; break;
+            }
+            s.channelStepVisible = true;
         }
-    } else {
-        s.band = 3;                            // 130-180MHz-GP(RoHS)
     }
     s.suppressEvents = false;
 }

@@ -1,6 +1,6 @@
 #include "core/image/pager_image.h"
 
-#include "core/image/address_map.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 
@@ -51,22 +51,11 @@ void PagerImage::setText(int address, const std::string& text) {
         (*this)[address + static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
 }
 
-namespace {
-std::uint16_t sumBytes(const PagerImage& image, bool skipMarker, bool blankFirmware) {
-    std::uint16_t s = 0;
-    for (int a = 0; a <= image.last() - 2; ++a) {
-        if (skipMarker && a == addr::kProgrammedMarker) continue;
-        std::uint8_t b = image[a];
-        if (blankFirmware && (a == addr::kFirmwareVersion || a == addr::kFirmwareVersion + 1)) b = 255;
-        s = static_cast<std::uint16_t>(s + b);
-    }
-    return s;
+std::uint16_t fileChecksum(const PagerImage& image) { return model::ql480Model().fileChecksum(image); }
+std::uint16_t pagerChecksum(const PagerImage& image) { return model::ql480Model().pagerChecksum(image); }
+std::uint16_t pagerChecksumFirmwareBlank(const PagerImage& image) {
+    return model::ql480Model().pagerChecksumFirmwareBlank(image);
 }
-}  // namespace
-
-std::uint16_t fileChecksum(const PagerImage& image) { return sumBytes(image, false, false); }
-std::uint16_t pagerChecksum(const PagerImage& image) { return sumBytes(image, true, false); }
-std::uint16_t pagerChecksumFirmwareBlank(const PagerImage& image) { return sumBytes(image, true, true); }
 
 void storeChecksum(PagerImage& image, std::uint16_t sum) {
     image[image.last() - 1] = static_cast<std::uint8_t>(sum >> 8);

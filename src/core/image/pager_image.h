@@ -54,6 +54,7 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// The QL480's checksums (see model::PagerModel).
 // 16-bit sum of bytes 0..last-2 (the table-file checksum).
 std::uint16_t fileChecksum(const PagerImage& image);
 // The same without address 992 (the "programmed" marker): the checksum written to a pager.

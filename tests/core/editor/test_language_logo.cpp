@@ -45,14 +45,14 @@ TEST(Language, EachItemWritesItsCodeAndItsSets) {
         ProgramState s = defaultState();
         s.image[addr::kTextLanguage] = 0xA0;
         s.image[addr::kPromptLanguage] = 0x50;
-        s.image[addr::kOptions3B] = 0xFC;
+        s.image[addr::kPromptModes] = 0xFC;
         dirtyPrompts(s.image);
         const PagerImage before = s.image;
         ASSERT_TRUE(cboLng_Click(s, c.item));
         EXPECT_EQ(s.languageIndex, c.item);
         EXPECT_EQ(s.image[addr::kTextLanguage], 0xA0 | c.code) << c.item;
         EXPECT_EQ(s.image[addr::kPromptLanguage], 0x50 | c.code) << c.item;
-        EXPECT_EQ(s.image[addr::kOptions3B], 0xFE) << c.item;
+        EXPECT_EQ(s.image[addr::kPromptModes], 0xFE) << c.item;
         EXPECT_EQ(slice(s.image, 0x100, 620), systemPromptSet(c.menu)) << c.item;
         EXPECT_EQ(slice(s.image, 0x3B8, 40), historyPair(c.history)) << c.item;
         EXPECT_EQ(slice(s.image, 0xA0, 20), flashOnlyRecord(c.flash)) << c.item;

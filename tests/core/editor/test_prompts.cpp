@@ -99,18 +99,18 @@ TEST(PromptStore, TableOfTexts) {
 
 TEST(PromptStore, PowerUpModeFollowsTheGreeting) {
     PagerImage image = buildDefaultImage();
-    image[addr::kOptions3B] = 0xFE;
+    image[addr::kPromptModes] = 0xFE;
     ASSERT_TRUE(txtPrompt_LostFocus(image, 0, ""));
-    EXPECT_EQ(image[addr::kOptions3B], 0xFC);
+    EXPECT_EQ(image[addr::kPromptModes], 0xFC);
     EXPECT_EQ(image[0x101], 1);
     EXPECT_EQ(image[0x102], ' ');
     ASSERT_TRUE(txtPrompt_LostFocus(image, 0, "  HELLO"));
-    EXPECT_EQ(image[addr::kOptions3B], 0xFE);
+    EXPECT_EQ(image[addr::kPromptModes], 0xFE);
     // Other boxes leave the mode alone.
-    image[addr::kOptions3B] = 0xFC;
+    image[addr::kPromptModes] = 0xFC;
     ASSERT_TRUE(txtPrompt_LostFocus(image, 1, "X"));
     ASSERT_TRUE(txtPrompt_LostFocus(image, 2, ""));
-    EXPECT_EQ(image[addr::kOptions3B], 0xFC);
+    EXPECT_EQ(image[addr::kPromptModes], 0xFC);
 }
 
 TEST(PromptStore, RefusalsLeaveTheImageAlone) {
@@ -242,9 +242,9 @@ TEST(SourcePrompts, SelectorBits) {
     };
     for (const auto& c : cases) {
         PagerImage image;
-        image[addr::kOptions3B] = c.before;
+        image[addr::kPromptModes] = c.before;
         ASSERT_TRUE(cboSource_Click(image, c.item));
-        EXPECT_EQ(image[addr::kOptions3B], c.after) << int(c.before) << " item " << c.item;
+        EXPECT_EQ(image[addr::kPromptModes], c.after) << int(c.before) << " item " << c.item;
     }
 }
 

@@ -537,7 +537,7 @@ TEST(CliLink, InconsistentPagerIsReportedAndNotSaved) {
     TempDir dir;
     const std::string file = newTable(dir, "bad-baud.tbl");
     Bytes image = test::readFileBytes(file);
-    image[addr::kBaud61] |= 0x18;  // a baud rate the list does not have
+    image[addr::kBaudCodes] |= 0x18;  // a baud rate the list does not have
     test::writeFileBytes(file, image);
     Sim sim(dir, {"--no-pace", "--image", file, "--firmware", "55"});
     const std::string out = (dir / "out.tbl").string();

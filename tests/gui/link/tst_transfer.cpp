@@ -658,7 +658,7 @@ private slots:
         QFETCH(int, change);
         PagerImage pager = startupState(SiteSettings{}).image;
         switch (change) {
-            case 1: pager.setField(addr::kBaud61, 3, 3, 2); break;
+            case 1: pager.setField(addr::kBaudCodes, 3, 3, 2); break;
             case 2: pager[addr::kMenuSlots + 3] = 0x0E; break;
             case 3: pager.setBE(addr::kBaseFrequency, 4, 0xFFFFFFFF); break;
             case 4: pager[addr::kSourcePrompts + 31 * addr::kPromptRecordSize + 1] = 100; break;

@@ -1,0 +1,104 @@
+#pragma once
+// What a pager model is to the program: its image sizes, where its identity sits and which
+// identities it accepts, the text areas, the checksum and marker rules and its band table.
+// A second model is one more descriptor; the rules take the facts from here.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/image/pager_image.h"
+
+namespace ql480::model {
+
+// Addresses first..last, both included.
+struct Area {
+    int first = 0;
+    int last = 0;
+    bool operator==(const Area&) const = default;
+};
+
+// How the synthesizer values of a grid are computed.
+enum class Synth { Standard, RoHS, Direct };
+
+// One grid of a band: entry x 100 - offset must be a multiple of step (both in Hz).
+struct GridRow {
+    std::int64_t offsetHz = 0;
+    std::int32_t stepHz = 0;
+    Synth synth = Synth::Standard;
+    std::int32_t base = 0;  // 100 Hz units (unused for Direct)
+    double spacing = 0;     // kHz
+    int incd = 0;
+};
+
+// The channel-step selector's items (bands with a step selector).
+inline constexpr int kStep5KHz = 0, kStep6_25KHz = 1, kStepAuto = 2;
+inline constexpr int kStepCount = 3;
+using Grids = std::array<std::vector<GridRow>, kStepCount>;  // by step item; item 0 without a selector
+
+struct Band {
+    std::string text;                 // the selector item, which also gives the limits ("929-932MHz")
+    Synth synth = Synth::Standard;    // the synthesizer layout the band's pagers use
+    std::vector<int> baseNibbles;     // high nibble of the base frequency's second byte that tells a
+                                      // stored standard-layout image belongs to the band
+    int referenceMultiplier = 2;      // of the standard synthesizer's R counter
+    bool hasStepSelector = false;
+    int defaultBaudItem = 1;          // baud selector item the band starts with
+    std::array<std::string, kStepCount> defaultEntry;  // frequency entry for each step item
+    Grids grids;                      // firmware 5.0 and later
+    Grids legacyGrids;                // firmware below 5.0
+};
+
+struct Identity {
+    int address = 0;        // where the identity text starts
+    int length = 0;         // its characters: model, board, software version
+    std::string model;      // the model text the identity starts with
+    int currentFormatFrom = 0;  // software version x 100 from which the image has its full size
+};
+
+struct PagerModel {
+    std::string name;
+    int size = 0;           // bytes of a current-format image
+    int oldSize = 0;        // bytes of an old-format image
+    Identity identity;
+    std::vector<Area> textAreas;  // converted to the pager's national characters on transfer
+    int programmedMarker = 0;     // set to 1 before every write; outside the pager checksum
+    int firmwareVersion = 0;      // version x 10, taken from the pager before a write
+    int firmwareBlankBytes = 2;   // bytes from firmwareVersion the read check also counts as 255
+    std::int64_t ifOffsetHz = 0;  // subtracted from every base frequency
+    std::vector<std::string> stepItems;
+    std::vector<Band> bands;
+
+    int bandCount() const { return static_cast<int>(bands.size()); }
+
+    // The identity text of a pager memory (or of its first bytes): its printable characters
+    // from the identity address, up to the first that is not.
+    std::string identityText(const std::vector<std::uint8_t>& memory) const;
+    // The identity is one of this model's.
+    bool isThisModel(std::string_view identity) const;
+    // The software version of the identity (characters 11, 13 and 14) reaches the full-size image.
+    bool isCurrentFormat(std::string_view identity) const;
+    // The size of the image a pager with this identity holds.
+    int imageSize(std::string_view identity) const { return isCurrentFormat(identity) ? size : oldSize; }
+
+    // 16-bit sum of the bytes before the stored checksum (the file checksum).
+    std::uint16_t fileChecksum(const PagerImage& image) const;
+    // The same without the "programmed" marker: the checksum written to a pager.
+    std::uint16_t pagerChecksum(const PagerImage& image) const;
+    // The pager checksum with the firmware bytes counted as 255 each (accepted on read).
+    std::uint16_t pagerChecksumFirmwareBlank(const PagerImage& image) const;
+
+    // The band a stored image belongs to, from its synthesizer increment and base frequency;
+    // nullopt when no band of the table claims it.
+    std::optional<int> bandOf(const PagerImage& image) const;
+    // The grids tried, in order, for a band, step item and firmware generation; empty for a band
+    // outside the table or a missing step item where the band has a selector.
+    std::vector<GridRow> gridRows(int band, int stepItem, bool legacyFirmware) const;
+};
+
+// The QL480.
+const PagerModel& ql480Model();
+
+}  // namespace ql480::model
