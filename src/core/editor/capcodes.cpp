@@ -2,20 +2,18 @@
 
 #include <stdexcept>
 
-#include "core/image/address_map.h"
+#include "core/model/fields.h"
 #include "core/editor/numeric.h"
 
 namespace ql480 {
 
 int capcodeAddress(int index) {
     if (index < 0 || index >= kCapcodeCount) throw std::out_of_range("capcode index " + std::to_string(index));
-    return addr::kCapcodes + 4 * index;
+    return fields::capcode(index).address;
 }
 
 std::int32_t capcodeValue(const PagerImage& image, int index) {
-    const int a = capcodeAddress(index);
-    const std::int32_t b1 = image[a + 1], b2 = image[a + 2], b3 = image[a + 3];
-    return ((b1 & 3) * 65536 + b2 * 256 + b3) * 8 + ((b1 >> 2) & 7);
+    return model::PackedCapcode{capcodeAddress(index)}.get(image);
 }
 
 Outcome storeCapcode(PagerImage& image, int index, std::string_view text) {
@@ -26,11 +24,7 @@ Outcome storeCapcode(PagerImage& image, int index, std::string_view text) {
         return Outcome::refused("Please insert a number between 0000007 to 2097151");
     // In range, so the nearest whole number fits; it may round up to the limit, not past it.
     const std::int32_t c = *nearestInt32(*value);
-    const int a = capcodeAddress(index);
-    image[a + 1] = static_cast<std::uint8_t>((c >> 19) | (image[a + 1] & 0xE0) | ((c & 7) << 2));
-    const std::int32_t d = c >> 3;
-    image[a + 2] = static_cast<std::uint8_t>((d & 0xFF00) >> 8);
-    image[a + 3] = static_cast<std::uint8_t>(d & 0xFF);
+    model::PackedCapcode{capcodeAddress(index)}.set(image, c);
     return Outcome::done();
 }
 

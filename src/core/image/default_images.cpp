@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/image/address_map.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 
@@ -284,7 +285,7 @@ Bytes buildSecondBlock() {
     const Bytes& history = englishHistory();
     std::copy(history.begin(), history.end(), at(addr::kHistoryPrompt1));
     *at(addr::kProgrammedMarker) = 0x0C;
-    const std::string identity = "QL480V1.0V5.30";
+    const std::string& identity = model::ql480Model().identity.defaultText;
     std::copy(identity.begin(), identity.end(), at(addr::kIdentity));
     return b;
 }

@@ -118,6 +118,25 @@ struct UnpackedBcd {
     }
 };
 
+// A capcode (21 bits) in a four-byte record: its low three bits in bits 2..4 of byte 1, the
+// rest in bits 0..1 of byte 1 and in bytes 2..3. Byte 0 and bits 5..7 of byte 1 are left alone.
+struct PackedCapcode {
+    int address = 0;  // the record's first byte
+
+    std::int32_t get(const PagerImage& image) const {
+        const std::int32_t b1 = image[address + 1], b2 = image[address + 2], b3 = image[address + 3];
+        return ((b1 & 3) * 65536 + b2 * 256 + b3) * 8 + ((b1 >> 2) & 7);
+    }
+    // A value above 21 bits is refused with ImageError (nothing is written then).
+    void set(PagerImage& image, std::int32_t value) const {
+        if (value < 0 || value > 0x1FFFFF) throw ImageError("capcode " + std::to_string(value) + " does not fit");
+        image[address + 1] = static_cast<std::uint8_t>((value >> 19) | (image[address + 1] & 0xE0) | ((value & 7) << 2));
+        const std::int32_t rest = value >> 3;
+        image[address + 2] = static_cast<std::uint8_t>((rest >> 8) & 0xFF);
+        image[address + 3] = static_cast<std::uint8_t>(rest & 0xFF);
+    }
+};
+
 // Repeated fields: element i of a run of bits, or of a run of records `stride` bytes apart.
 struct BitRun {
     int address = 0;

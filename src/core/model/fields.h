@@ -67,6 +67,7 @@ inline constexpr IndexList bandwidth{{addr::kBandwidth, 6, 1}, 2};     // "WB", 
 inline constexpr InvertedBit removeFirstTwoChars{addr::kTextSwitches, 3};
 
 // ---- Capcodes and function bits (capcode i 0..7, function bit f 0..3) ----
+inline constexpr model::PackedCapcode capcode(int i) { return {addr::kCapcodes + 4 * i}; }
 inline constexpr Bit capcodeOn(int i) { return Bit{addr::kCapcodes + 4 * i, 0}; }
 inline constexpr Bits displayType(int i, int f) { return byteAt(addr::kDisplayType + 4 * i + f); }
 inline constexpr Bits messageType(int i, int f) { return byteAt(addr::kMessageType + 4 * i + f); }

@@ -34,7 +34,7 @@ PagerModel buildQl480() {
     m.name = "QL480";
     m.size = PagerImage::kNormalSize;
     m.oldSize = PagerImage::kOldSize;
-    m.identity = {addr::kIdentity, addr::kIdentityLength, "QL480", 500};
+    m.identity = {addr::kIdentity, addr::kIdentityLength, "QL480", 500, "QL480V1.0V5.30"};
     m.textAreas = {{addr::kSystemPrompts, addr::kSecondBlock - 1},
                    {addr::kHistoryPrompt1, addr::kProgrammedMarker - 1},
                    {addr::kSourcePrompts, addr::kSourceUsed - 1}};

@@ -56,6 +56,7 @@ struct Identity {
     int length = 0;         // its characters: model, board, software version
     std::string model;      // the model text the identity starts with
     int currentFormatFrom = 0;  // software version x 100 from which the image has its full size
+    std::string defaultText;    // the identity of the built-in configuration and of a fresh pager
 };
 
 struct PagerModel {

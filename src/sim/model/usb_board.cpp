@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/image/address_map.h"
+#include "core/model/pager_model.h"
 #include "core/editor/startup.h"
 #include "core/image/default_images.h"
 #include "core/link/transfer.h"
@@ -160,34 +160,35 @@ BoardAction UsbBoard::handle(std::span<const std::uint8_t> packet) {
 
 std::vector<std::uint8_t> makePagerMemory(std::vector<std::uint8_t> image, const std::string& identity,
                                           int firmware) {
+    const model::PagerModel& pager = model::ql480Model();
     bool fresh = image.empty();
     // A fresh pager holds the configuration the program starts with.
     PagerImage memory = fresh ? startupState(SiteSettings{}).image : PagerImage(std::move(image));
-    if (memory.size() < PagerImage::kNormalSize) {
+    if (memory.size() < pager.size) {
         std::vector<std::uint8_t> bytes = memory.bytes();
-        bytes.resize(PagerImage::kNormalSize, 0xFF);
+        bytes.resize(static_cast<std::size_t>(pager.size), 0xFF);
         memory = PagerImage(std::move(bytes));
     }
     bool changed = fresh;
     if (fresh) {
-        memory.setText(addr::kIdentity, "QL480V1.0V5.30");
-        memory[addr::kFirmwareVersion] = 55;
-        memory[addr::kProgrammedMarker] = 1;
+        memory.setText(pager.identity.address, pager.identity.defaultText);
+        memory[pager.firmwareVersion] = 55;
+        memory[pager.programmedMarker] = 1;
     }
     if (!identity.empty()) {
-        for (int i = 0; i < addr::kIdentityLength; ++i)
-            memory[addr::kIdentity + i] =
+        for (int i = 0; i < pager.identity.length; ++i)
+            memory[pager.identity.address + i] =
                 i < static_cast<int>(identity.size()) ? static_cast<std::uint8_t>(identity[static_cast<std::size_t>(i)]) : 0;
         changed = true;
     }
     if (firmware >= 0) {
-        memory[addr::kFirmwareVersion] = static_cast<std::uint8_t>(firmware);
+        memory[pager.firmwareVersion] = static_cast<std::uint8_t>(firmware);
         changed = true;
     }
-    const std::string id = pagerIdentity(memory.bytes());
-    if (!isCurrentFormat(id)) {
+    const std::string id = pager.identityText(memory.bytes());
+    if (!pager.isCurrentFormat(id)) {
         std::vector<std::uint8_t> bytes = memory.bytes();
-        bytes.resize(PagerImage::kOldSize);
+        bytes.resize(static_cast<std::size_t>(pager.oldSize));
         memory = PagerImage(std::move(bytes));
     }
     if (changed) storeChecksum(memory, pagerChecksum(memory));

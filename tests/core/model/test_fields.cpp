@@ -94,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         FieldRow{"message_type_of_last_function_bit", 0x38F, {0x00},
                  [](PagerImage& im) { messageType(7, 3).set(im, kGroupMessageType); }, {0xFF},
                  [](const PagerImage& im) { return long(messageType(7, 3).get(im)); }, 0xFF},
+        FieldRow{"packed_capcode_keeps_byte_zero_and_top_bits", 0x44, {0xA5, 0xFF, 0x00, 0x00},
+                 [](PagerImage& im) { capcode(1).set(im, 2097151); }, {0xA5, 0xFF, 0xFF, 0xFF},
+                 [](const PagerImage& im) { return long(capcode(1).get(im)); }, 2097151},
+        FieldRow{"packed_capcode_low_bits_in_byte_one", 0x40, {0x01, 0xE0, 0xFF, 0xFF},
+                 [](PagerImage& im) { capcode(0).set(im, 0x1234D); }, {0x01, 0xF4, 0x24, 0x69},
+                 [](const PagerImage& im) { return long(capcode(0).get(im)); }, 0x1234D},
         FieldRow{"capcode_on_bit_of_third_record", 0x48, {0xFE}, [](PagerImage& im) { capcodeOn(2).set(im, true); },
                  {0xFF}, [](const PagerImage& im) { return long(capcodeOn(2).get(im)); }, 1}),
     test::RowName{});
