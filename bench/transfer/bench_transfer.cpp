@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     platform::SystemClock clock;
     SilentOperator op;
     ProgramState state = startupState(SiteSettings{});
-    state.programmerPort = ports.numberFor(link);
+    state.link.programmerPort = ports.numberFor(link);
     UsbLink usb{port, clock, op, state, nullptr, nullptr};
     Transfer transfer{usb, defaultTransferHooks()};
 

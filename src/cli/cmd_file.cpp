@@ -158,8 +158,8 @@ int cmdShow(std::vector<std::string> args) {
     if (!loadTableFile(s, args[0], ignore)) return 1;
     const Facts f = factsOf(s);
     const std::vector<Setting> all = settingsCatalogue();
-    const int band = std::clamp(s.band, 0, 3);
-    const int step = std::clamp(s.channelStep, 0, 2);
+    const int band = std::clamp(s.editor.band, 0, 3);
+    const int step = std::clamp(s.editor.channelStep, 0, 2);
 
     if (json) {
         JsonFacts facts;
@@ -168,7 +168,7 @@ int cmdShow(std::vector<std::string> args) {
         facts.checksum = hex4(f.storedChecksum);
         facts.band = band;
         facts.bandText = kBandTexts[band];
-        facts.channelStep = s.channelStepVisible ? kStepTexts[step] : "";
+        facts.channelStep = s.editor.channelStepVisible ? kStepTexts[step] : "";
         facts.frequency = f.frequency;
         facts.baseFrequency = f.baseFrequency;
         facts.textLanguageCode = f.textLanguage;
@@ -186,7 +186,7 @@ int cmdShow(std::vector<std::string> args) {
               << "  checksum    " << hex4(f.storedChecksum)
               << (f.storedChecksum == f.computedChecksum ? "" : " (does not match the content)") << "\n"
               << "  band        " << kBandTexts[band];
-    if (band == 2 && s.channelStepVisible) std::cout << ", step " << kStepTexts[step];
+    if (band == 2 && s.editor.channelStepVisible) std::cout << ", step " << kStepTexts[step];
     std::cout << "\n"
               << "  frequency   " << mhz(f.frequency) << " (base " << mhz(f.baseFrequency) << ")\n"
               << "  languages   text code " << f.textLanguage << ", prompt code " << f.promptLanguage

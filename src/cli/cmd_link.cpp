@@ -204,7 +204,7 @@ std::unique_ptr<Session> start(const Options& o, int& status) {
     }
     try {
         auto s = std::make_unique<Session>(o);
-        s->state.programmerPort = *port;
+        s->state.link.programmerPort = *port;
         s->state.settings.readRequestPauseMs = o.readPauseMs;
         return s;
     } catch (const std::exception& e) {
@@ -248,7 +248,7 @@ int runWrite(const std::vector<std::string>& args) {
     SeriesJob job{o->file, o->log, o->port, o->count, o->auto1, o->auto2};
     SerialPort& port = s->tracing ? static_cast<SerialPort&>(*s->tracing) : s->qtPort;
     return writeSeries(job, s->state, s->op, [&](Operator& op) -> std::unique_ptr<ProgrammerBoard> {
-        return std::make_unique<SerialBoard>(port, s->state.programmerPort, o->port, s->clock, op, o->readPauseMs);
+        return std::make_unique<SerialBoard>(port, s->state.link.programmerPort, o->port, s->clock, op, o->readPauseMs);
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Everything program-wide: the image, the selector state the rules read, the flags that tie
-// the editor, the files and the link together. Owned by the main window or a CLI command.
+// What a window or a CLI command holds while it works on one pager configuration, grouped by
+// owner: the configuration itself (the image), the editor's session, the link's session, the
+// site settings and the file being edited.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,44 +11,51 @@
 
 namespace ql480 {
 
-struct ProgramState {
-    PagerImage image;                 // the configuration being edited
-    PagerImage blankImage;            // all zero, same size; copied over a bad read
-    std::vector<std::uint8_t> readBuffer;
-
-    // Selectors the rules read (the window mirrors them).
+// The editor's own state: the selections and entry texts the rules read and keep, and the
+// flags that order refreshes. Nothing outside the editing rules and their front ends changes it.
+struct EditorSession {
     int band = 2;                     // frequency band: 0 "929-932MHz", 1 "400-499MHz", 2 "130-180MHz", 3 "130-180MHz-GP(RoHS)"
     int channelStep = 0;              // channel step of band 2: 0 "5KHz", 1 "6.25KHz", 2 "Auto"
     int rohsStep = 0;                 // channel step of band 3 (RoHS), same items
-    bool channelStepVisible = false;  // the band-2 step selector is shown
-    bool rohsVisible = false;         // the band-3 step selector is shown
+    bool channelStepVisible = false;  // the band-2 step selector is offered
+    bool rohsVisible = false;         // the band-3 step selector is offered
     bool rohsInFront = false;         // the band-3 selector lies over the band-2 one
-    bool freqLockVisible = true;      // the "Frequency Modification Enable" switch is shown
-    int baudIndex = 1;                // baud rate as shown: 0 512, 1 1200, 2 2400 bps
+    bool freqLockVisible = true;      // the "Frequency Modification Enable" switch is offered
+    int baudIndex = 1;                // baud rate item: 0 512, 1 1200, 2 2400 bps
     std::int64_t baseFrequencyHz = 0; // base frequency of the band read from the image, in hertz
     std::string freqEntry = "1530000";  // the frequency entry as typed
     int languageIndex = 0;            // prompt language item
     int logoIndex = 0;                // logo item
+    bool legacyFirmware = false;      // the frequency rules assume a pager firmware before 5.0
 
-    // Prompt editor.
     int currentPrompt = 0;            // the prompt box that last had the focus
     bool startupDone = false;         // set once start-up has stored the greeting
     int powerUpMaxLength = 14;        // longest power-up greeting: 14 until a logo is chosen, then 16 or 21
 
-    bool suppressEvents = false;
-    bool refreshFromImage = false;
-    bool entryRejected = false;
-    bool legacyFirmware = false;
-    int imageCheckCode = 0;
+    bool suppressEvents = false;      // a rule is moving selectors itself: their change handlers stay quiet
+    bool refreshingFromImage = false; // the controls are being filled from the image, not edited
+    bool entryRejected = false;       // the last entry was refused and keeps the focus
+    int imageCheckCode = 0;           // the image check's code of the last refresh (0 when shown whole)
+};
+
+// The link's own state: the board's port and the adapters seen, the last read, the last
+// transfer's failure, and the series options of the next write.
+struct LinkSession {
+    std::vector<std::uint8_t> readBuffer;  // the last bytes read, indexed by pager address
     bool transferFailed = false;
-    int programmerPort = -1;
-    int adapterCount = 0;
-    std::string tablePath;
-    bool noDialog = false;
+    int programmerPort = -1;          // COM number the board answered on, -1 when none
+    int adapterCount = 0;             // adapters present at the last look
     bool autoIncrease1 = false;       // increase capcode 1 after each write
     bool autoIncrease2 = false;       // increase capcode 2 after each write
+};
 
+struct ProgramState {
+    PagerImage image;                 // the configuration being edited
+    EditorSession editor;
+    LinkSession link;
     SiteSettings settings;
+    std::string tablePath;            // the table file being edited
+    bool noDialog = false;            // the next Open takes tablePath without asking
 };
 
 }  // namespace ql480

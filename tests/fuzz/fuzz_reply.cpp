@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzPort port(clock, data + 1, size - 1);
     SilentOperator op;
     ProgramState state;
-    state.programmerPort = 3;
+    state.link.programmerPort = 3;
     UsbLink link{port, clock, op, state, [] { return 1; }, nullptr};
     TransferHooks hooks;  // no editor: only the link and the checks
     Transfer t{link, hooks};

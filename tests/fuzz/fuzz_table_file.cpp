@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (o.message.empty() || !(s.image == before)) std::abort();
             continue;
         }
-        if (s.image.size() != kTableFileSize || s.band < 0 || s.band > 3 || s.channelStep < 0 ||
-            s.channelStep > 2 || s.suppressEvents)
+        if (s.image.size() != kTableFileSize || s.editor.band < 0 || s.editor.band > 3 || s.editor.channelStep < 0 ||
+            s.editor.channelStep > 2 || s.editor.suppressEvents)
             std::abort();
         for (std::size_t i = 0; i < kTableFileSize; ++i)
             if (s.image.bytes()[i] != (i < size ? data[i] : 0)) std::abort();

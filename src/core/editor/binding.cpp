@@ -173,13 +173,13 @@ Outcome cboCtl_Click(ProgramState& s, int index, int listIndex) {
     if (listIndex < 0 || listIndex >= static_cast<int>(c->items.size()))
         return Outcome::refused("\"" + c->label + "\" has no item " + std::to_string(listIndex) + ".");
     storeValue(s.image, c->tag, listIndex);
-    if (index == kBaudControlIndex) s.baudIndex = listIndex;
+    if (index == kBaudControlIndex) s.editor.baudIndex = listIndex;
     return Outcome::done();
 }
 
 void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick) {
-    if (alwaysClick || listIndex != s.baudIndex) cboCtl_Click(s, kBaudControlIndex, listIndex);
-    s.baudIndex = listIndex;
+    if (alwaysClick || listIndex != s.editor.baudIndex) cboCtl_Click(s, kBaudControlIndex, listIndex);
+    s.editor.baudIndex = listIndex;
 }
 
 bool boundControlVisible(const ProgramState& s, const BoundControl& control) {
@@ -188,7 +188,7 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control) {
         case 3:
         case 21: return fields::pushKeyLamp.get(s.image);
         case 20: return fields::pagingDisplay.bits.get(s.image) != 0;  // not "Page Count"
-        case 4: return s.freqLockVisible;
+        case 4: return s.editor.freqLockVisible;
         default: return true;
     }
 }
@@ -197,7 +197,7 @@ ImageCheck init_ctl(ProgramState& s) {
     // The verdict on the image comes from its checks; the steps below only stop where the
     // refresh stops on an image it cannot show.
     const ImageCheck check = checkImage(s.image);
-    if (check.code != 0) s.imageCheckCode = check.code;
+    if (check.code != 0) s.editor.imageCheckCode = check.code;
     try {
         // Bound selectors: a field value with no item stops the refresh. Only the baud
         // selector's click has effects on the image (the baud-dependent fields), when the
@@ -223,9 +223,9 @@ ImageCheck init_ctl(ProgramState& s) {
 }
 
 void refreshAfterLoad(ProgramState& s) {
-    s.refreshFromImage = true;
+    s.editor.refreshingFromImage = true;
     init_ctl(s);
-    s.refreshFromImage = false;
+    s.editor.refreshingFromImage = false;
 }
 
 }  // namespace ql480

@@ -76,18 +76,18 @@ void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick = false);
 
 // Whether a bound control is visible: "RD Key Delete Enable" and the RD key box follow
 // "Push Key Lamp On Enable"; "Direct Show Lamp On" shows unless paging display is "Page Count";
-// "Frequency Modification Enable" follows the channel-step selectors (s.freqLockVisible).
+// "Frequency Modification Enable" follows the channel-step selectors (s.editor.freqLockVisible).
 bool boundControlVisible(const ProgramState& s, const BoundControl& control);
 
 // Refreshes everything the window mirrors from the image (the capcode entries are read from
 // the image directly): the baud selector (its click runs when the shown rate changes), the
 // logo and language selectors, the contrast byte limited to 1..8 as the window's slider stores
 // it, then the base frequency, the frequency entry and the PLL box.
-// The image's check code (checkImage) goes into s.imageCheckCode when it is not 0; a failure
+// The image's check code (checkImage) goes into s.editor.imageCheckCode when it is not 0; a failure
 // of the controls (code 1) stops the refresh before the read-back steps. Returns the checks.
 ImageCheck init_ctl(ProgramState& s);
 // The refresh after a file was opened or a pager read (once the band selectors were set from
-// the image): init_ctl with s.refreshFromImage set, so the channel-step selector of band 2 or 3
+// the image): init_ctl with s.editor.refreshingFromImage set, so the channel-step selector of band 2 or 3
 // follows the stored spacing too.
 void refreshAfterLoad(ProgramState& s);
 

@@ -101,8 +101,8 @@ int storedIncrement(const PagerImage& image) {
 }
 
 int stepItemOf(const ProgramState& s) {
-    if (s.band == 2) return s.channelStep;
-    if (s.band == 3) return s.rohsStep;
+    if (s.editor.band == 2) return s.editor.channelStep;
+    if (s.editor.band == 3) return s.editor.rohsStep;
     return -1;
 }
 
@@ -114,7 +114,7 @@ const model::Band& stepBand(Synth synth) {
 }
 
 Outcome reject(ProgramState& s, Outcome o) {
-    s.entryRejected = true;
+    s.editor.entryRejected = true;
     return o;
 }
 
@@ -221,7 +221,7 @@ Outcome directPLL(PagerImage& image, double entry) {
 }
 
 Outcome txtFreq_KeyUp(ProgramState& s) {
-    if (!s.freqEntry.empty() && !isNumeric(s.freqEntry)) {
+    if (!s.editor.freqEntry.empty() && !isNumeric(s.editor.freqEntry)) {
         read_freq(s);
         return Outcome::refused(kDecimalError);
     }
@@ -229,9 +229,9 @@ Outcome txtFreq_KeyUp(ProgramState& s) {
 }
 
 Outcome applyFrequencyEntry(ProgramState& s) {
-    const std::string text = s.freqEntry;
+    const std::string text = s.editor.freqEntry;
     if (text.empty()) {
-        s.entryRejected = false;
+        s.editor.entryRejected = false;
         read_freq(s);
         return Outcome::done();
     }
@@ -243,9 +243,9 @@ Outcome applyFrequencyEntry(ProgramState& s) {
         return reject(s, Outcome::refused(kDecimalError));
     }
     const double rounded = std::nearbyint(*value);
-    const bool bandKnown = s.band >= 0 && s.band < model::ql480Model().bandCount();
+    const bool bandKnown = s.editor.band >= 0 && s.editor.band < model::ql480Model().bandCount();
     if (bandKnown) {
-        const auto limits = bandLimits(bandItems()[static_cast<std::size_t>(s.band)]);
+        const auto limits = bandLimits(bandItems()[static_cast<std::size_t>(s.editor.band)]);
         if (limits && (rounded > limits->upper || rounded < limits->lower))
             return reject(s, Outcome::refused(rangeMessage(*limits)));
     }
@@ -254,15 +254,15 @@ Outcome applyFrequencyEntry(ProgramState& s) {
 
     PagerImage work = s.image;
     const int step = stepItemOf(s);
-    const bool hasSelector = s.band < 2 || (step >= 0 && step < static_cast<int>(stepItems().size()));
+    const bool hasSelector = s.editor.band < 2 || (step >= 0 && step < static_cast<int>(stepItems().size()));
     if (bandKnown && hasSelector) {
-        if (s.band == 3 && s.legacyFirmware) {
+        if (s.editor.band == 3 && s.editor.legacyFirmware) {
             const bool lock = step == kStepAuto;
             fields::frequencyLocked.set(s.image, lock);
             fields::frequencyLocked.set(work, lock);
-            s.freqLockVisible = !lock;
+            s.editor.freqLockVisible = !lock;
         }
-        const std::vector<GridRow> rows = gridRows(s.band, step, s.legacyFirmware);
+        const std::vector<GridRow> rows = gridRows(s.editor.band, step, s.editor.legacyFirmware);
         const GridRow* met = nullptr;
         for (const auto& row : rows) {
             const auto g = nearestInt32(*value * 100 - static_cast<double>(row.offsetHz));
@@ -276,7 +276,7 @@ Outcome applyFrequencyEntry(ProgramState& s) {
         const GridRow row = *met;
         Outcome o;
         switch (row.synth) {
-            case Synth::Standard: o = SetFreqPLL(work, s.band, row.base, row.spacing, row.incd); break;
+            case Synth::Standard: o = SetFreqPLL(work, s.editor.band, row.base, row.spacing, row.incd); break;
             case Synth::RoHS: o = SetRoHSFreqPLL(work, row.base, row.spacing, row.incd); break;
             case Synth::Direct: o = directPLL(work, *value); break;
         }
@@ -284,7 +284,7 @@ Outcome applyFrequencyEntry(ProgramState& s) {
     }
     fields::frequency.set(work, static_cast<std::uint32_t>(*freq));
     s.image = std::move(work);
-    s.entryRejected = false;
+    s.editor.entryRejected = false;
     read_freq(s);
     return Outcome::done();
 }
@@ -292,11 +292,11 @@ Outcome applyFrequencyEntry(ProgramState& s) {
 void read_BaseFreq(ProgramState& s) {
     // A base frequency too high to show keeps the previous one (the image's check code 3).
     if (!baseFrequencyFits(s.image)) return;
-    s.baseFrequencyHz = static_cast<std::int64_t>(fields::baseFrequency.get(s.image)) * 100;
+    s.editor.baseFrequencyHz = static_cast<std::int64_t>(fields::baseFrequency.get(s.image)) * 100;
 }
 
 void read_freq(ProgramState& s) {
-    s.freqEntry = std::to_string(fields::frequency.get(s.image));
+    s.editor.freqEntry = std::to_string(fields::frequency.get(s.image));
     read_pll(s);
 }
 
@@ -318,21 +318,21 @@ int stepItemFromImage(const PagerImage& image, int band) {
 
 void read_pll(ProgramState& s) {
     read_BaseFreq(s);
-    const bool stepBand = s.band == 2 || s.band == 3;
-    s.channelStepVisible = stepBand;
-    s.rohsVisible = stepBand;
-    if (s.refreshFromImage && stepBand) {
-        const bool suppressed = s.suppressEvents;
-        s.suppressEvents = true;
-        const int item = stepItemFromImage(s.image, s.band);
-        if (s.band == 2) {
-            s.channelStep = item;
-            s.rohsInFront = false;
+    const bool stepBand = s.editor.band == 2 || s.editor.band == 3;
+    s.editor.channelStepVisible = stepBand;
+    s.editor.rohsVisible = stepBand;
+    if (s.editor.refreshingFromImage && stepBand) {
+        const bool suppressed = s.editor.suppressEvents;
+        s.editor.suppressEvents = true;
+        const int item = stepItemFromImage(s.image, s.editor.band);
+        if (s.editor.band == 2) {
+            s.editor.channelStep = item;
+            s.editor.rohsInFront = false;
         } else {
-            s.rohsStep = item;
-            s.rohsInFront = true;
+            s.editor.rohsStep = item;
+            s.editor.rohsInFront = true;
         }
-        s.suppressEvents = suppressed;
+        s.editor.suppressEvents = suppressed;
     }
 }
 
@@ -343,7 +343,7 @@ std::string channelSpacingText(const PagerImage& image) {
 PllDisplay pllDisplay(const ProgramState& s) {
     const PagerImage& im = s.image;
     PllDisplay d;
-    d.bfreq = std::to_string(s.baseFrequencyHz / 100);
+    d.bfreq = std::to_string(s.editor.baseFrequencyHz / 100);
     d.incd = upperHex(static_cast<std::uint32_t>(storedIncrement(im)));
     d.pllR = upperHex(fields::synthR.get(im));
     d.channel = channelSpacingText(im);
@@ -352,31 +352,31 @@ PllDisplay pllDisplay(const ProgramState& s) {
 }
 
 Outcome cboDft_Click(ProgramState& s) {
-    if (s.suppressEvents) return Outcome::done();
-    if (s.band == 2) {
-        s.rohsInFront = false;
-        s.channelStepVisible = true;
-    } else if (s.band == 3) {
-        s.rohsInFront = true;
-        s.rohsVisible = true;
+    if (s.editor.suppressEvents) return Outcome::done();
+    if (s.editor.band == 2) {
+        s.editor.rohsInFront = false;
+        s.editor.channelStepVisible = true;
+    } else if (s.editor.band == 3) {
+        s.editor.rohsInFront = true;
+        s.editor.rohsVisible = true;
     } else {
-        s.channelStepVisible = false;
-        s.rohsVisible = false;
+        s.editor.channelStepVisible = false;
+        s.editor.rohsVisible = false;
     }
     Outcome o;
-    if (s.band >= 0 && s.band < model::ql480Model().bandCount()) {
-        const model::Band& band = model::ql480Model().bands[static_cast<std::size_t>(s.band)];
+    if (s.editor.band >= 0 && s.editor.band < model::ql480Model().bandCount()) {
+        const model::Band& band = model::ql480Model().bands[static_cast<std::size_t>(s.editor.band)];
         if (band.hasStepSelector && band.synth == Synth::Standard) {
             // The standard-layout step band keeps its step and always sets its baud rate
             // after the entry.
-            s.freqEntry = band.defaultEntry[0];
+            s.editor.freqEntry = band.defaultEntry[0];
             o = applyFrequencyEntry(s);
             setBaudIndex(s, band.defaultBaudItem, true);
         } else {
             setBaudIndex(s, band.defaultBaudItem);
-            s.channelStepVisible = false;
+            s.editor.channelStepVisible = false;
             if (band.synth == Synth::RoHS) s.image[addr::kSynthR + 2] = kRoHSLayoutMark;
-            s.freqEntry = band.defaultEntry[0];
+            s.editor.freqEntry = band.defaultEntry[0];
             o = applyFrequencyEntry(s);
         }
     }
@@ -385,26 +385,26 @@ Outcome cboDft_Click(ProgramState& s) {
 }
 
 Outcome cboChannel_Click(ProgramState& s) {
-    if (s.suppressEvents) return Outcome::done();
-    if (s.channelStep < 0 || s.channelStep >= static_cast<int>(stepItems().size())) return Outcome::done();
-    const bool lock = s.channelStep == kStepAuto;
+    if (s.editor.suppressEvents) return Outcome::done();
+    if (s.editor.channelStep < 0 || s.editor.channelStep >= static_cast<int>(stepItems().size())) return Outcome::done();
+    const bool lock = s.editor.channelStep == kStepAuto;
     fields::frequencyLocked.set(s.image, lock);
-    s.freqLockVisible = !lock;
+    s.editor.freqLockVisible = !lock;
     const model::Band& band = stepBand(Synth::Standard);
     setBaudIndex(s, band.defaultBaudItem, true);
-    s.freqEntry = band.defaultEntry[static_cast<std::size_t>(s.channelStep)];
+    s.editor.freqEntry = band.defaultEntry[static_cast<std::size_t>(s.editor.channelStep)];
     Outcome o = applyFrequencyEntry(s);
     init_ctl(s);
     return o;
 }
 
 Outcome cboRoHS_Click(ProgramState& s) {
-    if (s.suppressEvents) return Outcome::done();
-    const bool lock = s.rohsStep == kStepAuto;
+    if (s.editor.suppressEvents) return Outcome::done();
+    const bool lock = s.editor.rohsStep == kStepAuto;
     fields::frequencyLocked.set(s.image, lock);
-    s.freqLockVisible = !lock;
+    s.editor.freqLockVisible = !lock;
     const model::Band& band = stepBand(Synth::RoHS);
-    s.freqEntry = band.defaultEntry[s.rohsStep >= 0 && s.rohsStep < model::kStepCount ? static_cast<std::size_t>(s.rohsStep) : 0];
+    s.editor.freqEntry = band.defaultEntry[s.editor.rohsStep >= 0 && s.editor.rohsStep < model::kStepCount ? static_cast<std::size_t>(s.editor.rohsStep) : 0];
     Outcome o = applyFrequencyEntry(s);
     init_ctl(s);
     return o;

@@ -49,11 +49,11 @@ Outcome SetRoHSFreqPLL(PagerImage& image, std::int32_t base, double spacing, int
 // Refused with "Channel Spacing Error!" when the entry is on none of the 12.5, 6.25, 2.5 kHz grids.
 Outcome directPLL(PagerImage& image, double entry);
 
-// Leaving the frequency entry: tests s.freqEntry against the band's limits and grids (band s.band,
-// selector s.channelStep or s.rohsStep, s.legacyFirmware), stores the synthesizer fields and Freq,
-// and redisplays. A refusal sets s.entryRejected and keeps the text; the synthesizer fields and
+// Leaving the frequency entry: tests s.editor.freqEntry against the band's limits and grids (band s.editor.band,
+// selector s.editor.channelStep or s.editor.rohsStep, s.editor.legacyFirmware), stores the synthesizer fields and Freq,
+// and redisplays. A refusal sets s.editor.entryRejected and keeps the text; the synthesizer fields and
 // Freq keep their values (band 3 with legacy firmware may already have set the frequency-lock bit).
-// An empty entry clears s.entryRejected and shows the stored frequency again.
+// An empty entry clears s.editor.entryRejected and shows the stored frequency again.
 Outcome applyFrequencyEntry(ProgramState& s);
 // Typing in the entry: a non-numeric, non-empty text is refused with "Please insert a decimal
 // numeric!" and the stored frequency comes back.
@@ -73,20 +73,20 @@ struct PllDisplay {
     std::string incd;     // lblINCD: hex of 0x0C..0x0D
     std::string channel;  // lblCHANNEL: "6.25KHz", "25KHz"
 };
-// Uses s.baseFrequencyHz as read_BaseFreq left it.
+// Uses s.editor.baseFrequencyHz as read_BaseFreq left it.
 PllDisplay pllDisplay(const ProgramState& s);
 std::string channelSpacingText(const PagerImage& image);
 // The selector item a stored image selects for band 2 (cboChannel(0)) or band 3 (cboRoHS);
 // -1 for other bands.
 int stepItemFromImage(const PagerImage& image, int band);
 
-// Selectors. Each does nothing while s.suppressEvents is set.
-// Band change: s.band already holds the new band; applies its default entry and baud rate and
+// Selectors. Each does nothing while s.editor.suppressEvents is set.
+// Band change: s.editor.band already holds the new band; applies its default entry and baud rate and
 // recomputes; returns the entry's refusal, if any (the band is changed all the same).
 Outcome cboDft_Click(ProgramState& s);
-// Channel step of band 2 (s.channelStep): frequency-lock bit, baud 1200, entry "1530000".
+// Channel step of band 2 (s.editor.channelStep): frequency-lock bit, baud 1200, entry "1530000".
 Outcome cboChannel_Click(ProgramState& s);
-// Channel step of band 3 (s.rohsStep): frequency-lock bit, entry "1530125" or "1530000".
+// Channel step of band 3 (s.editor.rohsStep): frequency-lock bit, entry "1530125" or "1530000".
 Outcome cboRoHS_Click(ProgramState& s);
 
 }  // namespace ql480

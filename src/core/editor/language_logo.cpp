@@ -43,9 +43,9 @@ std::optional<int> logoIndexForCode(int code) { return fields::logo.itemOf(code)
 
 Outcome cboLng_Click(ProgramState& state, int listIndex) {
     if (listIndex < 0 || listIndex >= 6) return Outcome::refused("There is no such language item.");
-    state.languageIndex = listIndex;
-    if (state.suppressEvents) {
-        state.suppressEvents = false;
+    state.editor.languageIndex = listIndex;
+    if (state.editor.suppressEvents) {
+        state.editor.suppressEvents = false;
         return Outcome::done();
     }
     PagerImage& image = state.image;
@@ -57,25 +57,25 @@ Outcome cboLng_Click(ProgramState& state, int listIndex) {
     copyTable(image, addr::kHistoryPrompt1, historyPair(language));
     copyTable(image, addr::kFlashOnlyPrompt, flashOnlyRecord(language));
     // Setting the box widths ends with the logo handler.
-    return cboLogo_Click(state, state.logoIndex);
+    return cboLogo_Click(state, state.editor.logoIndex);
 }
 
 Outcome cboLogo_Click(ProgramState& state, int listIndex) {
     if (listIndex < 0 || listIndex >= 7) return Outcome::refused("There is no such logo item.");
-    state.logoIndex = listIndex;
+    state.editor.logoIndex = listIndex;
     fields::logo.setItem(state.image, listIndex);
-    state.powerUpMaxLength = listIndex == 0 ? kLargeLogoWidth : kPromptBoxWidth;
+    state.editor.powerUpMaxLength = listIndex == 0 ? kLargeLogoWidth : kPromptBoxWidth;
     return Outcome::done();
 }
 
-bool powerUpBold(const ProgramState& state) { return state.powerUpMaxLength == kLargeLogoWidth; }
+bool powerUpBold(const ProgramState& state) { return state.editor.powerUpMaxLength == kLargeLogoWidth; }
 
 void readLanguageLogo(ProgramState& state) {
-    if (auto i = fields::logo.item(state.image)) state.logoIndex = *i;
-    cboLogo_Click(state, state.logoIndex);
+    if (auto i = fields::logo.item(state.image)) state.editor.logoIndex = *i;
+    cboLogo_Click(state, state.editor.logoIndex);
     // Set under SuppressEvents, so no prompt set is loaded; the flag is clear afterwards.
-    if (auto i = fields::promptLanguage.item(state.image)) state.languageIndex = *i;
-    state.suppressEvents = false;
+    if (auto i = fields::promptLanguage.item(state.image)) state.editor.languageIndex = *i;
+    state.editor.suppressEvents = false;
 }
 
 }  // namespace ql480

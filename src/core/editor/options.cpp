@@ -247,7 +247,7 @@ MenuResult chkMenu_Click(PagerImage& image, const std::array<bool, 7>& disabled)
 }
 
 std::optional<MenuResult> chkMenu_Click(ProgramState& state, const std::array<bool, 7>& disabled) {
-    if (state.suppressEvents) return std::nullopt;
+    if (state.editor.suppressEvents) return std::nullopt;
     return chkMenu_Click(state.image, disabled);
 }
 

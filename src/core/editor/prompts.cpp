@@ -140,29 +140,29 @@ std::string alignPrompt(std::string_view text, PromptAlign align, int width) {
 }
 
 int promptBoxWidth(const ProgramState& state, int index) {
-    return index == kPowerUpBox ? state.powerUpMaxLength : kPromptBoxWidth;
+    return index == kPowerUpBox ? state.editor.powerUpMaxLength : kPromptBoxWidth;
 }
 
 int alignButtonTarget(ProgramState& state, int buttonIndex) {
-    if (buttonIndex == 1) state.currentPrompt = kPowerUpBox;
-    return state.currentPrompt;
+    if (buttonIndex == 1) state.editor.currentPrompt = kPowerUpBox;
+    return state.editor.currentPrompt;
 }
 
 bool alignFocusesBox(const ProgramState& state, PromptAlign align) {
-    return align != PromptAlign::Centre || state.startupDone;
+    return align != PromptAlign::Centre || state.editor.startupDone;
 }
 
 Outcome alignAndStoreCurrentPrompt(ProgramState& state, PromptAlign align) {
-    const int box = state.currentPrompt;
+    const int box = state.editor.currentPrompt;
     auto shown = promptText(state.image, box);
     if (!shown) return Outcome::refused("The prompt record lies outside the image.");
     return txtPrompt_LostFocus(state.image, box, alignPrompt(*shown, align, promptBoxWidth(state, box)));
 }
 
 Outcome optDefault_Click(ProgramState& state, int /*index*/) {
-    if (!validBox(state.currentPrompt)) return Outcome::refused("No prompt is selected.");
-    const int a = promptBoxes()[static_cast<std::size_t>(state.currentPrompt)].address;
-    const int l = state.languageIndex;
+    if (!validBox(state.editor.currentPrompt)) return Outcome::refused("No prompt is selected.");
+    const int a = promptBoxes()[static_cast<std::size_t>(state.editor.currentPrompt)].address;
+    const int l = state.editor.languageIndex;
     if (l < 0 || l > 5) return Outcome::done();
     // Danish and Swedish have no tables of their own; the English ones serve them.
     const auto language = static_cast<PromptLanguage>(l);

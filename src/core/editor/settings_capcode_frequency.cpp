@@ -85,33 +85,33 @@ std::vector<Setting> capcodeFrequencySettings() {
 
     Setting band = make("band", kPageFreqCodes, "Band", bandItems());
     band.get = [](const ProgramState& st) -> std::string {
-        return st.band >= 0 && st.band < static_cast<int>(bandItems().size()) ? bandItems()[static_cast<std::size_t>(st.band)] : std::string();
+        return st.editor.band >= 0 && st.editor.band < static_cast<int>(bandItems().size()) ? bandItems()[static_cast<std::size_t>(st.editor.band)] : std::string();
     };
     band.set = [](ProgramState& st, std::string_view value) -> Outcome {
         auto i = findItem(bandItems(), value);
         const std::string v = trimmed(value);
         if (!i && v.size() == 1 && v[0] >= '0' && v[0] < '0' + static_cast<int>(bandItems().size())) i = v[0] - '0';
         if (!i) return notAnItem("Band", bandItems(), value);
-        st.band = *i;
+        st.editor.band = *i;
         return cboDft_Click(st);
     };
     out.push_back(band);
 
     Setting step = make("step", kPageFreqCodes, "Channel step", stepItems());
     step.get = [](const ProgramState& st) -> std::string {
-        const int i = st.band == 2 ? st.channelStep : st.band == 3 ? st.rohsStep : -1;
+        const int i = st.editor.band == 2 ? st.editor.channelStep : st.editor.band == 3 ? st.editor.rohsStep : -1;
         return i >= 0 && i < static_cast<int>(stepItems().size()) ? stepItems()[static_cast<std::size_t>(i)]
                                                                    : std::string();
     };
     step.set = [](ProgramState& st, std::string_view value) -> Outcome {
         const auto i = findItem(stepItems(), value);
         if (!i) return notAnItem("Channel step", stepItems(), value);
-        if (st.band == 2) {
-            st.channelStep = *i;
+        if (st.editor.band == 2) {
+            st.editor.channelStep = *i;
             return cboChannel_Click(st);
         }
-        if (st.band == 3) {
-            st.rohsStep = *i;
+        if (st.editor.band == 3) {
+            st.editor.rohsStep = *i;
             return cboRoHS_Click(st);
         }
         return Outcome::refused("The channel step is chosen only in the bands \"130-180MHz\" and "
@@ -122,27 +122,27 @@ std::vector<Setting> capcodeFrequencySettings() {
     Setting freq = make("freq", kPageFreqCodes, "Frequency (100 Hz units)");
     freq.get = [](const ProgramState& st) { return std::to_string(fields::frequency.get(st.image)); };
     freq.set = [](ProgramState& st, std::string_view value) -> Outcome {
-        st.freqEntry = std::string(value);
+        st.editor.freqEntry = std::string(value);
         return applyFrequencyEntry(st);
     };
     freq.applyEvenIfShown = true;
     out.push_back(freq);
 
     Setting legacy = make("legacy", kPageFreqCodes, "Firmware below 5.0 (the grids the frequency rules use)");
-    legacy.get = [](const ProgramState& st) { return std::string(st.legacyFirmware ? "1" : "0"); };
+    legacy.get = [](const ProgramState& st) { return std::string(st.editor.legacyFirmware ? "1" : "0"); };
     legacy.set = [](ProgramState& st, std::string_view value) -> Outcome {
         const auto v = parseSwitch(value);
         if (!v) return Outcome::refused("\"" + std::string(value) + "\" is not a value of legacy; use 0 or 1.");
         // As a write does after reading the pager's firmware: the flag, then the stored
         // frequency computed again for that firmware generation.
-        st.legacyFirmware = *v == 1;
-        st.freqEntry = std::to_string(fields::frequency.get(st.image));
+        st.editor.legacyFirmware = *v == 1;
+        st.editor.freqEntry = std::to_string(fields::frequency.get(st.image));
         return applyFrequencyEntry(st);
     };
     legacy.applyValue = [](ProgramState& st, std::string_view value) -> Outcome {
         const auto v = parseSwitch(value);
         if (!v) return Outcome::refused("\"" + std::string(value) + "\" is not a value of legacy; use 0 or 1.");
-        st.legacyFirmware = *v == 1;
+        st.editor.legacyFirmware = *v == 1;
         return Outcome::done();
     };
     out.push_back(legacy);

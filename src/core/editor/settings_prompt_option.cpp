@@ -85,9 +85,9 @@ Setting shownOnly(std::string name, std::string page, std::string label,
 // Brings the selectors the rules read in line with the image, as the window's refresh does
 // after a file is opened (without writing anything).
 void syncSelectors(ProgramState& st) {
-    if (auto i = logoIndexForCode(fields::logo.bits.get(st.image))) st.logoIndex = *i;
-    if (auto i = languageIndexForCode(fields::promptLanguage.bits.get(st.image))) st.languageIndex = *i;
-    st.powerUpMaxLength = st.logoIndex == 0 ? 16 : kPromptBoxWidth;
+    if (auto i = logoIndexForCode(fields::logo.bits.get(st.image))) st.editor.logoIndex = *i;
+    if (auto i = languageIndexForCode(fields::promptLanguage.bits.get(st.image))) st.editor.languageIndex = *i;
+    st.editor.powerUpMaxLength = st.editor.logoIndex == 0 ? 16 : kPromptBoxWidth;
 }
 
 // The menu check boxes for a set: the refresh's reading, with slots it cannot show ignored
@@ -132,7 +132,7 @@ void addPromptSettings(std::vector<Setting>& out) {
             if (utf8Length(value) > static_cast<std::size_t>(width))
                 return Outcome::refused("Prompt box " + std::to_string(b) + " takes at most " +
                                         std::to_string(width) + " characters.");
-            st.currentPrompt = b;
+            st.editor.currentPrompt = b;
             return txtPrompt_LostFocus(st.image, b, value);
         };
         out.push_back(std::move(s));
@@ -142,12 +142,12 @@ void addPromptSettings(std::vector<Setting>& out) {
     current.name = "prompt.current";
     current.page = kPagePrompts;
     current.label = "Prompt box the alignment and \"Load Default\" buttons act on";
-    current.get = [](const ProgramState& st) { return std::to_string(st.currentPrompt); };
+    current.get = [](const ProgramState& st) { return std::to_string(st.editor.currentPrompt); };
     current.set = [](ProgramState& st, std::string_view value) -> Outcome {
         const std::string v(value);
         if (v.empty() || v.size() > 2 || !std::all_of(v.begin(), v.end(), ::isdigit) || std::stoi(v) >= kPromptBoxCount)
             return Outcome::refused("\"" + v + "\" is not a prompt box; use 0 to 65.");
-        st.currentPrompt = std::stoi(v);
+        st.editor.currentPrompt = std::stoi(v);
         return Outcome::done();
     };
     out.push_back(std::move(current));
@@ -156,7 +156,7 @@ void addPromptSettings(std::vector<Setting>& out) {
                            {"Left", "Center", "Right"}, [](const ProgramState&) { return std::optional<int>{}; },
                            [](ProgramState& st, int i) {
                                syncSelectors(st);
-                               const int b = st.currentPrompt;
+                               const int b = st.editor.currentPrompt;
                                if (b >= kFirstSourceBox && b <= kLastSourceBox && !sourceBoxEnabled(st.image, b))
                                    return Outcome::refused("Prompt box " + std::to_string(b) +
                                                            " is disabled: its source prompt is not in use.");
@@ -182,15 +182,15 @@ std::vector<Setting> promptLanguageOptionSettings() {
 
     // ---- Freq. & Codes: auto increase and function bits ----
     out.push_back(checkBox("auto1", kPageFreqCodes, "1st Capcode Auto Increase",
-                           [](const ProgramState& st) { return st.autoIncrease1; },
+                           [](const ProgramState& st) { return st.link.autoIncrease1; },
                            [](ProgramState& st, bool b) {
-                               st.autoIncrease1 = b;
+                               st.link.autoIncrease1 = b;
                                return Outcome::done();
                            }));
     out.push_back(checkBox("auto2", kPageFreqCodes, "2nd Capcode Auto Increase",
-                           [](const ProgramState& st) { return st.autoIncrease2; },
+                           [](const ProgramState& st) { return st.link.autoIncrease2; },
                            [](ProgramState& st, bool b) {
-                               st.autoIncrease2 = b;
+                               st.link.autoIncrease2 = b;
                                return Outcome::done();
                            }));
     for (int i = 0; i < 8; ++i) {
@@ -345,16 +345,16 @@ std::vector<Setting> promptLanguageOptionSettings() {
     out.push_back(selector("language", kPagePrompts, "Language", toVector(languageItems()),
                            [](const ProgramState& st) -> std::optional<int> {
                                return languageIndexForCode(fields::promptLanguage.bits.get(st.image))
-                                   .value_or(st.languageIndex);
+                                   .value_or(st.editor.languageIndex);
                            },
                            [](ProgramState& st, int i) {
                                syncSelectors(st);
-                               st.suppressEvents = false;
+                               st.editor.suppressEvents = false;
                                return cboLng_Click(st, i);
                            }));
     out.push_back(selector("logo", kPagePrompts, "Logo", toVector(logoItems()),
                            [](const ProgramState& st) -> std::optional<int> {
-                               return logoIndexForCode(fields::logo.bits.get(st.image)).value_or(st.logoIndex);
+                               return logoIndexForCode(fields::logo.bits.get(st.image)).value_or(st.editor.logoIndex);
                            },
                            [](ProgramState& st, int i) { return cboLogo_Click(st, i); }));
     addPromptSettings(out);

@@ -11,29 +11,28 @@ namespace ql480 {
 ProgramState startupState(const SiteSettings& settings, Outcome* greeting) {
     ProgramState s;
     s.settings = settings;
-    s.entryRejected = false;
+    s.editor.entryRejected = false;
     s.image = buildDefaultImage();
-    s.blankImage = blankImage();
 
     // The band selector moves to "130-180MHz": its default frequency, baud rate and refresh.
-    s.band = 2;
+    s.editor.band = 2;
     cboDft_Click(s);
     readLanguageLogo(s);
 
     // The greeting: centred in the power-up box, then stored as leaving the box does.
-    s.startupDone = false;
+    s.editor.startupDone = false;
     const int box = alignButtonTarget(s, 1);
     const std::string text = alignPrompt(settings.powerUpText, PromptAlign::Centre, promptBoxWidth(s, box));
     Outcome stored = txtPrompt_LostFocus(s.image, box, text);
     if (greeting) *greeting = stored;
-    s.startupDone = true;
+    s.editor.startupDone = true;
 
-    s.rohsStep = kStep5KHz;
+    s.editor.rohsStep = kStep5KHz;
     cboRoHS_Click(s);
-    s.channelStep = settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
+    s.editor.channelStep = settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
     cboChannel_Click(s);
 
-    s.legacyFirmware = false;
+    s.editor.legacyFirmware = false;
     return s;
 }
 

@@ -6,22 +6,22 @@
 namespace ql480 {
 
 void selectBandFromImage(ProgramState& s) {
-    s.suppressEvents = true;
+    s.editor.suppressEvents = true;
     const model::PagerModel& m = model::ql480Model();
     if (const auto band = m.bandOf(s.image)) {  // an unknown band leaves the selectors unchanged
-        s.band = *band;
+        s.editor.band = *band;
         const model::Band& b = m.bands[static_cast<std::size_t>(*band)];
         if (b.synth == model::Synth::Standard && b.hasStepSelector) {
             // The stored whole-kHz spacing picks the step: 5 and 6 kHz, anything else "Auto".
             switch (fields::channelSpacingKHz.get(s.image)) {
-                case 5: s.channelStep = model::kStep5KHz; break;
-                case 6: s.channelStep = model::kStep6_25KHz; break;
-                default: s.channelStep = model::kStepAuto; break;
+                case 5: s.editor.channelStep = model::kStep5KHz; break;
+                case 6: s.editor.channelStep = model::kStep6_25KHz; break;
+                default: s.editor.channelStep = model::kStepAuto; break;
             }
-            s.channelStepVisible = true;
+            s.editor.channelStepVisible = true;
         }
     }
-    s.suppressEvents = false;
+    s.editor.suppressEvents = false;
 }
 
 }  // namespace ql480

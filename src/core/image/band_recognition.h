@@ -4,10 +4,10 @@
 
 namespace ql480 {
 
-// Sets s.band from the image's synthesizer increment (0x0C..0x0D) and band base frequency
-// (high nibble of 0x65); in the 130-180 MHz case also s.channelStep from the channel
+// Sets s.editor.band from the image's synthesizer increment (0x0C..0x0D) and band base frequency
+// (high nibble of 0x65); in the 130-180 MHz case also s.editor.channelStep from the channel
 // spacing (0x0E) and makes the step selector visible. An unknown band nibble leaves the
-// selectors as they were. Runs with s.suppressEvents set, so no band default is applied.
+// selectors as they were. Runs with s.editor.suppressEvents set, so no band default is applied.
 void selectBandFromImage(ProgramState& s);
 
 }  // namespace ql480

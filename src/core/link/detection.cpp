@@ -102,12 +102,12 @@ bool usb_detect(UsbLink& link, DeviceList& devices, bool reportDetection) {
         if (entry.empty()) break;
         std::optional<int> number = parseComNumber(entry);
         if (!number) continue;  // an unreadable name cannot be probed
-        link.state.programmerPort = *number;
+        link.state.link.programmerPort = *number;
         if (probePort(link, *number)) return true;
     }
     if (reportDetection) link.op.message("The Programmed Board is not responding!", Icon::Exclamation);
-    link.state.adapterCount = static_cast<int>(list.size());
-    link.state.programmerPort = -1;
+    link.state.link.adapterCount = static_cast<int>(list.size());
+    link.state.link.programmerPort = -1;
     return false;
 }
 

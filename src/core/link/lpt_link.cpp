@@ -151,7 +151,7 @@ bool LptBus::probe(std::uint16_t base) {
 
 void LptLink::fail(const std::string& text) {
     op_.message(text, Icon::None);
-    state_.transferFailed = true;
+    state_.link.transferFailed = true;
 }
 
 bool LptLink::lpt_detect() {
@@ -227,7 +227,7 @@ bool LptLink::prepareForWrite(PrepareFor purpose) {
         return buffer;
     };
     if (prepareImageForWrite(state_, op_, hooks_, fetch, purpose)) return true;
-    state_.transferFailed = true;
+    state_.link.transferFailed = true;
     return false;
 }
 
@@ -237,7 +237,7 @@ bool LptLink::lpt_writeall(int first, int last) {
     op_.progress(last - 16, first, ProgressColour::Highlight);
     op_.status("Writing Now.......");
     op_.pumpEvents();
-    state_.transferFailed = false;
+    state_.link.transferFailed = false;
     for (int j = first; j <= last; ++j) {
         if (j % 16 == 0 || j == first) {
             bus_.stop();
@@ -260,7 +260,7 @@ bool LptLink::lpt_writeall(int first, int last) {
 }
 
 bool LptLink::lpt_readall(int first, int& last) {
-    state_.transferFailed = false;
+    state_.link.transferFailed = false;
     std::string identity;
     for (int a = addr::kIdentity; a < addr::kIdentity + addr::kIdentityLength; ++a) {
         const auto byte = readByte(a);
@@ -269,7 +269,7 @@ bool LptLink::lpt_readall(int first, int& last) {
     }
     if (identity.compare(0, addr::kModelLength, "QL480") != 0) {
         op_.message(notQl480Message(identity), Icon::Exclamation);
-        state_.transferFailed = true;
+        state_.link.transferFailed = true;
         return false;
     }
     const bool current = isCurrentFormat(identity);
@@ -317,7 +317,7 @@ bool LptLink::lpt_readall(int first, int& last) {
         }
     }
     loadedImageChecks();
-    return !state_.transferFailed;
+    return !state_.link.transferFailed;
 }
 
 // The steps after a read that both links share: band and step selectors from the image,
@@ -328,16 +328,16 @@ void LptLink::loadedImageChecks() {
     from_pager_charset(image);
     // Whether the editor can show the image is decided by the image alone, whoever refreshes.
     const int check = validateImage(image);
-    state_.imageCheckCode = 0;
-    state_.refreshFromImage = true;
+    state_.editor.imageCheckCode = 0;
+    state_.editor.refreshingFromImage = true;
     if (hooks_.refreshControls) hooks_.refreshControls(state_);
-    state_.refreshFromImage = false;
-    state_.imageCheckCode = check;
-    if (state_.imageCheckCode != 0) {
-        op_.message(wrongDataMessage(state_.imageCheckCode), Icon::None);
+    state_.editor.refreshingFromImage = false;
+    state_.editor.imageCheckCode = check;
+    if (state_.editor.imageCheckCode != 0) {
+        op_.message(wrongDataMessage(state_.editor.imageCheckCode), Icon::None);
         state_.image = PagerImage(PagerImage::kNormalSize);
         if (hooks_.refreshControls) hooks_.refreshControls(state_);
-        state_.transferFailed = true;
+        state_.link.transferFailed = true;
     }
 }
 
@@ -345,7 +345,7 @@ bool LptLink::lpt_verify(int first, int last) {
     op_.progress(last - 16, first, ProgressColour::Purple);
     op_.status("Verifying Now.....");
     op_.pumpEvents();
-    state_.transferFailed = false;
+    state_.link.transferFailed = false;
     const PagerImage& image = state_.image;
     bool differs = false;
     const bool ok = readPages(first, last, [&](int j, std::uint8_t value) {
@@ -370,12 +370,12 @@ namespace {
 template <typename Work>
 bool withBoard(ProgramState& state, LptLink& link, Work work) {
     if (!link.lpt_detect()) {
-        state.transferFailed = true;
+        state.link.transferFailed = true;
         return false;
     }
     const bool ok = work();
     link.bus().stop();
-    return ok && !state.transferFailed;
+    return ok && !state.link.transferFailed;
 }
 
 }  // namespace
@@ -386,13 +386,13 @@ bool lptWriteImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator&
     to_pager_charset(state.image);
     const bool ok = withBoard(state, link, [&] {
         const int last = state.image.last();
-        if (!link.lpt_writeall(0, last) || state.transferFailed) return false;
+        if (!link.lpt_writeall(0, last) || state.link.transferFailed) return false;
         return link.lpt_verify(0, last);
     });
     from_pager_charset(state.image);
     if (ok && hooks.increaseCapcode) {
-        if (state.autoIncrease1) hooks.increaseCapcode(state, op, 0);
-        if (state.autoIncrease2) hooks.increaseCapcode(state, op, 1);
+        if (state.link.autoIncrease1) hooks.increaseCapcode(state, op, 0);
+        if (state.link.autoIncrease2) hooks.increaseCapcode(state, op, 1);
     }
     return ok;
 }
@@ -427,7 +427,7 @@ bool lptReadImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& 
     // A current pager is read whole even when the editor holds an old pager's shorter image.
     int last = PagerImage::kNormalSize - 1;
     const bool ok = withBoard(state, link, [&] { return link.lpt_readall(0, last); });
-    state.channelStepVisible = false;
+    state.editor.channelStepVisible = false;
     return ok;
 }
 
@@ -435,9 +435,9 @@ std::optional<std::uint8_t> lptReadFirmware(ProgramState& state, PortIo& port, L
                                             Operator& op) {
     LptLink link(state, port, timer, op);
     if (!link.lpt_detect()) return std::nullopt;
-    state.transferFailed = false;
+    state.link.transferFailed = false;
     const std::uint8_t byte = link.lpt_read_byte(addr::kFirmwareVersion);
-    if (state.transferFailed) return std::nullopt;
+    if (state.link.transferFailed) return std::nullopt;
     op.message(firmwareVersionText(byte), Icon::None);
     return byte;
 }

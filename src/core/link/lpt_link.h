@@ -120,7 +120,7 @@ private:
 };
 
 // The link operations of the transfer window over the bus. Failures are reported to the
-// operator and recorded in state.transferFailed, as the serial link does.
+// operator and recorded in state.link.transferFailed, as the serial link does.
 class LptLink {
 public:
     LptLink(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
@@ -165,11 +165,11 @@ private:
 // Whole Pager commands as the transfer window runs them with the parallel-port link:
 // lpt_detect first (nothing is transferred when no board answers), then the operation, and
 // a STOP at the end whatever the outcome. Each returns true only when it fully succeeded;
-// failures have been reported through `op` and leave state.transferFailed set.
+// failures have been reported through `op` and leave state.link.transferFailed set.
 //
 // One pager: the text areas go to the pager's character set, the image is written and,
 // when that went through, verified; the text areas come back; then the capcodes marked
-// for auto-increase (state.autoIncrease1/2) are increased when both steps succeeded.
+// for auto-increase (state.link.autoIncrease1/2) are increased when both steps succeeded.
 bool lptWriteImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
                    const TransferHooks& hooks = defaultTransferHooks());
 // Compares the pager with the image (text areas converted for the comparison and back).

@@ -13,18 +13,18 @@ std::optional<std::vector<std::uint8_t>> ParallelBoard::readRange(int first, int
     LptLink link(scratch_, port_, timer_, op_);
     if (!link.lpt_detect()) return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(last + 1, 0)), 0);
-    scratch_.transferFailed = false;
+    scratch_.link.transferFailed = false;
     for (int a = first; a <= last; ++a) {
         bytes[static_cast<std::size_t>(a)] = link.lpt_read_byte(a);
-        if (scratch_.transferFailed) break;
+        if (scratch_.link.transferFailed) break;
     }
     link.bus().stop();
-    if (scratch_.transferFailed) return std::nullopt;
+    if (scratch_.link.transferFailed) return std::nullopt;
     return bytes;
 }
 
 bool ParallelBoard::writePager(ProgramState& state) {
-    state.autoIncrease1 = state.autoIncrease2 = false;  // the run hands out the capcodes
+    state.link.autoIncrease1 = state.link.autoIncrease2 = false;  // the run hands out the capcodes
     return lptWriteImage(state, port_, timer_, op_);
 }
 

@@ -27,7 +27,7 @@ SerialBoard::SerialBoard(SerialPort& port, int number, std::string portName, Clo
 SerialBoard::~SerialBoard() { close(); }
 
 UsbLink SerialBoard::linkFor(ProgramState& state) {
-    state.programmerPort = number_;
+    state.link.programmerPort = number_;
     state.settings.readRequestPauseMs = readPauseMs_;
     return UsbLink{*port_, clock_, op_, state, nullptr, nullptr};
 }
@@ -42,7 +42,7 @@ bool SerialBoard::detect() {
 std::optional<std::vector<std::uint8_t>> SerialBoard::readRange(int first, int last) {
     UsbLink link = linkFor(scratch());
     if (!usb_read_range(link, first, last)) return std::nullopt;
-    return scratch_.readBuffer;
+    return scratch_.link.readBuffer;
 }
 
 bool SerialBoard::writeRange(const PagerImage& image, int first, int last) {
@@ -57,7 +57,7 @@ void SerialBoard::close() {
 bool SerialBoard::writePager(ProgramState& state) {
     UsbLink link = linkFor(state);
     Transfer t{link, runHooks()};
-    state.autoIncrease1 = state.autoIncrease2 = false;
+    state.link.autoIncrease1 = state.link.autoIncrease2 = false;
     return writeCommand(t);
 }
 

@@ -52,7 +52,7 @@ std::string mid(const std::string& s, std::size_t start1, std::size_t count) {
     return s.substr(start1 - 1, count);
 }
 
-void fail(ProgramState& s) { s.transferFailed = true; }
+void fail(ProgramState& s) { s.link.transferFailed = true; }
 
 }  // namespace
 
@@ -95,7 +95,7 @@ bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks
     if (identity.substr(0, 5) != "QL480" || !isCurrentFormat(identity))
         return refuse(notQl480Message(identity), Icon::Exclamation);
     const std::uint8_t version = (*head)[addr::kFirmwareVersion];
-    state.legacyFirmware = version < 50 || version == 255;
+    state.editor.legacyFirmware = version < 50 || version == 255;
     // The firmware byte is the pager's own: the image takes it, so the write leaves it.
     image[addr::kFirmwareVersion] = version;
     if (hooks.recomputeSynthesizer) {
@@ -110,7 +110,7 @@ bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks
             return refuse(o.message, o.icon);
         }
     }
-    state.transferFailed = false;
+    state.link.transferFailed = false;
     if (!read(12, 13)) {
         fail(state);
         return false;
@@ -135,10 +135,10 @@ bool prepareImageForWrite(ProgramState& state, Operator& op, const TransferHooks
 }
 
 KeepEditorState::~KeepEditorState() {
-    kept_.readBuffer = std::move(state_.readBuffer);
-    kept_.transferFailed = state_.transferFailed;
-    kept_.programmerPort = state_.programmerPort;
-    kept_.adapterCount = state_.adapterCount;
+    kept_.link.readBuffer = std::move(state_.link.readBuffer);
+    kept_.link.transferFailed = state_.link.transferFailed;
+    kept_.link.programmerPort = state_.link.programmerPort;
+    kept_.link.adapterCount = state_.link.adapterCount;
     state_ = std::move(kept_);
 }
 
@@ -147,7 +147,7 @@ namespace {
 ReadPagerBytes usbReader(UsbLink& link) {
     return [&link](int first, int last) -> std::optional<std::vector<std::uint8_t>> {
         if (!usb_read_range(link, first, last)) return std::nullopt;
-        return link.state.readBuffer;
+        return link.state.link.readBuffer;
     };
 }
 
@@ -157,7 +157,7 @@ bool usb_writeall(Transfer& t, int first, int last) {
     ProgramState& s = t.link.state;
     if (!prepareImageForWrite(s, t.link.op, t.hooks, usbReader(t.link))) return false;
     const bool ok = usb_write_range(t.link, s.image, first, last);
-    s.transferFailed = !ok;
+    s.link.transferFailed = !ok;
     return ok;
 }
 
@@ -192,12 +192,12 @@ std::string wrongDataMessage(int code) {
 bool usb_readall(Transfer& t, int first, int& last) {
     UsbLink& link = t.link;
     ProgramState& s = link.state;
-    s.transferFailed = false;
+    s.link.transferFailed = false;
     if (!usb_read_range(link, addr::kIdentity, addr::kIdentity + addr::kIdentityLength - 1)) {
         fail(s);
         return false;
     }
-    const std::string identity = pagerIdentity(s.readBuffer);
+    const std::string identity = pagerIdentity(s.link.readBuffer);
     if (identity.substr(0, 5) != "QL480") {
         link.op.message(notQl480Message(identity), Icon::Exclamation);
         fail(s);
@@ -212,7 +212,7 @@ bool usb_readall(Transfer& t, int first, int& last) {
         fail(s);
         return false;
     }
-    PagerImage read(s.readBuffer);
+    PagerImage read(s.link.readBuffer);
     if (current && read.size() >= 2) {
         const std::uint16_t a = pagerChecksum(read);
         const std::uint16_t b = pagerChecksumFirmwareBlank(read);
@@ -232,15 +232,15 @@ bool usb_readall(Transfer& t, int first, int& last) {
     from_pager_charset(s.image);
     // Whether the editor can show the image is decided by the image alone, whoever refreshes.
     const int check = validateImage(s.image);
-    s.imageCheckCode = 0;
+    s.editor.imageCheckCode = 0;
     if (t.hooks.refreshControls) {
-        s.refreshFromImage = true;
+        s.editor.refreshingFromImage = true;
         t.hooks.refreshControls(s);
-        s.refreshFromImage = false;
+        s.editor.refreshingFromImage = false;
     }
-    s.imageCheckCode = check;
-    if (s.imageCheckCode != 0) {
-        link.op.message(wrongDataMessage(s.imageCheckCode), Icon::None);
+    s.editor.imageCheckCode = check;
+    if (s.editor.imageCheckCode != 0) {
+        link.op.message(wrongDataMessage(s.editor.imageCheckCode), Icon::None);
         s.image = PagerImage(PagerImage::kNormalSize);
         if (t.hooks.refreshControls) t.hooks.refreshControls(s);
         fail(s);
@@ -263,7 +263,7 @@ bool usb_verify(Transfer& t, int first, int last) {
     }
     for (int a = first; a <= last; ++a) {
         const bool inImage = a < s.image.size();
-        if (!inImage || s.image[a] != s.readBuffer[static_cast<std::size_t>(a)]) {
+        if (!inImage || s.image[a] != s.link.readBuffer[static_cast<std::size_t>(a)]) {
             link.op.message("Verify Error!", Icon::None);
             fail(s);
             return false;
@@ -275,13 +275,13 @@ bool usb_verify(Transfer& t, int first, int last) {
 
 bool writeAndVerify(Transfer& t) {
     ProgramState& s = t.link.state;
-    s.transferFailed = false;
+    s.link.transferFailed = false;
     usb_writeall(t, 0, s.image.last());
-    if (!s.transferFailed) usb_verify(t, 0, s.image.last());
-    if (s.transferFailed) return false;
+    if (!s.link.transferFailed) usb_verify(t, 0, s.image.last());
+    if (s.link.transferFailed) return false;
     if (t.hooks.increaseCapcode) {
-        if (s.autoIncrease1) t.hooks.increaseCapcode(s, t.link.op, 0);
-        if (s.autoIncrease2) t.hooks.increaseCapcode(s, t.link.op, 1);
+        if (s.link.autoIncrease1) t.hooks.increaseCapcode(s, t.link.op, 0);
+        if (s.link.autoIncrease2) t.hooks.increaseCapcode(s, t.link.op, 1);
     }
     return true;
 }
@@ -297,7 +297,7 @@ bool writeCommand(Transfer& t) {
 bool verifyCommand(Transfer& t) {
     ProgramState& s = t.link.state;
     to_pager_charset(s.image);
-    s.transferFailed = false;
+    s.link.transferFailed = false;
     const bool ok = usb_verify(t, 0, s.image.last());
     from_pager_charset(s.image);
     return ok;
@@ -309,7 +309,7 @@ bool verifyAsWritten(Transfer& t) {
     to_pager_charset(s.image);
     bool ok = prepareImageForWrite(s, t.link.op, t.hooks, usbReader(t.link), PrepareFor::Verify);
     if (ok) {
-        s.transferFailed = false;
+        s.link.transferFailed = false;
         ok = usb_verify(t, 0, s.image.last());
     }
     return ok;
@@ -320,7 +320,7 @@ bool readCommand(Transfer& t) {
     // and a current pager read to that bound would fail its checksum test.
     int last = PagerImage::kNormalSize - 1;
     const bool ok = usb_readall(t, 0, last);
-    t.link.state.channelStepVisible = false;  // the step selector is hidden after every read
+    t.link.state.editor.channelStepVisible = false;  // the step selector is hidden after every read
     return ok;
 }
 
@@ -338,7 +338,7 @@ std::optional<std::uint8_t> checkFirmware(Transfer& t) {
         fail(t.link.state);
         return std::nullopt;
     }
-    const std::uint8_t b = t.link.state.readBuffer[addr::kFirmwareVersion];
+    const std::uint8_t b = t.link.state.link.readBuffer[addr::kFirmwareVersion];
     t.link.op.message(firmwareVersionText(b), Icon::None);
     return b;
 }

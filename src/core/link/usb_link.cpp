@@ -29,8 +29,8 @@ bool linkFailure(UsbLink& link, bool writing) {
         link.port.close();
     } catch (...) {
     }
-    link.state.adapterCount = link.serialPortCount ? link.serialPortCount() : 0;
-    link.state.programmerPort = -1;
+    link.state.link.adapterCount = link.serialPortCount ? link.serialPortCount() : 0;
+    link.state.link.programmerPort = -1;
     if (link.onDisconnect) link.onDisconnect();
     link.op.message(writing ? "Write error!" : "Read error!", Icon::None);
     return false;
@@ -39,11 +39,11 @@ bool linkFailure(UsbLink& link, bool writing) {
 // Opens the port when needed and empties both buffers.
 void commonStart(UsbLink& link) {
     if (link.port.status() < 0) {
-        if (!usb_open_port(link, link.state.programmerPort)) {
+        if (!usb_open_port(link, link.state.link.programmerPort)) {
             // The operator learns why (a device they may not use, for example) before the
             // transfer's own message. With no board found there is no port to explain.
             std::string why = link.port.lastOpenError();
-            if (!why.empty() && link.state.programmerPort > 0) link.op.message(why, Icon::Critical);
+            if (!why.empty() && link.state.link.programmerPort > 0) link.op.message(why, Icon::Critical);
         }
     }
     check(link.port.flush());
@@ -207,7 +207,7 @@ bool usb_write_range(UsbLink& link, const PagerImage& image, int first, int last
 
 bool usb_read_range(UsbLink& link, int first, int last, int blockSize) {
     SerialPort& port = link.port;
-    link.state.readBuffer.assign(static_cast<std::size_t>(std::max(last + 1, 0)), 0);
+    link.state.link.readBuffer.assign(static_cast<std::size_t>(std::max(last + 1, 0)), 0);
     const bool showProgress = first == 0;
     link.op.pumpEvents();
     try {
@@ -233,7 +233,7 @@ bool usb_read_range(UsbLink& link, int first, int last, int blockSize) {
                 closeIfOpen(port);
                 return false;
             }
-            std::copy_n(reply.begin() + 13, n, link.state.readBuffer.begin() + first);
+            std::copy_n(reply.begin() + 13, n, link.state.link.readBuffer.begin() + first);
             first += blockSize;
             if (showProgress) link.op.progress(last - 16, first, ProgressColour::Purple);
         }

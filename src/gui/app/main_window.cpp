@@ -226,12 +226,11 @@ void Form1::Form_Load(frmSplash* splash) {
     designSize_ = QSize(kDesignWidth, kDesignHeight);
     appendLayoutTags(controls_);
     // 8.
-    state_.entryRejected = false;
+    state_.editor.entryRejected = false;
     // 9. Registry access and device information.
     if (createLinkObjects) createLinkObjects(*this);
     // 10. Default image, caption, connection line, band "130-180MHz".
     state_.image = buildDefaultImage();
-    state_.blankImage = blankImage();
     setCaption(linkCaption());
 #if defined(QL480_LINK_KIND_LPT)
     lblMsg->hide();
@@ -240,13 +239,13 @@ void Form1::Form_Load(frmSplash* splash) {
         const QSignalBlocker block(cboDft);
         cboDft->setCurrentIndex(2);
     }
-    state_.band = 2;
+    state_.editor.band = 2;
     showMessage(ql480::cboDft_Click(state_));
     init_ctl();
     // 11. First search for the programmer board (starts the poll).
     if (firstDetection) firstDetection(*this);
     // 12. The power-up greeting, centred and stored.
-    state_.startupDone = false;
+    state_.editor.startupDone = false;
     txtPrompt[0]->setText(qs(state_.settings.powerUpText));
     {
         const int box = alignButtonTarget(state_, 1);
@@ -256,20 +255,20 @@ void Form1::Form_Load(frmSplash* splash) {
         showMessage(stored);
         refreshDisplays();
     }
-    state_.startupDone = true;
+    state_.editor.startupDone = true;
     // 13. RoHS step selector on "5KHz".
     {
         const QSignalBlocker block(cboRoHS);
         cboRoHS->setCurrentIndex(0);
     }
-    state_.rohsStep = 0;
+    state_.editor.rohsStep = 0;
     showMessage(ql480::cboRoHS_Click(state_));
     init_ctl();
     // 14. Channel step of the site.
-    state_.channelStep = state_.settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
+    state_.editor.channelStep = state_.settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
     {
         const QSignalBlocker block(cboChannel0);
-        cboChannel0->setCurrentIndex(state_.channelStep);
+        cboChannel0->setCurrentIndex(state_.editor.channelStep);
     }
     showMessage(ql480::cboChannel_Click(state_));
     init_ctl();
@@ -291,7 +290,7 @@ void Form1::Form_Load(frmSplash* splash) {
         state_.noDialog = false;
         if (found != saveTable) state_.tablePath = saveTable.toStdString();
     } else {
-        state_.band = 2;
+        state_.editor.band = 2;
         {
             const QSignalBlocker block(cboDft);
             cboDft->setCurrentIndex(2);
@@ -300,7 +299,7 @@ void Form1::Form_Load(frmSplash* splash) {
         init_ctl();
     }
     // 16.
-    state_.legacyFirmware = false;
+    state_.editor.legacyFirmware = false;
     loaded_ = true;
     // What start-up stored (greeting, steps, default.tbl) is no edit of the operator's.
     setEditBaseline();
@@ -329,11 +328,11 @@ bool Form1::commitEntryBeingEdited() {
     QWidget* editing = QApplication::focusWidget();
     if (!editing || !isAncestorOf(editing) || !qobject_cast<QLineEdit*>(editing)) return true;
     // Leaving the box stores its text, as any change of focus does; a refusal puts the focus back.
-    state_.entryRejected = false;
+    state_.editor.entryRejected = false;
     picTabBack_->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
-    const bool refused = state_.entryRejected || QApplication::focusWidget() == editing;
-    state_.entryRejected = false;
+    const bool refused = state_.editor.entryRejected || QApplication::focusWidget() == editing;
+    state_.editor.entryRejected = false;
     return !refused;
 }
 
@@ -422,9 +421,9 @@ void Form1::refreshDisplays() {
     // Logo and language as the rules left them.
     {
         const QSignalBlocker a(cboLogo), b(cboLng);
-        if (state_.logoIndex >= 0 && state_.logoIndex < cboLogo->count()) cboLogo->setCurrentIndex(state_.logoIndex);
-        if (state_.languageIndex >= 0 && state_.languageIndex < cboLng->count())
-            cboLng->setCurrentIndex(state_.languageIndex);
+        if (state_.editor.logoIndex >= 0 && state_.editor.logoIndex < cboLogo->count()) cboLogo->setCurrentIndex(state_.editor.logoIndex);
+        if (state_.editor.languageIndex >= 0 && state_.editor.languageIndex < cboLng->count())
+            cboLng->setCurrentIndex(state_.editor.languageIndex);
     }
     Set_PromptEd_Width();
     // Contrast.
@@ -446,8 +445,8 @@ void Form1::refreshDisplays() {
     // Band, frequency entry, PLL box and step selectors.
     {
         const QSignalBlocker a(cboDft), b(cboChannel0), c(cboRoHS), d(txtFreq);
-        cboDft->setCurrentIndex(state_.band);
-        if (!txtFreq->hasFocus()) txtFreq->setText(qs(state_.freqEntry));
+        cboDft->setCurrentIndex(state_.editor.band);
+        if (!txtFreq->hasFocus()) txtFreq->setText(qs(state_.editor.freqEntry));
         showStepSelectors();
         const PllDisplay pll = pllDisplay(state_);
         lblBfreq->setText(qs(pll.bfreq));
@@ -456,7 +455,7 @@ void Form1::refreshDisplays() {
         lblINCD->setText(qs(pll.incd));
         lblCHANNEL->setText(qs(pll.channel));
         const QSignalBlocker e(cboCtl[kBaudControlIndex]);
-        cboCtl[kBaudControlIndex]->setCurrentIndex(state_.baudIndex);
+        cboCtl[kBaudControlIndex]->setCurrentIndex(state_.editor.baudIndex);
     }
     // Prompts.
     {
@@ -681,9 +680,9 @@ void Form1::mnuLBFF_Click() {
         showMessage(opened);
         return;
     }
-    state_.refreshFromImage = true;
+    state_.editor.refreshingFromImage = true;
     init_ctl();
-    state_.refreshFromImage = false;
+    state_.editor.refreshingFromImage = false;
     updateCaption();
     setEditBaseline();
 }

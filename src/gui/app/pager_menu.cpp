@@ -16,8 +16,8 @@ bool commitEntry(Form1& w) {
     if (ProgrammerLink* link = ProgrammerLink::of(w); link && link->transferWindow()) return false;
     if (auto* strip = w.picTabBack()) strip->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
-    if (w.state().entryRejected) {
-        w.state().entryRejected = false;
+    if (w.state().editor.entryRejected) {
+        w.state().editor.entryRejected = false;
         return false;
     }
     return true;

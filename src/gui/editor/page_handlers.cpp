@@ -37,8 +37,8 @@ int entryChrome(const QLineEdit* box) {
 void showFrequency(Form1& w) {
     ProgramState& s = w.state();
     const QSignalBlocker a(w.cboDft), b(w.cboChannel0), c(w.cboRoHS);
-    w.cboDft->setCurrentIndex(s.band);
-    if (!w.txtFreq->hasFocus()) w.txtFreq->setText(qs(s.freqEntry));
+    w.cboDft->setCurrentIndex(s.editor.band);
+    if (!w.txtFreq->hasFocus()) w.txtFreq->setText(qs(s.editor.freqEntry));
     w.showStepSelectors();
     const PllDisplay pll = pllDisplay(s);
     w.lblBfreq->setText(qs(pll.bfreq));
@@ -122,12 +122,12 @@ void sizePowerUpBox(Form1& w) {
     QFont f = box->font();
     f.setBold(bold);
     box->setFont(f);
-    setPromptLimit(w, kPowerUpBox, w.state().powerUpMaxLength, 0);
+    setPromptLimit(w, kPowerUpBox, w.state().editor.powerUpMaxLength, 0);
     QFont measure = w.lblEdLen->font();
     measure.setPointSizeF(f.pointSizeF());
     measure.setBold(bold);
     w.lblEdLen->setFont(measure);
-    const int blanks = w.state().powerUpMaxLength + 1;
+    const int blanks = w.state().editor.powerUpMaxLength + 1;
     w.lblEdLen->setText(QString(blanks, QLatin1Char(' ')));
     w.lblEdLen->resize(QFontMetrics(measure).horizontalAdvance(w.lblEdLen->text()), w.lblEdLen->height());
     box->resize(w.lblEdLen->width() + entryChrome(box), box->height());
@@ -234,29 +234,29 @@ void Form1::cmdFunc_Click(int index) {
     dialog.exec();
 }
 
-void Form1::optAuto1_Click() { state_.autoIncrease1 = optAuto1->isChecked(); }
-void Form1::optAuto2_Click() { state_.autoIncrease2 = optAuto2->isChecked(); }
+void Form1::optAuto1_Click() { state_.link.autoIncrease1 = optAuto1->isChecked(); }
+void Form1::optAuto2_Click() { state_.link.autoIncrease2 = optAuto2->isChecked(); }
 
 // ---- Frequency ----
 
 void Form1::txtFreq_GotFocus() {
     txtFreq->clear();
-    state_.freqEntry.clear();
+    state_.editor.freqEntry.clear();
 }
 
-void Form1::txtFreq_KeyPress() { state_.entryRejected = false; }
+void Form1::txtFreq_KeyPress() { state_.editor.entryRejected = false; }
 
 void Form1::txtFreq_KeyUp() {
-    state_.freqEntry = text(txtFreq);
+    state_.editor.freqEntry = text(txtFreq);
     const Outcome o = ql480::txtFreq_KeyUp(state_);
     if (o) return;
     showMessage(o);
-    txtFreq->setText(qs(state_.freqEntry));  // the stored frequency again
+    txtFreq->setText(qs(state_.editor.freqEntry));  // the stored frequency again
     txtFreq->setFocus(Qt::OtherFocusReason);
 }
 
 void Form1::applyFrequencyEntry() {
-    state_.freqEntry = text(txtFreq);
+    state_.editor.freqEntry = text(txtFreq);
     const Outcome o = ql480::applyFrequencyEntry(state_);
     if (!o) {
         showMessage(o);
@@ -267,47 +267,47 @@ void Form1::applyFrequencyEntry() {
         txtFreq_GotFocus();
         return;
     }
-    txtFreq->setText(qs(state_.freqEntry));
+    txtFreq->setText(qs(state_.editor.freqEntry));
     showFrequency(*this);
     noteEdits();
 }
 
 void Form1::showStepSelectors() {
     const QSignalBlocker a(cboChannel0), b(cboRoHS);
-    cboChannel0->setCurrentIndex(state_.channelStep);
-    cboRoHS->setCurrentIndex(state_.rohsStep);
+    cboChannel0->setCurrentIndex(state_.editor.channelStep);
+    cboRoHS->setCurrentIndex(state_.editor.rohsStep);
     // Both sit at one place: only the front one, the selector of the band, is shown, so the
     // one behind it takes no Tab stop and no key.
-    cboChannel0->setVisible(state_.channelStepVisible && !state_.rohsInFront);
-    cboRoHS->setVisible(state_.rohsVisible && state_.rohsInFront);
-    if (state_.rohsInFront) cboRoHS->raise();
+    cboChannel0->setVisible(state_.editor.channelStepVisible && !state_.editor.rohsInFront);
+    cboRoHS->setVisible(state_.editor.rohsVisible && state_.editor.rohsInFront);
+    if (state_.editor.rohsInFront) cboRoHS->raise();
     else cboChannel0->raise();
 }
 
 void Form1::cboDft_Click() {
-    if (state_.suppressEvents || cboDft->currentIndex() < 0) return;
-    state_.band = cboDft->currentIndex();
+    if (state_.editor.suppressEvents || cboDft->currentIndex() < 0) return;
+    state_.editor.band = cboDft->currentIndex();
     showMessage(ql480::cboDft_Click(state_));
     init_ctl();
 }
 
 void Form1::cboChannel_Click(int) {
-    if (state_.suppressEvents || cboChannel0->currentIndex() < 0) return;
-    state_.channelStep = cboChannel0->currentIndex();
+    if (state_.editor.suppressEvents || cboChannel0->currentIndex() < 0) return;
+    state_.editor.channelStep = cboChannel0->currentIndex();
     showMessage(ql480::cboChannel_Click(state_));
     init_ctl();
 }
 
 void Form1::cboRoHS_Click() {
-    if (state_.suppressEvents || cboRoHS->currentIndex() < 0) return;
-    state_.rohsStep = cboRoHS->currentIndex();
+    if (state_.editor.suppressEvents || cboRoHS->currentIndex() < 0) return;
+    state_.editor.rohsStep = cboRoHS->currentIndex();
     showMessage(ql480::cboRoHS_Click(state_));
     init_ctl();
 }
 
 // ---- Prompts ----
 
-void Form1::txtPrompt_GotFocus(int index) { state_.currentPrompt = index; }
+void Form1::txtPrompt_GotFocus(int index) { state_.editor.currentPrompt = index; }
 
 void Form1::txtPrompt_LostFocus(int index) {
     const Outcome o = ql480::txtPrompt_LostFocus(state_.image, index, text(txtPrompt[index]));
@@ -340,7 +340,7 @@ void Form1::optDefault_Click(int index) {
     (index == 0 ? optDefault : optDefault1)->setChecked(false);
     showMessage(ql480::optDefault_Click(state_, index));
     showPrompts(*this);
-    const int box = state_.currentPrompt;
+    const int box = state_.editor.currentPrompt;
     if (box >= 0 && box < kPromptBoxCount) txtPrompt[box]->setFocus(Qt::OtherFocusReason);
 }
 

@@ -177,28 +177,28 @@ void ProgrammerLink::Timer1_Timer() {
         const std::vector<std::string> list = GetDevInfo(devices, kAdapterDescription);
         const int count = static_cast<int>(list.size());
         bool connected = false;
-        if (count > s.adapterCount && s.programmerPort < 0) {
+        if (count > s.link.adapterCount && s.link.programmerPort < 0) {
             // A new adapter and no board known: probe it.
             adapterReplaced(devices);  // this probe also covers the board's adapter coming back
             connected = link_detect(false);
-        } else if (s.programmerPort < 0 && adapterReplaced(devices)) {
+        } else if (s.link.programmerPort < 0 && adapterReplaced(devices)) {
             // The board's adapter went and came back between two ticks (a short drop): the
             // count did not move, so look for the board on it again.
             connected = link_detect(false);
         } else {
             for (const std::string& entry : list)
-                if (auto n = parseComNumber(entry); n && *n == s.programmerPort) connected = true;
+                if (auto n = parseComNumber(entry); n && *n == s.link.programmerPort) connected = true;
             if (connected) rememberAdapter(devices);
         }
-        if (!connected) s.programmerPort = -1;
+        if (!connected) s.link.programmerPort = -1;
         showConnection(connected);
-        s.adapterCount = count;
+        s.link.adapterCount = count;
     }
     timer1_.start();
 }
 
 void ProgrammerLink::rememberAdapter(const std::vector<DeviceEntry>& devices) {
-    const int port = window_.state().programmerPort;
+    const int port = window_.state().link.programmerPort;
     if (auto instance = adapterInstance(devices, port)) usedAdapter_ = UsedAdapter{port, *instance};
 }
 
@@ -234,8 +234,8 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
         return;
     }
     ProgramState& s = window_.state();
-    if (window_.optAuto1) s.autoIncrease1 = window_.optAuto1->isChecked();
-    if (window_.optAuto2) s.autoIncrease2 = window_.optAuto2->isChecked();
+    if (window_.optAuto1) s.link.autoIncrease1 = window_.optAuto1->isChecked();
+    if (window_.optAuto2) s.link.autoIncrease2 = window_.optAuto2->isChecked();
     // Verify converts a copy of its own, as the write it compares with would.
     const bool converts = mode == TransferMode::Write;
     if (converts) to_pager_charset(s.image);
@@ -286,7 +286,7 @@ void ProgrammerLink::checkFirmware() {
     } else {
         // With no board found yet, look for one first, so that no answer is reported as such
         // ("The Programmed Board is not responding!") rather than as a read error.
-        if (window_.state().programmerPort >= 0 || link_detect(true)) ql480::checkFirmware(*transfer_);
+        if (window_.state().link.programmerPort >= 0 || link_detect(true)) ql480::checkFirmware(*transfer_);
     }
     firmwareRunning_ = false;
 }
@@ -295,7 +295,7 @@ template <typename Work>
 bool ProgrammerLink::withParallelBoard(Work work) {
     ProgramState& s = window_.state();
     if (!claimParallelPort()) {
-        s.transferFailed = true;
+        s.link.transferFailed = true;
         return false;
     }
     LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
@@ -304,7 +304,7 @@ bool ProgrammerLink::withParallelBoard(Work work) {
         work(link);
         link.bus().stop();  // the bus ends stopped whatever the outcome
     } else {
-        s.transferFailed = true;
+        s.link.transferFailed = true;
     }
     releaseParallelPort();
     return found;
@@ -312,7 +312,7 @@ bool ProgrammerLink::withParallelBoard(Work work) {
 
 void ProgrammerLink::tbl_readall() {
     ProgramState& s = window_.state();
-    s.transferFailed = false;
+    s.link.transferFailed = false;
     if constexpr (kLinkIsLpt) {
         withParallelBoard([](LptLink& link) {
             // A current pager is read whole even after an old pager's shorter image.
@@ -360,12 +360,12 @@ public:
     bool writePager(ProgramState& pager) override {
         ProgramState& s = link_.window().state();
         s.image = pager.image;
-        s.transferFailed = false;
+        s.link.transferFailed = false;
         link_.op().lastMessage.clear();
         link_.tbl_writeall();
-        if (!s.transferFailed) link_.tbl_verify();
+        if (!s.link.transferFailed) link_.tbl_verify();
         passOnLastMessage();
-        return !s.transferFailed;
+        return !s.link.transferFailed;
     }
     bool verifyPager(ProgramState& pager) override {
         ProgramState& s = link_.window().state();
@@ -410,10 +410,10 @@ private:
 
 bool ProgrammerLink::verifyWrittenPager() {
     ProgramState& s = window_.state();
-    s.transferFailed = false;
+    s.link.transferFailed = false;
     if constexpr (kLinkIsLpt) {
         if (!claimParallelPort()) {
-            s.transferFailed = true;
+            s.link.transferFailed = true;
             return false;
         }
         const bool ok = lptVerifyAsWritten(s, parallelPort(), lptTimer(), op_, windowHooks());
@@ -429,13 +429,13 @@ bool ProgrammerLink::writeJournaledPager() {
     platform::JournalFile file;
     if (const Outcome opened = file.open(s.settings.productionJournal); !opened.ok) {
         op_.message(opened.message, Icon::Exclamation);
-        s.transferFailed = true;
+        s.link.transferFailed = true;
         return false;
     }
     RunJournal journal(&file);
     RunSetup setup;
     setup.templateState = s;
-    setup.source = CapcodeSource::increase(s.autoIncrease1, s.autoIncrease2, capcodeValue(s.image, 0),
+    setup.source = CapcodeSource::increase(s.link.autoIncrease1, s.link.autoIncrease2, capcodeValue(s.image, 0),
                                            capcodeValue(s.image, 1));
     setup.startFromTemplate = true;
     setup.pagersNow = 1;
@@ -456,51 +456,51 @@ bool ProgrammerLink::writeJournaledPager() {
     op_.lastMessage.clear();
     if (const Outcome ready = run.prepare(boards); !ready.ok) {
         op_.message(ready.message, Icon::Exclamation);
-        s.transferFailed = true;
+        s.link.transferFailed = true;
         return false;
     }
     // A pager verified with the last capcode before the limit counts as written.
     const RunResult result = run.run(boards);
-    s.transferFailed = result.verified == 0;
-    return !s.transferFailed;
+    s.link.transferFailed = result.verified == 0;
+    return !s.link.transferFailed;
 }
 
 bool ProgrammerLink::writeOnePager() {
     ProgramState& s = window_.state();
-    if (!s.settings.productionJournal.empty() && (s.autoIncrease1 || s.autoIncrease2)) return writeJournaledPager();
+    if (!s.settings.productionJournal.empty() && (s.link.autoIncrease1 || s.link.autoIncrease2)) return writeJournaledPager();
     // A capcode that could not be increased after the last pager would go into this one too:
     // refused with the same message until the capcode is changed.
     for (int i = 0; i < 2; ++i) {
-        const bool increased = i == 0 ? s.autoIncrease1 : s.autoIncrease2;
+        const bool increased = i == 0 ? s.link.autoIncrease1 : s.link.autoIncrease2;
         if (!increased || capcodeValue(s.image, i) < kCapcodeMax) {
             capcodeSpent_[static_cast<std::size_t>(i)] = false;
         } else if (capcodeSpent_[static_cast<std::size_t>(i)]) {
             PagerImage probe = s.image;
             const Outcome o = ql480::set_capcode(probe, i);
             op_.message(o.message, o.icon);
-            s.transferFailed = true;
+            s.link.transferFailed = true;
             return false;
         }
     }
     const PagerImage written = s.image;
     const std::string port = portText();
     op_.lastMessage.clear();
-    s.transferFailed = false;
+    s.link.transferFailed = false;
     if constexpr (kLinkIsLpt) {
         // One look for the board, then the write and its verification.
         withParallelBoard([&s](LptLink& link) {
             link.lpt_writeall(0, s.image.last());
-            if (!s.transferFailed) link.lpt_verify(0, s.image.last());
+            if (!s.link.transferFailed) link.lpt_verify(0, s.image.last());
         });
     } else {
         tbl_writeall();
-        if (!s.transferFailed) tbl_verify();
+        if (!s.link.transferFailed) tbl_verify();
     }
-    const bool ok = !s.transferFailed;
+    const bool ok = !s.link.transferFailed;
     logWrite(port, written, ok);
     if (ok) {
-        if (s.autoIncrease1) set_capcode(0);
-        if (s.autoIncrease2) set_capcode(1);
+        if (s.link.autoIncrease1) set_capcode(0);
+        if (s.link.autoIncrease2) set_capcode(1);
     }
     return ok;
 }
@@ -528,7 +528,7 @@ void ProgrammerLink::showCapcodes() {
 
 std::string ProgrammerLink::portText() const {
     if constexpr (kLinkIsLpt) return "LPT";
-    const int n = window_.state().programmerPort;
+    const int n = window_.state().link.programmerPort;
     if (n < 0) return "none";
     std::string text = "COM" + std::to_string(n);
     if (auto path = platform::portList().pathFor(n)) text += " " + *path;

@@ -134,16 +134,16 @@ void Form2::Form_Activate() {
             link_.tbl_readall();
             break;
         case TransferMode::Verify:
-            if (!link_.verifyWrittenPager()) s.transferFailed = true;
+            if (!link_.verifyWrittenPager()) s.link.transferFailed = true;
             break;
         case TransferMode::Write:
             if (w.ModifyOpt && w.ModifyOpt->isChecked()) {
                 link_.op().message("Modify Mode can not write! Please check!", Icon::Exclamation);
                 break;
             }
-            lblAuto1->setVisible(s.autoIncrease1);
-            lblAuto2->setVisible(s.autoIncrease2);
-            if (s.autoIncrease1 || s.autoIncrease2) {
+            lblAuto1->setVisible(s.link.autoIncrease1);
+            lblAuto2->setVisible(s.link.autoIncrease2);
+            if (s.link.autoIncrease1 || s.link.autoIncrease2) {
                 // Series writing: the operator writes each pager with "Write".
                 series_ = true;
                 lblAuto1->setText(QStringLiteral(" 1st capcode : ") + w.txtAddr[0]->text());

@@ -65,10 +65,10 @@ TEST(Numeric, HundredsOfDigitsAreStillOneNumber) {
     EXPECT_EQ(capcodeValue(im, 0), 0);
     ProgramState s;
     s.image = buildDefaultImage();
-    s.band = 2;
-    s.freqEntry = huge;
+    s.editor.band = 2;
+    s.editor.freqEntry = huge;
     EXPECT_EQ(applyFrequencyEntry(s).message, "Frequency setting error(1300000 < = Frequency < =1800000 )");
-    EXPECT_TRUE(s.entryRejected);
+    EXPECT_TRUE(s.editor.entryRejected);
 }
 
 namespace {
@@ -277,7 +277,7 @@ TEST(Binding, ClickHandlersAndVisibility) {
     EXPECT_TRUE(boundControlVisible(s, direct));
 
     ASSERT_TRUE(cboCtl_Click(s, 9, 2).ok);
-    EXPECT_EQ(s.baudIndex, 2);
+    EXPECT_EQ(s.editor.baudIndex, 2);
     EXPECT_EQ(s.image[0x62], 0xF3);
 
     EXPECT_FALSE(cboCtl_Click(s, 2, 4).ok);
@@ -295,16 +295,16 @@ TEST(Binding, ClickHandlersAndVisibility) {
 TEST(Binding, RefreshRewritesBaudFieldsOnlyWhenTheShownRateChanges) {
     ProgramState s;
     s.image = buildDefaultImage();
-    s.band = 2;
-    s.baudIndex = 1;
+    s.editor.band = 2;
+    s.editor.baudIndex = 1;
     s.image[0x62] = 0x99;  // inconsistent with 1200 bps, but the selector already shows 1200
     init_ctl(s);
     EXPECT_EQ(s.image[0x62], 0x99);
-    EXPECT_EQ(s.imageCheckCode, 0);
+    EXPECT_EQ(s.editor.imageCheckCode, 0);
 
     s.image.setField(0x61, 3, 2, 2);  // a loaded 2400 bps image
     init_ctl(s);
-    EXPECT_EQ(s.baudIndex, 2);
+    EXPECT_EQ(s.editor.baudIndex, 2);
     EXPECT_EQ(s.image[0x62], 0xF3);
 }
 
@@ -312,22 +312,22 @@ TEST(Binding, RefreshStopsOnAValueWithNoItem) {
     ProgramState s;
     s.image = buildDefaultImage();
     s.image.setField(0x61, 3, 3, 2);
-    s.freqEntry = "x";
+    s.editor.freqEntry = "x";
     init_ctl(s);
-    EXPECT_EQ(s.imageCheckCode, 1);
-    EXPECT_EQ(s.freqEntry, "x") << "the read-back routines are not reached";
+    EXPECT_EQ(s.editor.imageCheckCode, 1);
+    EXPECT_EQ(s.editor.freqEntry, "x") << "the read-back routines are not reached";
 
     ProgramState m;
     m.image = buildDefaultImage();
     m.image[0x7B] = 0x0E;  // a menu slot outside 7..13
-    m.freqEntry = "x";
+    m.editor.freqEntry = "x";
     init_ctl(m);
-    EXPECT_EQ(m.imageCheckCode, 1);
+    EXPECT_EQ(m.editor.imageCheckCode, 1);
 
     ProgramState ok;
     ok.image = buildDefaultImage();
     for (int a = 0x78; a < 0x7F; ++a) ok.image[a] = 0x20;
     init_ctl(ok);
-    EXPECT_EQ(ok.imageCheckCode, 0);
-    EXPECT_EQ(ok.freqEntry, std::to_string(ok.image.getBE(0x68, 4)));
+    EXPECT_EQ(ok.editor.imageCheckCode, 0);
+    EXPECT_EQ(ok.editor.freqEntry, std::to_string(ok.image.getBE(0x68, 4)));
 }

@@ -24,10 +24,10 @@ std::string hex(const PagerImage& im, int address, int count) {
 ProgramState stateFor(int band, int step, bool legacy) {
     ProgramState s;
     s.image = buildDefaultImage();
-    s.band = band;
-    s.channelStep = band == 2 ? step : 0;
-    s.rohsStep = band == 3 ? step : 0;
-    s.legacyFirmware = legacy;
+    s.editor.band = band;
+    s.editor.channelStep = band == 2 ? step : 0;
+    s.editor.rohsStep = band == 3 ? step : 0;
+    s.editor.legacyFirmware = legacy;
     return s;
 }
 
@@ -96,21 +96,21 @@ TEST(FrequencyGrid, EveryBandStepAndFirmware) {
         SCOPED_TRACE(c.name);
         ProgramState s = stateFor(c.band, c.step, c.legacy);
         const PagerImage before = s.image;
-        s.freqEntry = c.entry;
+        s.editor.freqEntry = c.entry;
         const Outcome o = applyFrequencyEntry(s);
         if (c.message) {
             EXPECT_FALSE(o.ok);
             EXPECT_EQ(o.message, c.message);
             EXPECT_EQ(o.icon, Icon::Exclamation);
-            EXPECT_TRUE(s.entryRejected);
-            EXPECT_EQ(s.freqEntry, c.entry) << "a refused entry keeps its text";
+            EXPECT_TRUE(s.editor.entryRejected);
+            EXPECT_EQ(s.editor.freqEntry, c.entry) << "a refused entry keeps its text";
             PagerImage expected = before;
             if (c.band == 3 && c.legacy) expected.setField(0x36, 0, c.step == AUTO ? 1 : 0, 1);
             EXPECT_EQ(s.image, expected) << "a refusal writes nothing but the lock bit";
             continue;
         }
         ASSERT_TRUE(o.ok) << o.message;
-        EXPECT_FALSE(s.entryRejected);
+        EXPECT_FALSE(s.editor.entryRejected);
         EXPECT_EQ(hex(s.image, 0x64, 4), c.bfreq);
         EXPECT_EQ(hex(s.image, 0x05, 3), c.pllN);
         EXPECT_EQ(hex(s.image, 0x09, 3), c.pllR);
@@ -139,7 +139,7 @@ TEST(FrequencyGrid, DirectComputationForLegacyRoHSAuto) {
         s.image[0x0C] = 0x07;  // left as it was, as are the base frequency and spacing bytes
         s.image[0x0D] = 0x33;
         const PagerImage before = s.image;
-        s.freqEntry = c.entry;
+        s.editor.freqEntry = c.entry;
         ASSERT_TRUE(applyFrequencyEntry(s).ok);
         EXPECT_EQ(hex(s.image, 0x05, 3), c.pllN);
         EXPECT_EQ(hex(s.image, 0x09, 3), c.pllR);
@@ -149,10 +149,10 @@ TEST(FrequencyGrid, DirectComputationForLegacyRoHSAuto) {
         EXPECT_EQ(s.image[0x0E], before[0x0E]);
         EXPECT_EQ(s.image[0x45A], before[0x45A]);
         EXPECT_EQ(s.image.getField(0x36, 0, 1), 1) << "Auto locks the frequency";
-        EXPECT_FALSE(s.freqLockVisible);
+        EXPECT_FALSE(s.editor.freqLockVisible);
     }
     ProgramState s = stateFor(3, AUTO, true);
-    s.freqEntry = "1530010";
+    s.editor.freqEntry = "1530010";
     const Outcome o = applyFrequencyEntry(s);
     EXPECT_EQ(o.message, kSpacing);
 }
@@ -160,11 +160,11 @@ TEST(FrequencyGrid, DirectComputationForLegacyRoHSAuto) {
 TEST(FrequencyGrid, LegacyRoHSStepClearsLockBitBeforeTheGridTest) {
     ProgramState s = stateFor(3, A625, true);
     s.image.setField(0x36, 0, 1, 1);
-    s.freqLockVisible = false;
-    s.freqEntry = "1530000";  // not on the 25 kHz grid of this case
+    s.editor.freqLockVisible = false;
+    s.editor.freqEntry = "1530000";  // not on the 25 kHz grid of this case
     EXPECT_EQ(applyFrequencyEntry(s).message, kSpacing);
     EXPECT_EQ(s.image.getField(0x36, 0, 1), 0);
-    EXPECT_TRUE(s.freqLockVisible);
+    EXPECT_TRUE(s.editor.freqLockVisible);
 }
 
 TEST(FrequencyRange, LimitsFromTheBandText) {
@@ -188,51 +188,51 @@ TEST(FrequencyRange, LimitsFromTheBandText) {
         SCOPED_TRACE(c.entry);
         ProgramState s = stateFor(c.band, A5K, false);
         const PagerImage before = s.image;
-        s.freqEntry = c.entry;
+        s.editor.freqEntry = c.entry;
         const Outcome o = applyFrequencyEntry(s);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(o.icon, Icon::Exclamation);
-        EXPECT_TRUE(s.entryRejected);
+        EXPECT_TRUE(s.editor.entryRejected);
         EXPECT_EQ(s.image, before);
     }
     // The limits themselves are inside; 1800000 is on the 5 kHz grid.
     ProgramState s = stateFor(2, A5K, false);
-    s.freqEntry = "1800000";
+    s.editor.freqEntry = "1800000";
     EXPECT_TRUE(applyFrequencyEntry(s).ok);
-    s.freqEntry = " 1300000 ";
+    s.editor.freqEntry = " 1300000 ";
     EXPECT_TRUE(applyFrequencyEntry(s).ok);
     EXPECT_EQ(hex(s.image, 0x68, 4), "00 13 D6 20");
-    EXPECT_EQ(s.freqEntry, "1300000");
+    EXPECT_EQ(s.editor.freqEntry, "1300000");
 }
 
 TEST(FrequencyEntry, EmptyEntryShowsTheStoredFrequency) {
     ProgramState s = stateFor(2, A5K, false);
-    s.entryRejected = true;
+    s.editor.entryRejected = true;
     const PagerImage before = s.image;
-    s.freqEntry = "";
+    s.editor.freqEntry = "";
     EXPECT_TRUE(applyFrequencyEntry(s).ok);
-    EXPECT_FALSE(s.entryRejected);
-    EXPECT_EQ(s.freqEntry, std::to_string(before.getBE(0x68, 4)));
+    EXPECT_FALSE(s.editor.entryRejected);
+    EXPECT_EQ(s.editor.freqEntry, std::to_string(before.getBE(0x68, 4)));
     EXPECT_EQ(s.image, before);
 }
 
 TEST(FrequencyEntry, KeyUpRefusesNonNumericAndRestores) {
     ProgramState s = stateFor(2, A5K, false);
-    s.freqEntry = "15a";
+    s.editor.freqEntry = "15a";
     const Outcome o = txtFreq_KeyUp(s);
     EXPECT_EQ(o.message, "Please insert a decimal numeric!");
-    EXPECT_EQ(s.freqEntry, std::to_string(s.image.getBE(0x68, 4)));
-    s.freqEntry = "15.";
+    EXPECT_EQ(s.editor.freqEntry, std::to_string(s.image.getBE(0x68, 4)));
+    s.editor.freqEntry = "15.";
     EXPECT_TRUE(txtFreq_KeyUp(s).ok);
-    s.freqEntry = "";
+    s.editor.freqEntry = "";
     EXPECT_TRUE(txtFreq_KeyUp(s).ok);
 }
 
 TEST(FrequencyEntry, NoSelectorItemStoresOnlyTheFrequency) {
     ProgramState s = stateFor(2, -1, false);
     const PagerImage before = s.image;
-    s.freqEntry = "1530010";  // on no grid, but no grid is tested
+    s.editor.freqEntry = "1530010";  // on no grid, but no grid is tested
     ASSERT_TRUE(applyFrequencyEntry(s).ok);
     PagerImage expected = before;
     expected.setBE(0x68, 4, 1530010);
@@ -312,21 +312,21 @@ TEST(PllDisplay, LabelsAndStepFromAStoredImage) {
 
 TEST(PllDisplay, SelectorsFollowTheImageOnlyOnARefreshFromAFile) {
     ProgramState s = stateFor(2, AUTO, false);
-    s.freqEntry = "1530050";  // met by the 5 kHz grid of "Auto"
+    s.editor.freqEntry = "1530050";  // met by the 5 kHz grid of "Auto"
     ASSERT_TRUE(applyFrequencyEntry(s).ok);
-    EXPECT_EQ(s.channelStep, AUTO) << "an ordinary redisplay keeps the selector";
-    EXPECT_TRUE(s.channelStepVisible);
-    EXPECT_TRUE(s.rohsVisible);
-    s.refreshFromImage = true;
+    EXPECT_EQ(s.editor.channelStep, AUTO) << "an ordinary redisplay keeps the selector";
+    EXPECT_TRUE(s.editor.channelStepVisible);
+    EXPECT_TRUE(s.editor.rohsVisible);
+    s.editor.refreshingFromImage = true;
     read_freq(s);
-    EXPECT_EQ(s.channelStep, A5K) << "reloaded, the image reads as 5KHz";
-    EXPECT_FALSE(s.rohsInFront);
-    EXPECT_FALSE(s.suppressEvents);
+    EXPECT_EQ(s.editor.channelStep, A5K) << "reloaded, the image reads as 5KHz";
+    EXPECT_FALSE(s.editor.rohsInFront);
+    EXPECT_FALSE(s.editor.suppressEvents);
 
-    s.band = 0;
+    s.editor.band = 0;
     read_pll(s);
-    EXPECT_FALSE(s.channelStepVisible);
-    EXPECT_FALSE(s.rohsVisible);
+    EXPECT_FALSE(s.editor.channelStepVisible);
+    EXPECT_FALSE(s.editor.rohsVisible);
 }
 
 TEST(PllDisplay, BaseFrequencyOverflowSetsCheckCode3) {
@@ -334,13 +334,13 @@ TEST(PllDisplay, BaseFrequencyOverflowSetsCheckCode3) {
     s.image = buildDefaultImage();
     s.image.setBE(0x64, 4, 1300000);
     read_BaseFreq(s);
-    EXPECT_EQ(s.baseFrequencyHz, 130000000);
+    EXPECT_EQ(s.editor.baseFrequencyHz, 130000000);
     s.image.setBE(0x64, 4, 21474837);
     read_BaseFreq(s);
-    EXPECT_EQ(s.baseFrequencyHz, 130000000) << "the previous base frequency stays";
+    EXPECT_EQ(s.editor.baseFrequencyHz, 130000000) << "the previous base frequency stays";
     EXPECT_EQ(pllDisplay(s).bfreq, "1300000");
     init_ctl(s);
-    EXPECT_EQ(s.imageCheckCode, 3);
+    EXPECT_EQ(s.editor.imageCheckCode, 3);
 }
 
 TEST(BandSelector, EachBandAppliesItsDefaults) {
@@ -361,43 +361,43 @@ TEST(BandSelector, EachBandAppliesItsDefaults) {
         ProgramState s;
         s.image = buildDefaultImage();
         s.image.setField(0x61, 3, 0, 2);  // 512 bps shown before
-        s.baudIndex = 0;
-        s.band = c.band;
+        s.editor.baudIndex = 0;
+        s.editor.band = c.band;
         ASSERT_TRUE(cboDft_Click(s).ok);
-        EXPECT_EQ(s.freqEntry, c.freq);
+        EXPECT_EQ(s.editor.freqEntry, c.freq);
         EXPECT_EQ(std::to_string(s.image.getBE(0x68, 4)), c.freq);
         EXPECT_EQ(s.image.getField(0x61, 3, 2), c.baud);
-        EXPECT_EQ(s.baudIndex, c.baud);
+        EXPECT_EQ(s.editor.baudIndex, c.baud);
         EXPECT_EQ(s.image[0x62], c.baud == 2 ? 0xF3 : 0x41);
         EXPECT_EQ(hex(s.image, 0x09, 3), c.r);
-        EXPECT_EQ(s.channelStepVisible, c.channelVisible);
-        EXPECT_EQ(s.rohsVisible, c.rohsVisible);
-        EXPECT_EQ(s.rohsInFront, c.band == 3);
+        EXPECT_EQ(s.editor.channelStepVisible, c.channelVisible);
+        EXPECT_EQ(s.editor.rohsVisible, c.rohsVisible);
+        EXPECT_EQ(s.editor.rohsInFront, c.band == 3);
     }
 }
 
 TEST(BandSelector, SuppressedClickDoesNothing) {
     ProgramState s;
     s.image = buildDefaultImage();
-    s.band = 0;
-    s.suppressEvents = true;
+    s.editor.band = 0;
+    s.editor.suppressEvents = true;
     const PagerImage before = s.image;
     EXPECT_TRUE(cboDft_Click(s).ok);
     EXPECT_TRUE(cboChannel_Click(s).ok);
     EXPECT_TRUE(cboRoHS_Click(s).ok);
     EXPECT_EQ(s.image, before);
-    EXPECT_TRUE(s.suppressEvents);
+    EXPECT_TRUE(s.editor.suppressEvents);
 }
 
 TEST(BandSelector, RoHSLegacyStepRefusalIsReported) {
     ProgramState s;
     s.image = buildDefaultImage();
-    s.band = 3;
-    s.rohsStep = A625;
-    s.legacyFirmware = true;
+    s.editor.band = 3;
+    s.editor.rohsStep = A625;
+    s.editor.legacyFirmware = true;
     const Outcome o = cboDft_Click(s);
     EXPECT_EQ(o.message, kSpacing);
-    EXPECT_TRUE(s.entryRejected);
+    EXPECT_TRUE(s.editor.entryRejected);
     EXPECT_EQ(s.image[0x0B], 0x11) << "the band's byte 0x0B is set before the entry is tested";
 }
 
@@ -421,22 +421,22 @@ TEST(StepSelectors, LockBitBaudAndEntry) {
         s.image = buildDefaultImage();
         s.image.setField(0x36, 0, 1 - c.lock, 1);
         s.image.setField(0x61, 3, 2, 2);
-        s.baudIndex = 2;
-        s.band = c.band;
+        s.editor.baudIndex = 2;
+        s.editor.band = c.band;
         Outcome o;
         if (c.band == 2) {
-            s.channelStep = c.step;
+            s.editor.channelStep = c.step;
             o = cboChannel_Click(s);
             EXPECT_EQ(s.image.getField(0x61, 3, 2), 1) << "the channel step resets the baud rate to 1200";
         } else {
-            s.rohsStep = c.step;
+            s.editor.rohsStep = c.step;
             o = cboRoHS_Click(s);
             EXPECT_EQ(s.image.getField(0x61, 3, 2), 2) << "the RoHS step leaves the baud rate";
         }
         ASSERT_TRUE(o.ok) << o.message;
-        EXPECT_EQ(s.freqEntry, c.freq);
+        EXPECT_EQ(s.editor.freqEntry, c.freq);
         EXPECT_EQ(s.image.getField(0x36, 0, 1), c.lock);
-        EXPECT_EQ(s.freqLockVisible, c.lock == 0);
+        EXPECT_EQ(s.editor.freqLockVisible, c.lock == 0);
         EXPECT_EQ(hex(s.image, 0x05, 3), c.pllN);
     }
 }

@@ -103,15 +103,15 @@ TEST(ImageCheck, RefreshRecordsTheCodeOfTheImage) {
     ProgramState s;
     s.image = defaultWith([](PagerImage& im) { im[kLastSourcePrompt + 1] = 100; });
     init_ctl(s);
-    EXPECT_EQ(s.imageCheckCode, 4);
+    EXPECT_EQ(s.editor.imageCheckCode, 4);
     s.image = buildDefaultImage();
     init_ctl(s);
-    EXPECT_EQ(s.imageCheckCode, 4);
+    EXPECT_EQ(s.editor.imageCheckCode, 4);
     // An image too short for its fields is refreshed as far as it goes, without an error.
-    s.imageCheckCode = 0;
+    s.editor.imageCheckCode = 0;
     s.image = cut(addr::kPassword);
     EXPECT_NO_THROW(init_ctl(s));
-    EXPECT_EQ(s.imageCheckCode, 1);
+    EXPECT_EQ(s.editor.imageCheckCode, 1);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(Language, EachItemWritesItsCodeAndItsSets) {
         dirtyPrompts(s.image);
         const PagerImage before = s.image;
         ASSERT_TRUE(cboLng_Click(s, c.item));
-        EXPECT_EQ(s.languageIndex, c.item);
+        EXPECT_EQ(s.editor.languageIndex, c.item);
         EXPECT_EQ(s.image[addr::kTextLanguage], 0xA0 | c.code) << c.item;
         EXPECT_EQ(s.image[addr::kPromptLanguage], 0x50 | c.code) << c.item;
         EXPECT_EQ(s.image[addr::kPromptModes], 0xFE) << c.item;
@@ -95,10 +95,10 @@ TEST(Language, ReplacesATypedGreeting) {
 TEST(Language, WhileSuppressedOnlyTheFlagIsCleared) {
     ProgramState s = defaultState();
     const PagerImage before = s.image;
-    s.suppressEvents = true;
+    s.editor.suppressEvents = true;
     ASSERT_TRUE(cboLng_Click(s, 3));
-    EXPECT_FALSE(s.suppressEvents);
-    EXPECT_EQ(s.languageIndex, 3);
+    EXPECT_FALSE(s.editor.suppressEvents);
+    EXPECT_EQ(s.editor.languageIndex, 3);
     EXPECT_EQ(s.image, before);
 }
 
@@ -108,7 +108,7 @@ TEST(Language, ReappliesTheLogoSelection) {
     s.image[0x3F] = 0x30;  // the selector, not the byte, decides
     ASSERT_TRUE(cboLng_Click(s, 1));
     EXPECT_EQ(s.image[0x3F], 0x38);
-    EXPECT_EQ(s.powerUpMaxLength, 21);
+    EXPECT_EQ(s.editor.powerUpMaxLength, 21);
 }
 
 TEST(Logo, CodeAndPowerUpWidth) {
@@ -116,12 +116,12 @@ TEST(Logo, CodeAndPowerUpWidth) {
     for (int item = 0; item < 7; ++item) {
         ProgramState s = defaultState();
         s.image[0x3F] = 0xA7;
-        EXPECT_EQ(s.powerUpMaxLength, 14);  // before any logo choice
+        EXPECT_EQ(s.editor.powerUpMaxLength, 14);  // before any logo choice
         ASSERT_TRUE(cboLogo_Click(s, item));
         EXPECT_EQ(s.image[0x3F], 0xA0 | codes[item]) << item;
-        EXPECT_EQ(s.powerUpMaxLength, item == 0 ? 16 : 21) << item;
+        EXPECT_EQ(s.editor.powerUpMaxLength, item == 0 ? 16 : 21) << item;
         EXPECT_EQ(powerUpBold(s), item == 0) << item;
-        EXPECT_EQ(s.logoIndex, item);
+        EXPECT_EQ(s.editor.logoIndex, item);
     }
     ProgramState s = defaultState();
     EXPECT_FALSE(cboLogo_Click(s, 7).ok);
@@ -147,15 +147,15 @@ TEST(LanguageLogo, ReadBack) {
         ProgramState s = defaultState();
         s.image[0x3F] = c.logoByte;
         s.image[0x3E] = c.languageByte;
-        s.logoIndex = c.logoBefore;
-        s.languageIndex = c.languageBefore;
+        s.editor.logoIndex = c.logoBefore;
+        s.editor.languageIndex = c.languageBefore;
         const PagerImage before = s.image;
         readLanguageLogo(s);
-        EXPECT_EQ(s.logoIndex, c.logoAfter) << int(c.logoByte);
-        EXPECT_EQ(s.languageIndex, c.languageAfter) << int(c.languageByte);
+        EXPECT_EQ(s.editor.logoIndex, c.logoAfter) << int(c.logoByte);
+        EXPECT_EQ(s.editor.languageIndex, c.languageAfter) << int(c.languageByte);
         EXPECT_EQ(s.image[0x3F], c.logoByteAfter) << int(c.logoByte);
-        EXPECT_EQ(s.powerUpMaxLength, c.logoAfter == 0 ? 16 : 21);
-        EXPECT_FALSE(s.suppressEvents);
+        EXPECT_EQ(s.editor.powerUpMaxLength, c.logoAfter == 0 ? 16 : 21);
+        EXPECT_FALSE(s.editor.suppressEvents);
         // No prompt set was loaded.
         EXPECT_EQ(slice(s.image, 0x100, 620), slice(before, 0x100, 620));
     }
@@ -190,8 +190,8 @@ TEST(LoadDefault, RestoresOneRecordFromTheLanguageTables) {
     for (const auto& c : cases) {
         ProgramState s = defaultState();
         dirtyPrompts(s.image);
-        s.languageIndex = c.language;
-        s.currentPrompt = c.box;
+        s.editor.languageIndex = c.language;
+        s.editor.currentPrompt = c.box;
         ASSERT_TRUE(optDefault_Click(s, 0)) << c.name;
         EXPECT_EQ(slice(s.image, c.address, 20), c.expected) << c.name;
         for (int a = 0; a < s.image.size(); ++a) {
@@ -215,7 +215,7 @@ TEST(LoadDefault, GermanRestoresNurBlinkenAndBothHistoryTexts) {
     ASSERT_TRUE(cboLng_Click(s, 3));
     ASSERT_TRUE(txtPrompt_LostFocus(s.image, 65, "XX"));
     ASSERT_TRUE(txtPrompt_LostFocus(s.image, 31, "YY"));
-    s.currentPrompt = 65;
+    s.editor.currentPrompt = 65;
     ASSERT_TRUE(optDefault_Click(s, 1));
     EXPECT_EQ(promptText(s.image, 65).value(), "   Nur Blinken");
     EXPECT_EQ(promptText(s.image, 31).value(), "   Verlauf einst.");

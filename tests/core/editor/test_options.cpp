@@ -179,10 +179,10 @@ TEST(Menu, NothingWhileEventsAreSuppressed) {
     const PagerImage before = s.image;
     std::array<bool, 7> all;
     all.fill(true);
-    s.suppressEvents = true;
+    s.editor.suppressEvents = true;
     EXPECT_FALSE(chkMenu_Click(s, all).has_value());
     EXPECT_EQ(s.image, before);
-    s.suppressEvents = false;
+    s.editor.suppressEvents = false;
     ASSERT_TRUE(chkMenu_Click(s, all).has_value());
     EXPECT_EQ(s.image[0x7E], 0x20);
 }

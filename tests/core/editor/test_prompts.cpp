@@ -207,7 +207,7 @@ TEST(PromptAlign, LeftCentreRight) {
 TEST(PromptAlign, RightAlignedSleepStoresIndent15AndATrailingBlank) {
     ProgramState s;
     s.image = buildDefaultImage();
-    s.currentPrompt = 14;  // "SLEEP"
+    s.editor.currentPrompt = 14;  // "SLEEP"
     ASSERT_TRUE(alignAndStoreCurrentPrompt(s, PromptAlign::Right));
     EXPECT_EQ(s.image[0x218], 0x4F);
     EXPECT_EQ(s.image[0x219], 6);
@@ -217,17 +217,17 @@ TEST(PromptAlign, RightAlignedSleepStoresIndent15AndATrailingBlank) {
 
 TEST(PromptAlign, ButtonsBesideThePowerUpBoxActOnBoxZero) {
     ProgramState s;
-    s.currentPrompt = 12;
+    s.editor.currentPrompt = 12;
     EXPECT_EQ(alignButtonTarget(s, 0), 12);
     EXPECT_EQ(alignButtonTarget(s, 1), 0);
-    EXPECT_EQ(s.currentPrompt, 0);
-    s.powerUpMaxLength = 16;
+    EXPECT_EQ(s.editor.currentPrompt, 0);
+    s.editor.powerUpMaxLength = 16;
     EXPECT_EQ(promptBoxWidth(s, 0), 16);
     EXPECT_EQ(promptBoxWidth(s, 7), 21);
-    s.startupDone = false;
+    s.editor.startupDone = false;
     EXPECT_FALSE(alignFocusesBox(s, PromptAlign::Centre));
     EXPECT_TRUE(alignFocusesBox(s, PromptAlign::Left));
-    s.startupDone = true;
+    s.editor.startupDone = true;
     EXPECT_TRUE(alignFocusesBox(s, PromptAlign::Centre));
 }
 

@@ -133,10 +133,10 @@ TEST(FreqSettings, RefreshAfterLoadShowsTheStoredStep) {
     // A fresh program opening that image: band from the image, then the refresh.
     ProgramState loaded = startupState(SiteSettings{});
     loaded.image = st.image;
-    loaded.band = 3;
+    loaded.editor.band = 3;
     refreshAfterLoad(loaded);
     EXPECT_EQ(get(loaded, "step"), "6.25KHz");
-    EXPECT_TRUE(loaded.rohsInFront);
-    EXPECT_FALSE(loaded.refreshFromImage);
-    EXPECT_EQ(loaded.freqEntry, "1530125");
+    EXPECT_TRUE(loaded.editor.rohsInFront);
+    EXPECT_FALSE(loaded.editor.refreshingFromImage);
+    EXPECT_EQ(loaded.editor.freqEntry, "1530125");
 }

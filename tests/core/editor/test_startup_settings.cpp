@@ -34,15 +34,15 @@ TEST(Startup, StateWithoutDefaultTable) {
     EXPECT_EQ(slice(s.image, 0x40, 4), (Bytes{0x61, 0x1E, 0x5A, 0xD0}));
     // Frequency 153.0000 MHz, band "130-180MHz", 1200 bps.
     EXPECT_EQ(s.image.getBE(0x68, 4), 1530000u);
-    EXPECT_EQ(s.band, 2);
-    EXPECT_EQ(s.freqEntry, "1530000");
+    EXPECT_EQ(s.editor.band, 2);
+    EXPECT_EQ(s.editor.freqEntry, "1530000");
     EXPECT_EQ(s.image.getField(0x61, 3, 2), 1);
     EXPECT_EQ(s.image[0x62], 0x41);
     // English, large logo, password, contrast.
     EXPECT_EQ(s.image[0x3E] & 0x0F, 2);
-    EXPECT_EQ(s.languageIndex, 0);
-    EXPECT_EQ(s.logoIndex, 0);
-    EXPECT_EQ(s.powerUpMaxLength, 16);
+    EXPECT_EQ(s.editor.languageIndex, 0);
+    EXPECT_EQ(s.editor.logoIndex, 0);
+    EXPECT_EQ(s.editor.powerUpMaxLength, 16);
     EXPECT_EQ(read_pass(s.image), "5183");
     EXPECT_EQ(s.image[0x89], 4);
     // The greeting centred in the 16-character box and stored.
@@ -52,15 +52,14 @@ TEST(Startup, StateWithoutDefaultTable) {
     EXPECT_EQ(slice(s.image, 0x100, 20), greetingRecord);
     EXPECT_EQ(s.image[0x3B] & 0x03, 2);
     // Selectors and flags.
-    EXPECT_EQ(s.channelStep, 0);
-    EXPECT_EQ(s.rohsStep, 0);
+    EXPECT_EQ(s.editor.channelStep, 0);
+    EXPECT_EQ(s.editor.rohsStep, 0);
     EXPECT_EQ(s.image.getField(0x36, 0, 1), 0);
-    EXPECT_TRUE(s.startupDone);
-    EXPECT_FALSE(s.legacyFirmware);
-    EXPECT_FALSE(s.entryRejected);
-    EXPECT_FALSE(s.suppressEvents);
-    EXPECT_EQ(s.imageCheckCode, 0);
-    EXPECT_EQ(s.blankImage, PagerImage(std::vector<std::uint8_t>(2048, 0)));
+    EXPECT_TRUE(s.editor.startupDone);
+    EXPECT_FALSE(s.editor.legacyFirmware);
+    EXPECT_FALSE(s.editor.entryRejected);
+    EXPECT_FALSE(s.editor.suppressEvents);
+    EXPECT_EQ(s.editor.imageCheckCode, 0);
 }
 
 TEST(Startup, SiteSettingsShapeTheGreetingAndStep) {
@@ -86,7 +85,7 @@ TEST(Startup, SiteSettingsShapeTheGreetingAndStep) {
         const ProgramState s = startupState(site, &greeting);
         EXPECT_EQ(greeting.ok, c.greetingStored) << c.powerUpText;
         EXPECT_EQ(promptText(s.image, 0).value(), c.shown) << c.powerUpText;
-        EXPECT_EQ(s.channelStep, c.channelStep) << c.powerUpText;
+        EXPECT_EQ(s.editor.channelStep, c.channelStep) << c.powerUpText;
         EXPECT_EQ(s.image[0x3B] & 0x03, c.powerUpText.empty() ? 0 : 2) << c.powerUpText;
     }
 }
@@ -178,7 +177,7 @@ TEST(PromptOptionSettings, SetGoesThroughTheRules) {
     ASSERT_TRUE(set("capcode4.disp.C", "Disable"));
     EXPECT_EQ(m.at("capcode4.disp").get(s), "AA-A");
     ASSERT_TRUE(set("logo", "English(Small)"));
-    EXPECT_EQ(s.powerUpMaxLength, 21);
+    EXPECT_EQ(s.editor.powerUpMaxLength, 21);
     ASSERT_TRUE(set("prompt.0", "ABCDEFGHIJKLMNOPQR"));
 
     const Outcome warn = set("battery.low", "1.58V");

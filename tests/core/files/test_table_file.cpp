@@ -40,8 +40,8 @@ ProgramState markedState() {
     ProgramState s;
     s.image = PagerImage(2048);
     s.image[0] = 0x5A;
-    s.band = 1;
-    s.channelStep = 1;
+    s.editor.band = 1;
+    s.editor.channelStep = 1;
     s.tablePath = "/before";
     return s;
 }
@@ -106,7 +106,7 @@ TEST(TableFileOpen, TestsRunInOrderWithExactMessages) {
         EXPECT_EQ(s.tablePath, o.ok ? file.string() : "/before");
         if (!o.ok) {
             EXPECT_EQ(s.image, before);
-            EXPECT_EQ(s.band, 1);
+            EXPECT_EQ(s.editor.band, 1);
         }
     }
 }
@@ -132,8 +132,8 @@ TEST(TableFileOpen, AcceptedFileReplacesImageAndSelectsBand) {
     s.image = PagerImage(PagerImage::kOldSize);  // an old-format image is replaced by a full one
     ASSERT_TRUE(openTableFile(s, (dir / "a.tbl").string(), files()));
     EXPECT_EQ(s.image.bytes(), b);
-    EXPECT_EQ(s.band, 0);
-    EXPECT_FALSE(s.suppressEvents);
+    EXPECT_EQ(s.editor.band, 0);
+    EXPECT_FALSE(s.editor.suppressEvents);
 }
 
 TEST(TableFileOpen, IgnoreFileCheckShortFileLeavesZeroTailLongFileIgnoresRest) {
@@ -216,14 +216,14 @@ TEST(BandRecognition, Table) {
         s.image.setBE(0x0C, 2, static_cast<std::uint32_t>(c.increment));
         s.image[0x65] = c.b65;
         s.image[0x0E] = c.b0e;
-        s.band = 1 - (c.band == 1);  // something else than expected
-        s.channelStep = 1;
-        s.channelStepVisible = false;
+        s.editor.band = 1 - (c.band == 1);  // something else than expected
+        s.editor.channelStep = 1;
+        s.editor.channelStepVisible = false;
         selectBandFromImage(s);
-        EXPECT_EQ(s.band, c.band);
-        EXPECT_EQ(s.channelStep, c.step < 0 ? 1 : c.step);
-        EXPECT_EQ(s.channelStepVisible, c.visible);
-        EXPECT_FALSE(s.suppressEvents);
+        EXPECT_EQ(s.editor.band, c.band);
+        EXPECT_EQ(s.editor.channelStep, c.step < 0 ? 1 : c.step);
+        EXPECT_EQ(s.editor.channelStepVisible, c.visible);
+        EXPECT_FALSE(s.editor.suppressEvents);
     }
 }
 
@@ -232,13 +232,13 @@ TEST(BandRecognition, UnknownNibbleLeavesSelectorsUnchanged) {
         ProgramState s;
         s.image = buildDefaultImage();
         s.image[0x65] = static_cast<std::uint8_t>(nibble << 4);
-        s.band = 3;
-        s.channelStep = 2;
-        s.channelStepVisible = false;
+        s.editor.band = 3;
+        s.editor.channelStep = 2;
+        s.editor.channelStepVisible = false;
         selectBandFromImage(s);
-        EXPECT_EQ(s.band, 3) << nibble;
-        EXPECT_EQ(s.channelStep, 2);
-        EXPECT_FALSE(s.channelStepVisible);
+        EXPECT_EQ(s.editor.band, 3) << nibble;
+        EXPECT_EQ(s.editor.channelStep, 2);
+        EXPECT_FALSE(s.editor.channelStepVisible);
     }
 }
 

@@ -121,7 +121,7 @@ TEST(LptLink, ReadByteAddressesBankFiveForAddress0x5A3) {
     b.chip.memory()[0x0A3] = 0x11;
     LptLink link(b.state, b.sniffer, b.timer, b.op);
     EXPECT_EQ(link.lpt_read_byte(0x5A3), 0x42);
-    EXPECT_FALSE(b.state.transferFailed);
+    EXPECT_FALSE(b.state.link.transferFailed);
     ASSERT_EQ(b.sniffer.transactions.size(), 2u);
     const auto& set = b.sniffer.transactions[0];
     const auto& get = b.sniffer.transactions[1];
@@ -147,7 +147,7 @@ TEST(LptLink, WholeImageWrittenThenVerified) {
     ASSERT_TRUE(lptWriteImage(b.state, b.sniffer, b.timer, b.op));
 
     EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
-    EXPECT_FALSE(b.state.transferFailed);
+    EXPECT_FALSE(b.state.link.transferFailed);
     EXPECT_EQ(b.state.image[addr::kFirmwareVersion], 55);
     EXPECT_EQ(b.state.image[addr::kProgrammedMarker], 1);
     EXPECT_EQ(b.state.image.getBE(2046, 2), pagerChecksum(b.state.image));
@@ -193,7 +193,7 @@ TEST(LptLink, WriteRefusesAnotherModelAndAnOldFormatPager) {
         EXPECT_FALSE(lptWriteImage(b.state, b.port, b.timer, b.op));
         EXPECT_EQ(b.messages(), Messages{message});
         EXPECT_EQ(b.op.statuses, Messages{"Nothing was written to the pager."});
-        EXPECT_TRUE(b.state.transferFailed);
+        EXPECT_TRUE(b.state.link.transferFailed);
         EXPECT_EQ(b.chip.counters().pagesWritten, 0);
         EXPECT_EQ(b.chip.memory(), before);
     }
@@ -206,7 +206,7 @@ TEST(LptLink, LegacyFirmwareByteStaysThePagers) {
         b.load(pagerImage(b.state, "QL480V1.0V5.30", 45));
         b.state.image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(imageByte);
         ASSERT_TRUE(lptWriteImage(b.state, b.port, b.timer, b.op));
-        EXPECT_TRUE(b.state.legacyFirmware);
+        EXPECT_TRUE(b.state.editor.legacyFirmware);
         EXPECT_EQ(b.chip.memory()[addr::kFirmwareVersion], 45);
         EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
     }
@@ -240,7 +240,7 @@ TEST(LptLink, ReadsCurrentPagerWhole) {
     ASSERT_TRUE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Read success!"});
     EXPECT_EQ(b.state.image, pager);
-    EXPECT_EQ(b.state.band, 2);
+    EXPECT_EQ(b.state.editor.band, 2);
     EXPECT_EQ(b.op.lastColour, ProgressColour::Purple);
     EXPECT_EQ(b.op.lastMaximum, 2047 - 16);
     EXPECT_EQ(b.op.lastPosition, 2047);
@@ -286,7 +286,7 @@ TEST(LptLink, RefusedReadsPutTheEditorImageBack) {
         const PagerImage editor = b.state.image;
         EXPECT_FALSE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
         EXPECT_EQ(b.messages(), c.messages);
-        EXPECT_TRUE(b.state.transferFailed);
+        EXPECT_TRUE(b.state.link.transferFailed);
         EXPECT_EQ(b.state.image, editor);
     }
 }
@@ -323,7 +323,7 @@ TEST(LptLink, NoBoardStopsBeforeAnyTransfer) {
     ASSERT_EQ(b.op.messages.size(), 1u);
     EXPECT_EQ(b.op.messages[0].text, "The Programmed Board is not responding!");
     EXPECT_EQ(b.op.messages[0].icon, Icon::Exclamation);
-    EXPECT_TRUE(b.state.transferFailed);
+    EXPECT_TRUE(b.state.link.transferFailed);
     EXPECT_EQ(b.state.image, editor);  // text areas converted back, nothing prepared
     EXPECT_FALSE(lptReadFirmware(b.state, b.port, b.timer, b.op).has_value());
 }
@@ -357,7 +357,7 @@ TEST(LptLink, MissingAcknowledgeFailsWithItsMessage) {
         const bool ok = c.read ? lptReadImage(b.state, b.port, b.timer, b.op)
                                : lptWriteImage(b.state, b.port, b.timer, b.op);
         EXPECT_FALSE(ok);
-        EXPECT_TRUE(b.state.transferFailed);
+        EXPECT_TRUE(b.state.link.transferFailed);
         EXPECT_EQ(b.messages(), c.messages);
         EXPECT_EQ(b.chip.counters().pagesWritten, c.pagesWritten);
         if (c.read) {
@@ -402,14 +402,14 @@ TEST(LptLink, VerifyStopsAtFirstDifferenceAndLeavesBusUsable) {
     b.chip.memory()[1500] ^= 0x01;
     EXPECT_FALSE(lptVerifyImage(b.state, b.port, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Verify Error!"});
-    EXPECT_TRUE(b.state.transferFailed);
+    EXPECT_TRUE(b.state.link.transferFailed);
     EXPECT_LT(b.chip.counters().bytesRead, 1520);
 
     b.chip.memory()[1500] ^= 0x01;
     b.op.messages.clear();
     EXPECT_TRUE(lptVerifyImage(b.state, b.port, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
-    EXPECT_FALSE(b.state.transferFailed);
+    EXPECT_FALSE(b.state.link.transferFailed);
 }
 
 TEST(LptTimer, BitWaitOutlastsFiftyMicroseconds) {

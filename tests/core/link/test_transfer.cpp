@@ -30,11 +30,11 @@ struct Rig {
                  std::vector<sim::Fault> faults = {})
         : port(clock, mode) {
         port.board = std::make_unique<sim::UsbBoard>(std::move(memory), std::move(faults), true);
-        state.programmerPort = 3;
+        state.link.programmerPort = 3;
         state.image = buildDefaultImage();
         hooks.recomputeSynthesizer = [this](ProgramState& s) {
             ++recomputes;
-            legacyAtRecompute = s.legacyFirmware;
+            legacyAtRecompute = s.editor.legacyFirmware;
             return Outcome::done();
         };
         hooks.increaseCapcode = [](ProgramState& s, Operator& op, int index) {
@@ -95,7 +95,7 @@ TEST(Range, ReadPausesAfterEachRequestAndFillsTheBuffer) {
     Rig rig;
     const auto memory = rig.port.board->memory();
     ASSERT_TRUE(usb_read_range(rig.link, 0, 2047));
-    EXPECT_EQ(rig.state.readBuffer, memory);
+    EXPECT_EQ(rig.state.link.readBuffer, memory);
     EXPECT_EQ(rig.port.written.size(), 16u);
     EXPECT_GE(rig.clock.nowMs(), 16 * 300);
     EXPECT_EQ(rig.op.lastPosition, 2048);
@@ -106,9 +106,9 @@ TEST(Range, ReadAt993LeavesTheProgressAlone) {
     Rig rig;
     ASSERT_TRUE(usb_read_range(rig.link, 993, 1006));
     EXPECT_EQ(rig.op.progressCalls, 0);
-    EXPECT_EQ(rig.state.readBuffer.size(), 1007u);
-    EXPECT_EQ(rig.state.readBuffer[0], 0);
-    EXPECT_EQ(pagerIdentity(rig.state.readBuffer), "QL480V1.0V5.30");
+    EXPECT_EQ(rig.state.link.readBuffer.size(), 1007u);
+    EXPECT_EQ(rig.state.link.readBuffer[0], 0);
+    EXPECT_EQ(pagerIdentity(rig.state.link.readBuffer), "QL480V1.0V5.30");
 }
 
 TEST(Range, PauseAfterReadRequestFollowsTheSetting) {
@@ -147,14 +147,14 @@ TEST_P(PortFaults, EveryOperationFailsCleanlyAndInTime) {
         SCOPED_TRACE(std::string(c.name) + ", " + kOpNames[static_cast<int>(op)]);
         EXPECT_FALSE(ok);
         EXPECT_EQ(rig.lastMessage(), c.message);
-        EXPECT_TRUE(rig.state.transferFailed);
+        EXPECT_TRUE(rig.state.link.transferFailed);
         EXPECT_FALSE(rig.port.isOpen());
         // One read: the pause and one 2000 ms limit, and a little more for the last poll.
         EXPECT_LE(rig.clock.nowMs(), 300 + 2000 + 60);
         EXPECT_EQ(rig.disconnects, c.disconnect ? 1 : 0);
-        EXPECT_EQ(rig.state.programmerPort, c.disconnect ? -1 : 3);
+        EXPECT_EQ(rig.state.link.programmerPort, c.disconnect ? -1 : 3);
         if (c.disconnect) {
-            EXPECT_EQ(rig.state.adapterCount, 4);
+            EXPECT_EQ(rig.state.link.adapterCount, 4);
         }
         if (op == Op::Read) {
             EXPECT_EQ(rig.state.image, before);
@@ -187,7 +187,7 @@ TEST(Write, SetsMarkerAndChecksumAndVerifies) {
     Rig rig;
     rig.state.image[addr::kProgrammedMarker] = 0x77;
     ASSERT_TRUE(writeCommand(rig.t()));
-    EXPECT_FALSE(rig.state.transferFailed);
+    EXPECT_FALSE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Success!"});
     const auto& memory = rig.port.board->memory();
     ASSERT_EQ(memory.size(), 2048u);
@@ -223,9 +223,9 @@ TEST(Write, FirmwareByteDecidesLegacyAndStaysThePagers) {
             SCOPED_TRACE(std::to_string(c.pagerByte) + " over " + std::to_string(imageByte));
             Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", c.pagerByte));
             rig.state.image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(imageByte);
-            rig.state.legacyFirmware = !c.legacy;
+            rig.state.editor.legacyFirmware = !c.legacy;
             ASSERT_TRUE(writeCommand(rig.t()));
-            EXPECT_EQ(rig.state.legacyFirmware, c.legacy);
+            EXPECT_EQ(rig.state.editor.legacyFirmware, c.legacy);
             EXPECT_EQ(rig.legacyAtRecompute, c.legacy);
             EXPECT_EQ(rig.state.image[addr::kFirmwareVersion], c.pagerByte);
             EXPECT_EQ(rig.port.board->memory()[addr::kFirmwareVersion], c.pagerByte);
@@ -238,7 +238,7 @@ TEST(Write, RefusedRecomputationWritesNothingAndSaysSo) {
     rig.hooks.recomputeSynthesizer = [](ProgramState&) { return Outcome::refused("Frequency Error!"); };
     const auto memory = rig.port.board->memory();
     EXPECT_FALSE(writeCommand(rig.t()));
-    EXPECT_TRUE(rig.state.transferFailed);
+    EXPECT_TRUE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Frequency Error!"});
     EXPECT_EQ(rig.op.statuses, std::vector<std::string>{"Nothing was written to the pager."});
     EXPECT_EQ(rig.port.board->memory(), memory);
@@ -258,7 +258,7 @@ TEST(Write, RefusesAnotherModelAndAnOldFormatPager) {
         const auto memory = rig.port.board->memory();
         const PagerImage editor = rig.state.image;
         EXPECT_FALSE(writeCommand(rig.t()));
-        EXPECT_TRUE(rig.state.transferFailed);
+        EXPECT_TRUE(rig.state.link.transferFailed);
         ASSERT_EQ(rig.op.messages.size(), 1u);
         EXPECT_EQ(rig.op.messages[0].text, message);
         EXPECT_EQ(rig.op.messages[0].icon, Icon::Exclamation);
@@ -292,11 +292,11 @@ class BoardFaults : public ::testing::TestWithParam<SimFaultCase> {};
 TEST_P(BoardFaults, WriteSeriesStopsWithTheMessageAndNoIncrease) {
     const SimFaultCase& c = GetParam();
     Rig rig(Mode::Board, pagerMemory(), {c.fault});
-    rig.state.autoIncrease1 = rig.state.autoIncrease2 = true;
+    rig.state.link.autoIncrease1 = rig.state.link.autoIncrease2 = true;
     ASSERT_TRUE(storeCapcode(rig.state.image, 0, "100").ok);
     ASSERT_TRUE(storeCapcode(rig.state.image, 1, "200").ok);
     EXPECT_FALSE(writeAndVerify(rig.t()));
-    EXPECT_TRUE(rig.state.transferFailed);
+    EXPECT_TRUE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.lastMessage(), c.message);
     EXPECT_EQ(capcodeValue(rig.state.image, 0), 100);
     EXPECT_EQ(capcodeValue(rig.state.image, 1), 200);
@@ -324,7 +324,7 @@ TEST(Link, HungUpPortIsClosedAtOnce) {
         EXPECT_FALSE(writeCommand(rig.t()));
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_EQ(rig.disconnects, 1);
-        EXPECT_EQ(rig.state.programmerPort, -1);
+        EXPECT_EQ(rig.state.link.programmerPort, -1);
         EXPECT_EQ(rig.lastMessage(), packet >= 3 && packet <= 18 ? "Write error!" : "Read error!");
     }
 }
@@ -336,7 +336,7 @@ TEST(Verify, DifferenceIsReported) {
     rig.state.image[1500] ^= 0xFF;
     EXPECT_FALSE(verifyCommand(rig.t()));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Error!"});
-    EXPECT_TRUE(rig.state.transferFailed);
+    EXPECT_TRUE(rig.state.link.transferFailed);
 }
 
 // A file's image (no marker, another firmware byte, no pager checksum) matches the pager its
@@ -354,10 +354,10 @@ TEST(Verify, AsWrittenMatchesTheWrittenPagerAndLeavesTheEditorAlone) {
     rig.op.messages.clear();
     EXPECT_TRUE(verifyAsWritten(rig.t()));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Success!"});
-    EXPECT_FALSE(rig.state.transferFailed);
+    EXPECT_FALSE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.state.image, file.image);
-    EXPECT_EQ(rig.state.legacyFirmware, file.legacyFirmware);
-    EXPECT_EQ(rig.state.freqEntry, file.freqEntry);
+    EXPECT_EQ(rig.state.editor.legacyFirmware, file.editor.legacyFirmware);
+    EXPECT_EQ(rig.state.editor.freqEntry, file.editor.freqEntry);
     // A plain comparison of the file's image cannot match.
     rig.op.messages.clear();
     EXPECT_FALSE(verifyCommand(rig.t()));
@@ -366,7 +366,7 @@ TEST(Verify, AsWrittenMatchesTheWrittenPagerAndLeavesTheEditorAlone) {
 
 TEST(Series, BothCapcodesIncreaseAfterEachVerifiedWrite) {
     Rig rig;
-    rig.state.autoIncrease1 = rig.state.autoIncrease2 = true;
+    rig.state.link.autoIncrease1 = rig.state.link.autoIncrease2 = true;
     ASSERT_TRUE(storeCapcode(rig.state.image, 0, "1000").ok);
     ASSERT_TRUE(storeCapcode(rig.state.image, 1, "2097151").ok);
     ASSERT_TRUE(writeAndVerify(rig.t()));
@@ -392,7 +392,7 @@ TEST(Read, CurrentFormatLoadsTheImageAndChecksTheSum) {
     int refreshes = 0;
     rig.hooks.refreshControls = [&](ProgramState& s) {
         ++refreshes;
-        EXPECT_TRUE(s.refreshFromImage);
+        EXPECT_TRUE(s.editor.refreshingFromImage);
     };
     ASSERT_TRUE(readCommand(rig.t()));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Read success!"});
@@ -401,7 +401,7 @@ TEST(Read, CurrentFormatLoadsTheImageAndChecksTheSum) {
     rig.state.image[300] = 91;
     EXPECT_EQ(rig.state.image.bytes(), memory);
     EXPECT_EQ(refreshes, 1);
-    EXPECT_FALSE(rig.state.refreshFromImage);
+    EXPECT_FALSE(rig.state.editor.refreshingFromImage);
 }
 
 TEST(Read, OldFormatStopsAt2015AndSkipsTheChecksum) {
@@ -437,7 +437,7 @@ TEST(Read, WrongChecksumLeavesTheImage) {
     EXPECT_FALSE(readCommand(rig.t()));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"CheckSum Error!"});
     EXPECT_EQ(rig.state.image, before);
-    EXPECT_TRUE(rig.state.transferFailed);
+    EXPECT_TRUE(rig.state.link.transferFailed);
 }
 
 TEST(Read, AnotherModelIsRefused) {
@@ -459,7 +459,7 @@ TEST(Read, InconsistentImageIsZeroFilled) {
     int calls = 0;
     rig.hooks.refreshControls = [&](ProgramState& s) {
         ++calls;
-        s.imageCheckCode = 0;
+        s.editor.imageCheckCode = 0;
     };
     EXPECT_FALSE(readCommand(rig.t()));
     EXPECT_EQ(rig.messages(), (std::vector<std::string>{"Read success!", "The data in this pager is wrong!(Error Code = 3)"}));
@@ -495,9 +495,9 @@ TEST(Detect, FindsTheBoardOnTheSecondAdapter) {
     adapters.devices = {{kAdapterDescription, "Prolific USB-to-Serial Comm Port (COM4)"},
                         {"Other", "Other (COM5)"},
                         {kAdapterDescription, "Prolific USB-to-Serial Comm Port (COM7)"}};
-    rig.state.programmerPort = -1;
+    rig.state.link.programmerPort = -1;
     EXPECT_TRUE(usb_detect(rig.link, adapters, true));
-    EXPECT_EQ(rig.state.programmerPort, 7);
+    EXPECT_EQ(rig.state.link.programmerPort, 7);
     EXPECT_EQ(rig.port.openedPorts, (std::vector<int>{4, 7}));
     EXPECT_FALSE(rig.port.isOpen());
     EXPECT_TRUE(rig.op.messages.empty());
@@ -510,7 +510,7 @@ TEST(Detect, NoiseBeforeTheReplyIsSkipped) {
     Adapters adapters;
     adapters.devices = {{kAdapterDescription, "x (COM2)"}};
     EXPECT_TRUE(usb_detect(rig.link, adapters, false));
-    EXPECT_EQ(rig.state.programmerPort, 2);
+    EXPECT_EQ(rig.state.link.programmerPort, 2);
 }
 
 struct DetectFailCase {
@@ -532,8 +532,8 @@ TEST(Detect, FailuresEndWithoutABoard) {
         Adapters adapters;
         adapters.devices = {{kAdapterDescription, "a (COM1)"}, {kAdapterDescription, "b (COMx)"}};
         EXPECT_FALSE(usb_detect(rig.link, adapters, true)) << c.name;
-        EXPECT_EQ(rig.state.programmerPort, -1);
-        EXPECT_EQ(rig.state.adapterCount, 2);
+        EXPECT_EQ(rig.state.link.programmerPort, -1);
+        EXPECT_EQ(rig.state.link.adapterCount, 2);
         EXPECT_EQ(rig.lastMessage(), "The Programmed Board is not responding!");
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_LE(rig.clock.nowMs(), 1000 + 60 + 20) << c.name;

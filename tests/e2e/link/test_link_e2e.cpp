@@ -673,7 +673,7 @@ TEST(Detection, FindsTheSimulatedBoardAndLosesItWhenUnplugged) {
         if (port.path == board->link.string()) boardNumber = port.number;
     ASSERT_GT(boardNumber, 0);
     EXPECT_TRUE(usb_detect(p.link, p.ports, true));
-    EXPECT_EQ(p.state.programmerPort, boardNumber);
+    EXPECT_EQ(p.state.link.programmerPort, boardNumber);
     EXPECT_TRUE(p.op.messages.empty());
 
     // Unplugged: the path is gone from the list; plugged in again it keeps its number.
@@ -692,7 +692,7 @@ TEST(Detection, FindsTheSimulatedBoardAndLosesItWhenUnplugged) {
     board.reset();
     p.op.messages.clear();
     EXPECT_FALSE(usb_detect(p.link, p.ports, true));
-    EXPECT_EQ(p.state.programmerPort, -1);
+    EXPECT_EQ(p.state.link.programmerPort, -1);
     ASSERT_EQ(p.op.messages.size(), 1u);
     EXPECT_EQ(p.op.messages[0].text, "The Programmed Board is not responding!");
 }
@@ -701,13 +701,13 @@ TEST(Adapter, WriteAndReadThroughQSerialPort) {
     TempDir dir;
     Sim sim(dir, kFast);
     InProcess p;
-    p.state.programmerPort = p.ports.numberFor(sim.link.string());
+    p.state.link.programmerPort = p.ports.numberFor(sim.link.string());
     p.state.settings.readRequestPauseMs = 0;
     PagerImage image(sim.memory());
     for (int a = 200; a < 330; ++a) image[a] = static_cast<std::uint8_t>(a);
     ASSERT_TRUE(usb_write_range(p.link, image, 200, 329));
     ASSERT_TRUE(usb_read_range(p.link, 0, 2047));
-    EXPECT_EQ(p.state.readBuffer, image.bytes());
+    EXPECT_EQ(p.state.link.readBuffer, image.bytes());
     EXPECT_EQ(sim.memory(), image.bytes());
     EXPECT_EQ(p.port.status(), -1);  // closed after each range
 }
@@ -716,9 +716,9 @@ TEST(Adapter, HangUpIsALinkFailure) {
     TempDir dir;
     Sim sim(dir, {"--no-pace", "--fault", "hangup@2"});
     InProcess p;
-    p.state.programmerPort = p.ports.numberFor(sim.link.string());
+    p.state.link.programmerPort = p.ports.numberFor(sim.link.string());
     p.state.settings.readRequestPauseMs = 0;
-    p.state.adapterCount = 0;
+    p.state.link.adapterCount = 0;
     int disconnects = 0;
     p.link.onDisconnect = [&] { ++disconnects; };
     PagerImage image(sim.memory());
@@ -727,7 +727,7 @@ TEST(Adapter, HangUpIsALinkFailure) {
     EXPECT_LT(p.clock.nowMs() - start, 2500);
     ASSERT_FALSE(p.op.messages.empty());
     EXPECT_EQ(p.op.messages.back().text, "Write error!");
-    EXPECT_EQ(p.state.programmerPort, -1);
+    EXPECT_EQ(p.state.link.programmerPort, -1);
     EXPECT_EQ(disconnects, 1);
     // The hung-up port was closed with its lock: another program takes the line that came back.
     const CliResult other = runCli({"firmware", "--port", sim.link.string(), "--read-pause", "0"});
@@ -763,13 +763,13 @@ TEST(Adapter, BoardIsFoundAgainAfterAHangUp) {
     InProcess p;
     p.state.settings.readRequestPauseMs = 0;
     ASSERT_TRUE(usb_detect(p.link, p.ports, true));
-    const int number = p.state.programmerPort;
+    const int number = p.state.link.programmerPort;
     PagerImage image(sim.memory());
     EXPECT_FALSE(usb_write_range(p.link, image, 0, 2047));
-    EXPECT_EQ(p.state.programmerPort, -1);
+    EXPECT_EQ(p.state.link.programmerPort, -1);
     p.op.messages.clear();
     EXPECT_TRUE(usb_detect(p.link, p.ports, true));
-    EXPECT_EQ(p.state.programmerPort, number);
+    EXPECT_EQ(p.state.link.programmerPort, number);
     EXPECT_TRUE(usb_read_range(p.link, 0, 15));
     EXPECT_TRUE(p.op.messages.empty());
     EXPECT_EQ(p.port.status(), -1);

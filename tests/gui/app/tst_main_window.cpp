@@ -55,7 +55,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 QByteArray band0Table(const QString& path) {
     ProgramState s;
     s.image = buildDefaultImage();
-    s.band = 0;
+    s.editor.band = 0;
     cboDft_Click(s);
     if (!saveTableFile(s, path.toStdString(), platform::systemFileSystem())) return {};
     return readAll(path);
@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(greeting.indexOf(QLatin1Char('K')), (width - 10) / 2);
         QCOMPARE(w.state().image.getField(0x3B, 0, 2), 2);
         QCOMPARE(w.state().image[0x100] & 0x0F, (width - 10) / 2);
-        QVERIFY(w.state().startupDone);
-        QVERIFY(!w.state().legacyFirmware);
+        QVERIFY(w.state().editor.startupDone);
+        QVERIFY(!w.state().editor.legacyFirmware);
         QCOMPARE(QString::fromStdString(w.state().tablePath), path("default.tbl"));
         QVERIFY(sink_.messages.empty());
         // First page "Freq. & Codes" with its button hidden.
@@ -113,10 +113,10 @@ private slots:
         Form1& w = open(s);
         const ProgramState expected = startupState(s);
         QVERIFY(w.state().image == expected.image);
-        QCOMPARE(w.state().band, expected.band);
-        QCOMPARE(w.state().channelStep, expected.channelStep);
+        QCOMPARE(w.state().editor.band, expected.editor.band);
+        QCOMPARE(w.state().editor.channelStep, expected.editor.channelStep);
         QCOMPARE(c<QComboBox>("cboChannel_0")->currentText(), step);
-        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QString::fromStdString(expected.freqEntry));
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QString::fromStdString(expected.editor.freqEntry));
     }
 
     void everyControlPlacedOnce() {
@@ -337,16 +337,16 @@ private slots:
     // After an Open the channel-step selector of the file's band is the one shown, on its step.
     void openShowsTheStepSelectorOfTheFilesBand() {
         ProgramState s = startupState(SiteSettings{});
-        s.channelStep = kStepAuto;
+        s.editor.channelStep = kStepAuto;
         QVERIFY(cboChannel_Click(s).ok);
         // A channel spacing (12.5 kHz) that is neither 5 nor 6.25 kHz.
         s.image[addr::kChannelSpacingKHz] = 12;
         s.image[addr::kChannelSpacingHundredths] = 50;
         QVERIFY(saveTableFile(s, path("auto.tbl").toStdString(), platform::systemFileSystem()).ok);
         s.image = buildDefaultImage();
-        s.band = 3;
+        s.editor.band = 3;
         QVERIFY(cboDft_Click(s).ok);
-        s.rohsStep = kStep6_25KHz;
+        s.editor.rohsStep = kStep6_25KHz;
         QVERIFY(cboRoHS_Click(s).ok);
         QVERIFY(saveTableFile(s, path("rohs.tbl").toStdString(), platform::systemFileSystem()).ok);
         Form1& w = open();
@@ -466,10 +466,10 @@ private slots:
     void pagerCommandAfterRefusedEntryDoesNothing() {
         Form1& w = open();
         QSignalSpy requests(&w, &Form1::pagerCommandRequested);
-        w.state().entryRejected = true;
+        w.state().editor.entryRejected = true;
         w.action(QStringLiteral("mnuEB"))->trigger();
         QCOMPARE(requests.count(), 0);
-        QVERIFY(!w.state().entryRejected);
+        QVERIFY(!w.state().editor.entryRejected);
         QVERIFY(c<QWidget>("picTabBack")->hasFocus());
         w.action(QStringLiteral("mnuEntire"))->trigger();
         w.action(QStringLiteral("mnuEB1"))->trigger();
@@ -589,7 +589,7 @@ private slots:
         Form1& w = open();
         for (int k = 0; k < 7; ++k) w.state().image[0x78 + k] = static_cast<std::uint8_t>(menuSlots[k]);
         w.init_ctl();
-        QCOMPARE(w.state().imageCheckCode, 0);
+        QCOMPARE(w.state().editor.imageCheckCode, 0);
         for (int k = 0; k < 7; ++k)
             QCOMPARE(c<QCheckBox>(QStringLiteral("chkMenu_%1").arg(k))->isChecked(), bool(checkedMask & (1 << k)));
         QCOMPARE(c<QWidget>("cboTone")->isHidden(), !(checkedMask & 0x40));
@@ -628,16 +628,16 @@ private slots:
 
         Form1& w = open();
         w.state().image = im;
-        w.state().imageCheckCode = 0;
+        w.state().editor.imageCheckCode = 0;
         w.init_ctl();
         ProgramState cli = startupState(SiteSettings{});
         cli.image = im;
-        cli.imageCheckCode = 0;
+        cli.editor.imageCheckCode = 0;
         ql480::init_ctl(cli);
-        QCOMPARE(w.state().imageCheckCode, code);
-        QCOMPARE(cli.imageCheckCode, code);
+        QCOMPARE(w.state().editor.imageCheckCode, code);
+        QCOMPARE(cli.editor.imageCheckCode, code);
         QCOMPARE(validateImage(im), code);
-        QCOMPARE(wrongDataMessage(w.state().imageCheckCode), wrongDataMessage(cli.imageCheckCode));
+        QCOMPARE(wrongDataMessage(w.state().editor.imageCheckCode), wrongDataMessage(cli.editor.imageCheckCode));
     }
 
     void contrastSlider() {
@@ -665,7 +665,7 @@ private slots:
         Form1& w = open();
         w.state().image.setField(0x61, 3, 3, 2);  // baud field 3: the list has three items
         w.init_ctl();
-        QCOMPARE(w.state().imageCheckCode, 1);
+        QCOMPARE(w.state().editor.imageCheckCode, 1);
     }
 
     void resizeDoublesWidthKeepsFonts() {

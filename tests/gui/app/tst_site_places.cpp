@@ -32,7 +32,7 @@ void writeTable(const QString& path, int band) {
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     ProgramState s;
     s.image = buildDefaultImage();
-    s.band = band;
+    s.editor.band = band;
     cboDft_Click(s);
     QVERIFY(saveTableFile(s, path.toStdString(), platform::systemFileSystem()).ok);
 }

@@ -45,7 +45,7 @@ class UnsavedEditsTest : public QObject, public WindowTestBase {
     void makeOtherTable(const QString& file) {
         ProgramState s;
         s.image = buildDefaultImage();
-        s.band = 0;
+        s.editor.band = 0;
         cboDft_Click(s);
         QVERIFY(saveTableFile(s, file.toStdString(), platform::systemFileSystem()).ok);
     }

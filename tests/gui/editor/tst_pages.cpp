@@ -154,12 +154,12 @@ private slots:
     void autoIncreaseOptions() {
         Form1& w = open();
         clickButton(c<QCheckBox>("optAuto1"));
-        QVERIFY(w.state().autoIncrease1);
-        QVERIFY(!w.state().autoIncrease2);
+        QVERIFY(w.state().link.autoIncrease1);
+        QVERIFY(!w.state().link.autoIncrease2);
         clickButton(c<QCheckBox>("optAuto2"));
-        QVERIFY(w.state().autoIncrease2);
+        QVERIFY(w.state().link.autoIncrease2);
         clickButton(c<QCheckBox>("optAuto1"));
-        QVERIFY(!w.state().autoIncrease1);
+        QVERIFY(!w.state().link.autoIncrease1);
     }
 
     // ---- Frequency ----
@@ -168,7 +168,7 @@ private slots:
         Form1& w = open();
         QCOMPARE(c<QLabel>("lblPLLN")->text(), QStringLiteral("A9B0"));
         QVERIFY(choose(c<QComboBox>("cboDft"), QStringLiteral("929-932MHz")));
-        QCOMPARE(w.state().band, 0);
+        QCOMPARE(w.state().editor.band, 0);
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
         QCOMPARE(c<QComboBox>("cboCtl_9")->currentText(), QStringLiteral("2400 bps"));
         QVERIFY(c<QWidget>("cboChannel_0")->isHidden());
@@ -194,7 +194,7 @@ private slots:
         auto* rohs = c<QComboBox>("cboRoHS");
         QCOMPARE(step->geometry(), rohs->geometry());
         QVERIFY(choose(c<QComboBox>("cboDft"), QStringLiteral("130-180MHz-GP(RoHS)")));
-        QVERIFY(w.state().rohsInFront);
+        QVERIFY(w.state().editor.rohsInFront);
         QVERIFY(rohs->isVisible());
         // The front one is the one a click at that place reaches.
         QCOMPARE(step->parentWidget()->childAt(rohs->geometry().center()), static_cast<QWidget*>(rohs));
@@ -277,12 +277,12 @@ private slots:
         enter(entry);
         QCOMPARE(sink_.texts(), QStringList{message});
         QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
-        QVERIFY(w.state().entryRejected);
+        QVERIFY(w.state().editor.entryRejected);
         QVERIFY(entry->hasFocus());
         QCOMPARE(bytesAt(image(), 0, 0x70), before);
         // A key press clears the refusal; an entry on the grid is then taken.
         typeInto(entry, QStringLiteral("1530050"));
-        QVERIFY(!w.state().entryRejected);
+        QVERIFY(!w.state().editor.entryRejected);
         enter(entry);
         QCOMPARE(sink_.messages.size(), std::size_t(1));
         QCOMPARE(image().getBE(0x68, 4), 1530050u);
@@ -296,7 +296,7 @@ private slots:
         QTest::keyClick(entry, Qt::Key_F4);  // Pager > Write straight from the entry
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Channel Spacing Error!")});
         QCOMPARE(requests.count(), 0);
-        QVERIFY(!w.state().entryRejected);
+        QVERIFY(!w.state().editor.entryRejected);
         QCOMPARE(image().getBE(0x68, 4), 1530000u);
         // With a good entry the same command goes through.
         typeInto(entry, QStringLiteral("1530050"));
@@ -364,7 +364,7 @@ private slots:
         auto* box = c<QLineEdit>("txtPrompt_14");  // "SLEEP", record 0x218
         typeInto(box, QStringLiteral("SLEEP"));
         clickButton(c<QRadioButton>("optCenter_0"));
-        QCOMPARE(w.state().currentPrompt, 14);
+        QCOMPARE(w.state().editor.currentPrompt, 14);
         QCOMPARE(box->text(), blanks(8) + QStringLiteral("SLEEP"));
         QVERIFY(box->hasFocus());
         QVERIFY(!c<QRadioButton>("optCenter_0")->isChecked());
@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(image()[0x218] & 0xF0, 0x40);
         // The buttons beside the power-up box act on it, 16 characters wide with the large logo.
         clickButton(c<QRadioButton>("optRight_1"));
-        QCOMPARE(w.state().currentPrompt, 0);
+        QCOMPARE(w.state().editor.currentPrompt, 0);
         QCOMPARE(c<QLineEdit>("txtPrompt_0")->text(), blanks(6) + QStringLiteral("KESTROVANE"));
         enter(c<QLineEdit>("txtPrompt_0"));
         QCOMPARE(image()[0x100] & 0x0F, 6);
@@ -409,7 +409,7 @@ private slots:
         // ... and restores the flash-only one; German restores its history pair as well.
         QTest::mouseClick(flash, Qt::LeftButton);
         clickButton(c<QRadioButton>("optDefault"));
-        QCOMPARE(w.state().currentPrompt, 65);
+        QCOMPARE(w.state().editor.currentPrompt, 65);
         QCOMPARE(record(image(), 0x0A0), german);
         QCOMPARE(flash->text(), blanks(3) + QStringLiteral("Nur Blinken"));
         QCOMPARE(c<QLineEdit>("txtPrompt_31")->text(), blanks(3) + QStringLiteral("Verlauf einst."));

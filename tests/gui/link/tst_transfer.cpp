@@ -151,7 +151,7 @@ private slots:
         startSim();
         Form1& w = open();
         QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
-        QVERIFY(w.state().programmerPort > 0);
+        QVERIFY(w.state().link.programmerPort > 0);
         QCOMPARE(w.lblMsg->text(), QStringLiteral("Message:"));  // until the first tick
         QVERIFY(link_->Timer1()->isActive());
         QCOMPARE(link_->Timer1()->interval(), 3000);
@@ -220,7 +220,7 @@ private slots:
         QVERIFY(showsDisconnect());
         const std::string probe = "TX 4B 65 73 74 72 6F 76 61 6E 65 35 52 03 00 00 00 00 8A";
         QCOMPARE(countLines(settings.traceFile, probe), 1);
-        QCOMPARE(w.state().programmerPort, -1);
+        QCOMPARE(w.state().link.programmerPort, -1);
         // A board that answers on a new adapter: unplugged (the count drops), plugged in again.
         startSim();
         fs::rename(linkPath(), linkPath() + ".off");
@@ -228,7 +228,7 @@ private slots:
         fs::rename(linkPath() + ".off", linkPath());
         poll();
         QVERIFY(showsConnect());
-        QVERIFY(w.state().programmerPort > 0);
+        QVERIFY(w.state().link.programmerPort > 0);
     }
 
     void writeWithoutBoardFailsAndClosesTheWindow() {
@@ -243,7 +243,7 @@ private slots:
         QVERIFY(!sink_.messages.empty());
         QCOMPARE(sink_.texts().last(), QStringLiteral("Read error!"));
         QVERIFY(!link_->transferWindow());
-        QVERIFY(w.state().transferFailed);
+        QVERIFY(w.state().link.transferFailed);
         QVERIFY(showsDisconnect());
     }
 
@@ -275,7 +275,7 @@ private slots:
         QVERIFY(showsConnect());
         fs::rename(linkPath(), linkPath() + ".off");
         QTRY_VERIFY_WITH_TIMEOUT(showsDisconnect(), 4000);
-        QCOMPARE(w.state().programmerPort, -1);
+        QCOMPARE(w.state().link.programmerPort, -1);
         // Menu commands are off with the menu.
         QVERIFY(!w.action(QStringLiteral("mnuEB"))->isEnabled());
         fs::rename(linkPath() + ".off", linkPath());
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(sim.memory(), image.bytes());
         QCOMPARE(int(image[addr::kProgrammedMarker]), 1);
         QCOMPARE(int(image[addr::kFirmwareVersion]), 55);
-        QVERIFY(!w.state().transferFailed);
+        QVERIFY(!w.state().link.transferFailed);
         QVERIFY(!link_->transferWindow());
         // What the write stored on its own is no unsaved edit.
         QVERIFY(!w.isWindowModified());
@@ -605,13 +605,13 @@ private slots:
         QFETCH(int, step);
         QFETCH(QString, shown);
         ProgramState pc = startupState(SiteSettings{});
-        pc.band = band;
+        pc.editor.band = band;
         QVERIFY(cboDft_Click(pc).ok);
         if (band == 2) {
-            pc.channelStep = step;
+            pc.editor.channelStep = step;
             QVERIFY(cboChannel_Click(pc).ok);
         } else {
-            pc.rohsStep = step;
+            pc.editor.rohsStep = step;
             QVERIFY(cboRoHS_Click(pc).ok);
         }
         if (step == kStepAuto) {
@@ -636,7 +636,7 @@ private slots:
         if (band == 2) {
             // "6.25KHz" chosen there moves the frequency onto the 6.25 kHz grid of the band.
             QVERIFY(testing::choose(own, step == kStep6_25KHz ? QStringLiteral("5KHz") : QStringLiteral("6.25KHz")));
-            QCOMPARE(w.state().band, 2);
+            QCOMPARE(w.state().editor.band, 2);
             QCOMPARE(w.txtFreq->text(), QStringLiteral("1530000"));
         }
     }
@@ -677,7 +677,7 @@ private slots:
             QCOMPARE(cli.code, 0);
             QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
             QVERIFY(!said.contains(QStringLiteral("is wrong")));
-            QCOMPARE(w.state().imageCheckCode, 0);
+            QCOMPARE(w.state().editor.imageCheckCode, 0);
         } else {
             QCOMPARE(cli.code, 1);
             QVERIFY2(said.contains(wrong), qPrintable(said));
@@ -700,7 +700,7 @@ private slots:
         QVERIFY(storeCapcode(w.state().image, 2, "1234567").ok);
         w.mnuEB1_Click();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Error!")});
-        QVERIFY(w.state().transferFailed);
+        QVERIFY(w.state().link.transferFailed);
         QCOMPARE(capcodeValue(w.state().image, 2), 1234567);
     }
 
@@ -718,8 +718,8 @@ private slots:
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Write error!")});
         QVERIFY(showsDisconnect());
-        QCOMPARE(w.state().programmerPort, -1);
-        QVERIFY(w.state().transferFailed);
+        QCOMPARE(w.state().link.programmerPort, -1);
+        QVERIFY(w.state().link.transferFailed);
         QCOMPARE(countLines(settings.productionLog, ",Write error!"), 1);
         // The line came back at once on a new pseudo-terminal: the next tick finds the board.
         poll();
@@ -752,7 +752,7 @@ private slots:
         QCOMPARE(other.out, std::string("Version = 5.5\n"));
         poll();
         QVERIFY(showsConnect());
-        QVERIFY(w.state().programmerPort > 0);
+        QVERIFY(w.state().link.programmerPort > 0);
         sink_.clear();
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
@@ -779,7 +779,7 @@ private slots:
         sink_.clear();
         w.mnuEB1_Click();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
-        QVERIFY(!w.state().transferFailed);
+        QVERIFY(!w.state().link.transferFailed);
         QVERIFY(w.state().image == opened);  // the editor keeps the file's image
     }
 
@@ -803,7 +803,7 @@ private slots:
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Channel Spacing Error!")});
         QCOMPARE(statusAtMessage, QStringList{QStringLiteral("Nothing was written to the pager.")});
         QCOMPARE(sim.memory(), before);
-        QVERIFY(w.state().transferFailed);
+        QVERIFY(w.state().link.transferFailed);
     }
 
     void checkFirmwareShowsTheVersion() {

@@ -125,7 +125,7 @@ private slots:
         sink_.clear();
         w.mnuEB1_Click();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
-        QVERIFY(!w.state().transferFailed);
+        QVERIFY(!w.state().link.transferFailed);
         QVERIFY(w.state().image == file);
     }
 
