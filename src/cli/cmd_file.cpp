@@ -22,8 +22,8 @@ namespace {
 
 constexpr const char* kIgnoreFlag = "--ignore-file-check";
 
-const char* const kBandTexts[] = {"929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"};
-const char* const kStepTexts[] = {"5KHz", "6.25KHz", "Auto"};
+const std::string& bandText(int band) { return model::ql480Model().bands.at(static_cast<std::size_t>(band)).text; }
+const std::string& stepText(int step) { return model::ql480Model().stepItems.at(static_cast<std::size_t>(step)); }
 
 const Setting* findSetting(const std::vector<Setting>& all, std::string_view name) {
     for (const auto& s : all)
@@ -158,8 +158,8 @@ int cmdShow(std::vector<std::string> args) {
     if (!loadTableFile(s, args[0], ignore)) return 1;
     const Facts f = factsOf(s);
     const std::vector<Setting> all = settingsCatalogue();
-    const int band = std::clamp(s.editor.band, 0, 3);
-    const int step = std::clamp(s.editor.channelStep, 0, 2);
+    const int band = std::clamp(s.editor.band, 0, model::ql480Model().bandCount() - 1);
+    const int step = std::clamp(s.editor.channelStep, 0, model::kStepCount - 1);
 
     if (json) {
         JsonFacts facts;
@@ -167,8 +167,8 @@ int cmdShow(std::vector<std::string> args) {
         facts.identity = f.identity;
         facts.checksum = hex4(f.storedChecksum);
         facts.band = band;
-        facts.bandText = kBandTexts[band];
-        facts.channelStep = s.editor.channelStepVisible ? kStepTexts[step] : "";
+        facts.bandText = bandText(band);
+        facts.channelStep = s.editor.channelStepVisible ? stepText(step) : "";
         facts.frequency = f.frequency;
         facts.baseFrequency = f.baseFrequency;
         facts.textLanguageCode = f.textLanguage;
@@ -185,8 +185,8 @@ int cmdShow(std::vector<std::string> args) {
               << "  identity    " << f.identity << "\n"
               << "  checksum    " << hex4(f.storedChecksum)
               << (f.storedChecksum == f.computedChecksum ? "" : " (does not match the content)") << "\n"
-              << "  band        " << kBandTexts[band];
-    if (band == 2 && s.editor.channelStepVisible) std::cout << ", step " << kStepTexts[step];
+              << "  band        " << bandText(band);
+    if (band == 2 && s.editor.channelStepVisible) std::cout << ", step " << stepText(step);
     std::cout << "\n"
               << "  frequency   " << mhz(f.frequency) << " (base " << mhz(f.baseFrequency) << ")\n"
               << "  languages   text code " << f.textLanguage << ", prompt code " << f.promptLanguage

@@ -100,11 +100,6 @@ int storedIncrement(const PagerImage& image) {
     return static_cast<int>(fields::synthIncrement.get(image));
 }
 
-int stepItemOf(const ProgramState& s) {
-    if (s.editor.band == 2) return s.editor.channelStep;
-    if (s.editor.band == 3) return s.editor.rohsStep;
-    return -1;
-}
 
 // The band whose step selector has this synthesizer layout.
 const model::Band& stepBand(Synth synth) {
@@ -149,6 +144,14 @@ std::string rangeMessage(const BandLimits& limits) {
 }
 
 std::vector<GridRow> gridRows(int band, int step, bool legacy) { return model::ql480Model().gridRows(band, step, legacy); }
+
+int selectedStepItem(const ProgramState& s) {
+    const auto& bands = model::ql480Model().bands;
+    if (s.editor.band < 0 || s.editor.band >= static_cast<int>(bands.size())) return -1;
+    const model::Band& band = bands[static_cast<std::size_t>(s.editor.band)];
+    if (!band.hasStepSelector) return -1;
+    return band.synth == Synth::RoHS ? s.editor.rohsStep : s.editor.channelStep;
+}
 
 void Set_Freq(PagerImage& image, std::uint32_t value, int address) { image.setBE(address, 4, value); }
 
@@ -253,7 +256,7 @@ Outcome applyFrequencyEntry(ProgramState& s) {
     if (!freq) return reject(s, Outcome::refused(kOverflowError));
 
     PagerImage work = s.image;
-    const int step = stepItemOf(s);
+    const int step = selectedStepItem(s);
     const bool hasSelector = s.editor.band < 2 || (step >= 0 && step < static_cast<int>(stepItems().size()));
     if (bandKnown && hasSelector) {
         if (s.editor.band == 3 && s.editor.legacyFirmware) {

@@ -20,6 +20,9 @@ const std::vector<std::string>& bandItems();  // "929-932MHz", "400-499MHz", "13
 using model::kStep5KHz, model::kStep6_25KHz, model::kStepAuto;
 const std::vector<std::string>& stepItems();  // "5KHz", "6.25KHz", "Auto"
 inline constexpr int kFreqEntryMaxLength = 7;
+// The step item selected for the current band: s.channelStep in band 2, s.rohsStep in band 3,
+// -1 in a band without a step selector.
+int selectedStepItem(const ProgramState& s);
 
 // Limits in 100 Hz units read from a band text: characters 1-3 and 5-7 in MHz, times 10000.
 struct BandLimits {

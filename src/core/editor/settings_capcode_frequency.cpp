@@ -99,7 +99,7 @@ std::vector<Setting> capcodeFrequencySettings() {
 
     Setting step = make("step", kPageFreqCodes, "Channel step", stepItems());
     step.get = [](const ProgramState& st) -> std::string {
-        const int i = st.editor.band == 2 ? st.editor.channelStep : st.editor.band == 3 ? st.editor.rohsStep : -1;
+        const int i = selectedStepItem(st);
         return i >= 0 && i < static_cast<int>(stepItems().size()) ? stepItems()[static_cast<std::size_t>(i)]
                                                                    : std::string();
     };

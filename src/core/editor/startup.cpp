@@ -14,8 +14,9 @@ ProgramState startupState(const SiteSettings& settings, Outcome* greeting) {
     s.editor.entryRejected = false;
     s.image = buildDefaultImage();
 
-    // The band selector moves to "130-180MHz": its default frequency, baud rate and refresh.
-    s.editor.band = 2;
+    // The band selector moves to the start band ("130-180MHz"): its default frequency, baud
+    // rate and refresh.
+    s.editor.band = model::ql480Model().startBand;
     cboDft_Click(s);
     readLanguageLogo(s);
 

@@ -38,6 +38,10 @@ PagerModel buildQl480() {
     m.textAreas = {{addr::kSystemPrompts, addr::kSecondBlock - 1},
                    {addr::kHistoryPrompt1, addr::kProgrammedMarker - 1},
                    {addr::kSourcePrompts, addr::kSourceUsed - 1}};
+    m.prompts = {{addr::kSystemPrompts, addr::kSystemPromptCount, addr::kPromptRecordSize},
+                 {addr::kHistoryPrompt1, 2, addr::kPromptRecordSize},
+                 {addr::kSourcePrompts, addr::kSourcePromptCount, addr::kPromptRecordSize},
+                 {addr::kFlashOnlyPrompt, 1, addr::kPromptRecordSize}};
     m.programmedMarker = addr::kProgrammedMarker;
     m.firmwareVersion = addr::kFirmwareVersion;
     m.ifOffsetHz = kIf;
@@ -93,6 +97,7 @@ PagerModel buildQl480() {
                           {kIf, 2500, S::Direct, 0, 0, 0}}}};
 
     m.bands = {b929, b400, b130, rohs};
+    m.startBand = 2;
     return m;
 }
 

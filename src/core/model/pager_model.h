@@ -20,6 +20,14 @@ struct Area {
     bool operator==(const Area&) const = default;
 };
 
+// A run of prompt records.
+struct PromptRecords {
+    int address = 0;
+    int count = 0;
+    int recordSize = 0;
+    bool operator==(const PromptRecords&) const = default;
+};
+
 // How the synthesizer values of a grid are computed.
 enum class Synth { Standard, RoHS, Direct };
 
@@ -65,12 +73,14 @@ struct PagerModel {
     int oldSize = 0;        // bytes of an old-format image
     Identity identity;
     std::vector<Area> textAreas;  // converted to the pager's national characters on transfer
+    std::vector<PromptRecords> prompts;  // system prompts, history pair, source prompts, flash-only prompt
     int programmedMarker = 0;     // set to 1 before every write; outside the pager checksum
     int firmwareVersion = 0;      // version x 10, taken from the pager before a write
     int firmwareBlankBytes = 2;   // bytes from firmwareVersion the read check also counts as 255
     std::int64_t ifOffsetHz = 0;  // subtracted from every base frequency
     std::vector<std::string> stepItems;
     std::vector<Band> bands;
+    int startBand = 0;            // the band the program starts in
 
     int bandCount() const { return static_cast<int>(bands.size()); }
 

@@ -1,5 +1,7 @@
 // The pager model descriptor: the QL480's facts, and a second model made of one descriptor
 // plus its differences, on which the identity, size, checksum and band rules run unchanged.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "core/image/default_images.h"
@@ -26,6 +28,15 @@ TEST(Ql480Model, IdentityAndSizes) {
     EXPECT_EQ(m.imageSize("QL480V1.0V4.90"), 2016);
     EXPECT_FALSE(m.isThisModel("QL470V1.0V5.30"));
     EXPECT_EQ(m.textAreas, (std::vector<Area>{{256, 875}, {952, 991}, {1344, 1983}}));
+    EXPECT_EQ(m.prompts, (std::vector<PromptRecords>{{256, 31, 20}, {952, 2, 20}, {1344, 32, 20}, {160, 1, 20}}));
+    // Every prompt record but the flash-only one lies in a text area.
+    for (const auto& run : m.prompts) {
+        if (run.address == 160) continue;
+        const int last = run.address + run.count * run.recordSize - 1;
+        EXPECT_TRUE(std::any_of(m.textAreas.begin(), m.textAreas.end(),
+                                [&](const Area& a) { return a.first <= run.address && last <= a.last; }))
+            << run.address;
+    }
     EXPECT_EQ(m.programmedMarker, 992);
     EXPECT_EQ(m.firmwareVersion, 1113);
 }
