@@ -6,7 +6,7 @@
 
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
-#include "core/link/lpt_link.h"
+#include "core/link/parallel_board.h"
 #include "sim/model/eeprom_24c16.h"
 #include "sim/model/eeprom_port.h"
 
@@ -81,14 +81,14 @@ int main() {
     LptTimer timer(clock);
     SilentOperator op;
     ProgramState state = startupState(SiteSettings{});
-    LptLink link(state, port, timer, op);
+    ParallelBoard link(port, timer, op, "LPT");
     const int last = state.image.last();
     const int bytes = last + 1;
 
     bool ok = true;
-    const Figures detect = measure(port, timer, clock, [&] { ok = link.lpt_detect() && ok; });
-    const Figures write = measure(port, timer, clock, [&] { ok = link.lpt_writeall(0, last) && ok; });
-    const Figures verify = measure(port, timer, clock, [&] { ok = link.lpt_verify(0, last) && ok; });
+    const Figures detect = measure(port, timer, clock, [&] { ok = link.detect() && ok; });
+    const Figures write = measure(port, timer, clock, [&] { ok = link.writeRange(state.image, 0, last) && ok; });
+    const Figures verify = measure(port, timer, clock, [&] { ok = link.compareRange(state.image, 0, last) == ProgrammerBoard::Comparison::Same && ok; });
     if (!ok || chip.memory() != state.image.bytes()) {
         std::fprintf(stderr, "bench_lpt: the write or verify failed\n");
         return 1;

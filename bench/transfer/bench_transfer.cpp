@@ -13,7 +13,8 @@
 #include <thread>
 
 #include "core/editor/startup.h"
-#include "core/link/transfer.h"
+#include "core/link/serial_board.h"
+#include "core/link/transfer_workflow.h"
 #include "platform/clock_system.h"
 #include "platform/ports_list.h"
 #include "platform/serial_qt.h"
@@ -100,11 +101,12 @@ int main(int argc, char** argv) {
     ProgramState state = startupState(SiteSettings{});
     state.link.programmerPort = ports.numberFor(link);
     UsbLink usb{port, clock, op, state, nullptr, nullptr};
-    Transfer transfer{usb, defaultTransferHooks()};
+    SerialBoard board(usb, link);
+    TransferWorkflow transfer(board, op);
 
     const double cpu0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    const bool ok = writeCommand(transfer);
+    const bool ok = transfer.write(state);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = cpuSeconds() - cpu0;
 

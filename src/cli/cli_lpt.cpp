@@ -1,19 +1,11 @@
 #include "cli/cli_lpt.h"
 
-
-#include <algorithm>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "cli/cli_file_support.h"
 #include "cli/cli_series.h"
-#include "cli/cli_terminal.h"
-#include "core/editor/binding.h"
-#include "core/link/lpt_link.h"
-#include "core/link/parallel_board.h"
+#include "core/link/board_factory.h"
 #include "platform/clock_system.h"
 #include "platform/ppdev_port.h"
 
@@ -71,26 +63,32 @@ std::optional<Options> parse(const std::vector<std::string>& args, bool wantFile
     return o;
 }
 
-// Everything one command needs: the claimed port, time, the operator, the state.
-struct Session {
-    PpdevPort port;
-    platform::SystemClock clock;
-    LptTimer timer{clock};
-    TerminalOperator op;
-    ProgramState state = startupConfiguration();
+// The claimed parallel port of one command and the bit timing over it.
+class ParallelSession : public LinkSession {
+public:
+    explicit ParallelSession(const Options& o) : name_(o.parport.empty() ? std::string("LPT") : o.parport) {}
 
     // Opens and claims the port; prints why not.
     bool open(const Options& o) {
-        if (port.open(o.parport)) return true;
-        std::cerr << "ql480: " << port.error() << "\n";
+        if (port_.open(o.parport)) return true;
+        std::cerr << "ql480: " << port_.error() << "\n";
         return false;
     }
-    // FILE into the state; the entries mirror the image, as after opening it in the window.
-    bool load(const std::string& path) {
-        if (!loadTableFile(state, path, false)) return false;
-        init_ctl(state);
-        return true;
+    std::unique_ptr<ProgrammerBoard> makeBoard(Operator& boardOp) override {
+        BoardConnection c;
+        c.portName = name_;
+        c.parallelPort = &port_;
+        c.timer = &timer_;
+        return makeProgrammerBoard(LinkKind::Parallel, c, boardOp);
     }
+    void releasePort() override { port_.close(); }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+    PpdevPort port_;
+    platform::SystemClock clock_;
+    LptTimer timer_{clock_};
 };
 
 }  // namespace
@@ -101,42 +99,36 @@ int runLptRead(const std::vector<std::string>& arguments) {
     const auto o = parse(args, true, false);
     if (!o) return usage("read --link lpt FILE [--force] [--parport DEVICE]");
     if (!readTargetFree(o->file, force)) return 1;
-    Session s;
+    ParallelSession s(*o);
     if (!s.open(*o)) return 1;
-    const bool read = lptReadImage(s.state, s.port, s.timer, s.op);
-    s.op.finishRead(read);
-    if (!read) return 1;
-    s.port.close();
-    return saveReadImage(s.state, o->file);
+    return readPagerInto(s, o->file);
 }
 
 int runLptWrite(const std::vector<std::string>& args) {
     const auto o = parse(args, true, true);
     if (!o) return usage("write --link lpt FILE [--count N] [--auto1] [--auto2] [--log FILE] [--parport DEVICE]");
-    Session s;
-    if (!s.load(o->file)) return 1;
+    ParallelSession s(*o);
+    if (!loadForTransfer(s, o->file)) return 1;
     if (!s.open(*o)) return 1;
-    SeriesJob job{o->file, o->log, o->parport.empty() ? std::string("LPT") : o->parport, o->count, o->auto1, o->auto2};
-    return writeSeries(job, s.state, s.op, [&](Operator& op) -> std::unique_ptr<ProgrammerBoard> {
-        return std::make_unique<ParallelBoard>(s.port, s.timer, op, job.portLabel);
-    });
+    const SeriesJob job{o->file, o->log, s.name(), o->count, o->auto1, o->auto2};
+    return writeSeries(job, s);
 }
 
 int runLptVerify(const std::vector<std::string>& args) {
     const auto o = parse(args, true, false);
     if (!o) return usage("verify --link lpt FILE [--parport DEVICE]");
-    Session s;
-    if (!s.load(o->file)) return 1;
+    ParallelSession s(*o);
+    if (!loadForTransfer(s, o->file)) return 1;
     if (!s.open(*o)) return 1;
-    return lptVerifyAsWritten(s.state, s.port, s.timer, s.op) ? 0 : 1;
+    return verifyPagerAgainst(s);
 }
 
 int runLptFirmware(const std::vector<std::string>& args) {
     const auto o = parse(args, false, false);
     if (!o) return usage("firmware --link lpt [--parport DEVICE]");
-    Session s;
+    ParallelSession s(*o);
     if (!s.open(*o)) return 1;
-    return lptReadFirmware(s.state, s.port, s.timer, s.op) ? 0 : 1;
+    return showFirmware(s);
 }
 
 }  // namespace ql480::cli

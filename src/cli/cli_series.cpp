@@ -10,12 +10,39 @@
 #include "cli/cli_file_support.h"
 #include "core/editor/capcodes.h"
 #include "core/files/table_file.h"
+#include "core/editor/binding.h"
 #include "core/link/production_log.h"
+#include "core/link/transfer_workflow.h"
 #include "core/production/production_run.h"
 #include "platform/files/durable_files.h"
 #include "platform/files/system_files.h"
 
 namespace ql480::cli {
+
+bool loadForTransfer(LinkSession& session, const std::string& file) {
+    if (!loadTableFile(session.state, file, false)) return false;
+    init_ctl(session.state);
+    return true;
+}
+
+int readPagerInto(LinkSession& session, const std::string& file) {
+    const auto board = session.makeBoard(session.op);
+    const bool read = TransferWorkflow(*board, session.op).read(session.state);
+    session.op.finishRead(read);
+    if (!read) return 1;
+    session.releasePort();
+    return saveReadImage(session.state, file);
+}
+
+int verifyPagerAgainst(LinkSession& session) {
+    const auto board = session.makeBoard(session.op);
+    return TransferWorkflow(*board, session.op).verifyAsWritten(session.state) ? 0 : 1;
+}
+
+int showFirmware(LinkSession& session) {
+    const auto board = session.makeBoard(session.op);
+    return TransferWorkflow(*board, session.op).checkFirmware(session.state) ? 0 : 1;
+}
 
 int saveReadImage(ProgramState& st, const std::string& file) {
     if (st.image.size() != PagerImage::kNormalSize) {
@@ -90,7 +117,9 @@ private:
 
 }  // namespace
 
-int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const MakeBoard& makeBoard) {
+int writeSeries(const SeriesJob& job, LinkSession& session) {
+    ProgramState& state = session.state;
+    TerminalOperator& op = session.op;
     // A log that would hang the series (a FIFO) or overwrite the table file is refused first.
     if (!job.log.empty()) {
         if (const std::string problem = sideFileProblem(job.log, job.file); !problem.empty()) {
@@ -115,7 +144,8 @@ int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op,
     RunJournal journal;
     SeriesConsole console(op, job.count);
     ProductionRun run(setup, journal, console);
-    const std::vector<BoardSlot> boards = {{job.portLabel, makeBoard}};
+    const std::vector<BoardSlot> boards = {
+        {job.portLabel, [&session](Operator& boardOp) { return session.makeBoard(boardOp); }}};
     if (const Outcome ready = run.prepare(boards); !ready.ok) {
         std::cerr << "ql480: " << ready.message << "\n";
         return 1;

@@ -1,16 +1,40 @@
 #pragma once
-// What the serial and the parallel-port transfer commands do alike around the link:
-// saving a read image, and writing a series of pagers.
+// What the serial and the parallel-port transfer commands do alike: the command's board and
+// state, the commands themselves over the transfer workflow, saving a read image, and writing
+// a series of pagers.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/cli_file_support.h"
 #include "cli/cli_terminal.h"
 #include "core/link/programmer_board.h"
 #include "core/program_state.h"
 
 namespace ql480::cli {
+
+// One transfer command's link: the board of the kind chosen (--link), the person at the
+// terminal, and the editor's state the command works on.
+class LinkSession {
+public:
+    virtual ~LinkSession() = default;
+    // A board on this command's port, reporting to `op` (a series' boards report to the run).
+    virtual std::unique_ptr<ProgrammerBoard> makeBoard(Operator& op) = 0;
+    // Gives the port back once the pager is done with (before a read is saved).
+    virtual void releasePort() {}
+
+    TerminalOperator op;
+    ProgramState state = startupConfiguration();
+};
+
+// FILE into the session's state; the entries mirror the image, as after opening it in the window.
+bool loadForTransfer(LinkSession& session, const std::string& file);
+
+// The commands over the transfer workflow; each returns the exit status.
+int readPagerInto(LinkSession& session, const std::string& file);
+int verifyPagerAgainst(LinkSession& session);
+int showFirmware(LinkSession& session);
 
 // Saves an image read from a pager; an old pager's 2016 bytes are padded with zeros to the
 // 2048 bytes of a table file (with a note on stderr). Exit status.
@@ -34,12 +58,9 @@ struct SeriesJob {
     bool auto2 = false;
 };
 
-// Makes the board a series writes on; its messages go to `op`.
-using MakeBoard = std::function<std::unique_ptr<ProgrammerBoard>(Operator& op)>;
-
-// Writes job.count pagers from state.image one after another as a production run on one board
-// without a journal on the disk: asking for the next pager on a terminal, logging each, and
-// saving the increased capcodes back into the file. Exit status.
-int writeSeries(const SeriesJob& job, ProgramState& state, TerminalOperator& op, const MakeBoard& makeBoard);
+// Writes job.count pagers from the session's image one after another as a production run on one
+// board without a journal on the disk: asking for the next pager on a terminal, logging each,
+// and saving the increased capcodes back into the file. Exit status.
+int writeSeries(const SeriesJob& job, LinkSession& session);
 
 }  // namespace ql480::cli

@@ -16,12 +16,10 @@
 #include "cli/cli_link_support.h"
 #include "cli/cli_series.h"
 #include "cli/commands.h"
-#include "core/editor/binding.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
-#include "core/link/serial_board.h"
+#include "core/link/board_factory.h"
 #include "core/link/serial_trace.h"
-#include "core/link/transfer.h"
 #include "platform/clock_system.h"
 #include "platform/ports_list.h"
 #include "platform/serial_qt.h"
@@ -127,15 +125,14 @@ std::optional<Options> parse(const std::vector<std::string>& args, bool wantFile
     return o;
 }
 
-bool wantsLpt(const std::vector<std::string>& args) {
+// The link the command names with --link; the build's own kind without one.
+LinkKind linkKindOf(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == "--link") return args[i + 1] == "lpt";
-#ifdef QL480_LINK_KIND_LPT
-    return true;
-#else
-    return false;
-#endif
+        if (args[i] == "--link") return linkKindNamed(args[i + 1]).value_or(LinkKind::Serial);
+    return kBuildLinkKind;
 }
+
+bool wantsLpt(const std::vector<std::string>& args) { return linkKindOf(args) == LinkKind::Parallel; }
 
 // PORT as a COM number ("5", "COM5") or a device path; nullopt (with a message) when unknown.
 std::optional<int> resolvePort(const std::string& text) {
@@ -161,33 +158,40 @@ std::optional<int> resolvePort(const std::string& text) {
     return ports.numberFor(path);
 }
 
-// The link of one command: the port (traced when asked), the clock, the operator, the state.
-struct Session {
-    explicit Session(const Options& o)
-        : qtPort([](int n) { return platform::portList().pathFor(n); }) {
+// The serial link of one command: the port (traced when asked) and the clock; the port number
+// and the read pause live in the session's state, as the window keeps them.
+class SerialSession : public LinkSession {
+public:
+    explicit SerialSession(const Options& o)
+        : qtPort([](int n) { return platform::portList().pathFor(n); }), name_(o.port) {
         if (!o.trace.empty()) {
             traceOut.open(o.trace, std::ios::app);
             if (!traceOut) throw std::runtime_error("cannot write the trace file " + o.trace);
             tracing = std::make_unique<TracingSerialPort>(qtPort, clock, traceOut);
         }
-        link = std::make_unique<UsbLink>(UsbLink{tracing ? static_cast<SerialPort&>(*tracing) : qtPort, clock, op,
-                                                 state, [] { return platform::portList().serialPortCount(); },
-                                                 nullptr});
-        transfer = std::make_unique<Transfer>(Transfer{*link, defaultTransferHooks()});
+    }
+
+    std::unique_ptr<ProgrammerBoard> makeBoard(Operator& boardOp) override {
+        const UsbLink link{tracing ? static_cast<SerialPort&>(*tracing) : qtPort, clock, boardOp, state,
+                           [] { return platform::portList().serialPortCount(); }, nullptr};
+        BoardConnection c;
+        c.portName = name_;
+        c.serial = &link;
+        c.serialNumber = state.link.programmerPort;
+        return makeProgrammerBoard(LinkKind::Serial, c, boardOp);
     }
 
     platform::QtSerialPort qtPort;
     platform::SystemClock clock;
     std::ofstream traceOut;
     std::unique_ptr<TracingSerialPort> tracing;
-    TerminalOperator op;
-    ProgramState state = startupConfiguration();
-    std::unique_ptr<UsbLink> link;
-    std::unique_ptr<Transfer> transfer;
+
+private:
+    std::string name_;
 };
 
 // Common start of the transfer commands; nullptr when the exit status is already decided.
-std::unique_ptr<Session> start(const Options& o, int& status) {
+std::unique_ptr<SerialSession> start(const Options& o, int& status) {
     ensureApplication();
     // A trace that is a FIFO or the table file itself is refused before the pager is touched.
     if (!o.trace.empty()) {
@@ -203,7 +207,7 @@ std::unique_ptr<Session> start(const Options& o, int& status) {
         return nullptr;
     }
     try {
-        auto s = std::make_unique<Session>(o);
+        auto s = std::make_unique<SerialSession>(o);
         s->state.link.programmerPort = *port;
         s->state.settings.readRequestPauseMs = o.readPauseMs;
         return s;
@@ -212,13 +216,6 @@ std::unique_ptr<Session> start(const Options& o, int& status) {
         status = 1;
         return nullptr;
     }
-}
-
-bool loadForTransfer(Session& s, const std::string& path) {
-    if (!loadTableFile(s.state, path, false)) return false;
-    // The entries mirror the image, as after opening the file in the window.
-    init_ctl(s.state);
-    return true;
 }
 
 int runRead(const std::vector<std::string>& arguments) {
@@ -231,10 +228,7 @@ int runRead(const std::vector<std::string>& arguments) {
     int status = 0;
     auto s = start(*o, status);
     if (!s) return status;
-    const bool read = readCommand(*s->transfer);
-    s->op.finishRead(read);
-    if (!read) return 1;
-    return saveReadImage(s->state, o->file);
+    return readPagerInto(*s, o->file);
 }
 
 int runWrite(const std::vector<std::string>& args) {
@@ -245,11 +239,8 @@ int runWrite(const std::vector<std::string>& args) {
     auto s = start(*o, status);
     if (!s) return status;
     if (!loadForTransfer(*s, o->file)) return 1;
-    SeriesJob job{o->file, o->log, o->port, o->count, o->auto1, o->auto2};
-    SerialPort& port = s->tracing ? static_cast<SerialPort&>(*s->tracing) : s->qtPort;
-    return writeSeries(job, s->state, s->op, [&](Operator& op) -> std::unique_ptr<ProgrammerBoard> {
-        return std::make_unique<SerialBoard>(port, s->state.link.programmerPort, o->port, s->clock, op, o->readPauseMs);
-    });
+    const SeriesJob job{o->file, o->log, o->port, o->count, o->auto1, o->auto2};
+    return writeSeries(job, *s);
 }
 
 int runVerify(const std::vector<std::string>& args) {
@@ -260,7 +251,7 @@ int runVerify(const std::vector<std::string>& args) {
     auto s = start(*o, status);
     if (!s) return status;
     if (!loadForTransfer(*s, o->file)) return 1;
-    return verifyAsWritten(*s->transfer) ? 0 : 1;
+    return verifyPagerAgainst(*s);
 }
 
 int runFirmware(const std::vector<std::string>& args) {
@@ -270,7 +261,7 @@ int runFirmware(const std::vector<std::string>& args) {
     int status = 0;
     auto s = start(*o, status);
     if (!s) return status;
-    return checkFirmware(*s->transfer) ? 0 : 1;
+    return showFirmware(*s);
 }
 
 int runPorts(const std::vector<std::string>& args) {

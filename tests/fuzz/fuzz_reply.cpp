@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "core/link/detection.h"
-#include "core/link/transfer.h"
+#include "core/link/serial_board.h"
+#include "core/link/transfer_workflow.h"
 #include "core/link/usb_link.h"
 
 namespace {
@@ -76,15 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProgramState state;
     state.link.programmerPort = 3;
     UsbLink link{port, clock, op, state, [] { return 1; }, nullptr};
-    TransferHooks hooks;  // no editor: only the link and the checks
-    Transfer t{link, hooks};
+    SerialBoard board(link, "COM3");
+    TransferWorkflow flow(board, op, TransferHooks{});  // no editor: only the link and the checks
     switch (data[0] % 6) {
     case 0: usb_read_range(link, 0, 2047); break;
     case 1: usb_write_range(link, state.image, 0, 300); break;
-    case 2: { int last = 2047; usb_readall(t, 0, last); break; }
-    case 3: usb_verify(t, 0, 2047); break;
+    case 2: flow.read(state); break;
+    case 3: flow.verify(state); break;
     case 4: { OneAdapter a; usb_detect(link, a, false); break; }
-    default: checkFirmware(t); break;
+    default: flow.checkFirmware(state); break;
     }
     // Direct checks over the same bytes.
     std::span<const std::uint8_t> bytes(data + 1, size - 1);

@@ -9,19 +9,14 @@
 //   status register bit 3  1 = data line low
 #include <array>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <utility>
 
 #include "core/clock.h"
 #include "core/operator.h"
-#include "core/program_state.h"
 #include "core/link/port_io.h"
-#include "core/link/transfer.h"
 
 namespace ql480 {
 
-// Port bases tried by lpt_detect, in this order.
+// Port bases tried when looking for the board, in this order.
 inline constexpr std::array<std::uint16_t, 3> kLptBases{0x378, 0x278, 0x3BC};
 
 // Data register values with both lines settled.
@@ -118,75 +113,5 @@ private:
     std::uint16_t base_ = kLptBases[0];
     std::uint8_t image_ = kLptIdle;
 };
-
-// The link operations of the transfer window over the bus. Failures are reported to the
-// operator and recorded in state.link.transferFailed, as the serial link does.
-class LptLink {
-public:
-    LptLink(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
-            TransferHooks hooks = defaultTransferHooks())
-        : state_(state), bus_(port, timer), op_(op), hooks_(std::move(hooks)) {}
-
-    // Tries 0x378, 0x278, 0x3BC; the first whose probe passes becomes the port base.
-    bool lpt_detect();
-    // One byte; on failure "Read error!", transferFailed set, 0 returned.
-    std::uint8_t lpt_read_byte(int address);
-
-    // The steps before the data of a write (identity, firmware byte, synthesizer, marker,
-    // checksum). False, transferFailed set, when a read failed or the pager or the
-    // recomputation was refused.
-    bool prepareForWrite(PrepareFor purpose = PrepareFor::Write);
-    // Guarded write of state.image[first..last]: firmware byte, synthesizer, marker and
-    // checksum first, then the data in 16-byte pages.
-    bool lpt_writeall(int first, int last);
-    // Reads a pager straight into state.image (first..last; last drops to 2015 for an old
-    // pager and the image then ends there); a failed read puts the previous image back.
-    bool lpt_readall(int first, int& last);
-    // Reads first..last back and compares with state.image.
-    bool lpt_verify(int first, int last);
-
-    LptBus& bus() { return bus_; }
-
-private:
-    // Receives first..last in 16-byte runs, handing each byte to `take`; `take` returns
-    // false to stop early (the byte is then answered without acknowledge).
-    template <typename Take>
-    bool readPages(int first, int last, Take take, bool showProgress = true);
-    std::optional<std::uint8_t> readByte(int address);
-    void fail(const std::string& text);
-    void loadedImageChecks();
-
-    ProgramState& state_;
-    LptBus bus_;
-    Operator& op_;
-    TransferHooks hooks_;
-};
-
-// Whole Pager commands as the transfer window runs them with the parallel-port link:
-// lpt_detect first (nothing is transferred when no board answers), then the operation, and
-// a STOP at the end whatever the outcome. Each returns true only when it fully succeeded;
-// failures have been reported through `op` and leave state.link.transferFailed set.
-//
-// One pager: the text areas go to the pager's character set, the image is written and,
-// when that went through, verified; the text areas come back; then the capcodes marked
-// for auto-increase (state.link.autoIncrease1/2) are increased when both steps succeeded.
-bool lptWriteImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
-                   const TransferHooks& hooks = defaultTransferHooks());
-// Compares the pager with the image (text areas converted for the comparison and back).
-bool lptVerifyImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
-                    const TransferHooks& hooks = defaultTransferHooks());
-// Compares the pager with the image as a write of it left it: the text areas in the pager's
-// characters, then the pre-write steps (firmware byte, synthesizer, marker, checksum over
-// those characters), reading only from the pager. The editor's image and flags are left as
-// they were.
-bool lptVerifyAsWritten(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
-                        const TransferHooks& hooks = defaultTransferHooks());
-// Reads a pager into state.image (addresses 0..2047, or 0..2015 for an old pager).
-bool lptReadImage(ProgramState& state, PortIo& port, LptTimer& timer, Operator& op,
-                  const TransferHooks& hooks = defaultTransferHooks());
-// Check Firmware: the byte at 1113, shown as "Version = 5.5"; nothing when no board answers
-// or the read failed (already reported).
-std::optional<std::uint8_t> lptReadFirmware(ProgramState& state, PortIo& port, LptTimer& timer,
-                                            Operator& op);
 
 }  // namespace ql480

@@ -1,13 +1,14 @@
 #pragma once
-// A programmer board as a production run drives it: find it, read and write ranges of the
-// pager's memory, and the one transfer workflow (prepare, write, verify) on it.
+// A programmer board as the transfer workflow drives it: find it, read, write and compare
+// ranges of the pager's memory. The serial board and the parallel-port board implement it;
+// where the two wires differ (how a byte is read, where a comparison stops) the board
+// decides, so that the workflow above is the same for both.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/image/pager_image.h"
-#include "core/program_state.h"
 
 namespace ql480 {
 
@@ -20,18 +21,34 @@ public:
     // True when the board answers.
     virtual bool detect() = 0;
     // Bytes first..last of the pager (the vector is indexed by address); nullopt on failure,
-    // reported to the board's operator.
+    // reported to the board's operator. A range from address 0 moves the progress bar.
     virtual std::optional<std::vector<std::uint8_t>> readRange(int first, int last) = 0;
-    // Writes image[first..last] as it is, without the preparing steps.
+    // Writes image[first..last] as it is; false on failure (reported). Shows "Writing Now".
     virtual bool writeRange(const PagerImage& image, int first, int last) = 0;
     virtual void close() = 0;
 
-    // One pager: the transfer workflow writes state.image (text areas in the pager's characters,
-    // firmware byte, synthesizer, marker, checksum) and verifies it. No capcode is increased.
-    // True when written and verified; the failure was reported to the board's operator.
-    virtual bool writePager(ProgramState& state) = 0;
-    // Compares the pager with state.image as a write of it left the pager.
-    virtual bool verifyPager(ProgramState& state) = 0;
+    // Takes the board for one operation of the workflow; false (reported) when it cannot be
+    // used. The parallel board claims its port and looks for the board here.
+    virtual bool beginOperation() { return true; }
+    // Ends the operation begun by beginOperation. `settled` when the last exchange already
+    // left the board idle (a single-byte read), so nothing more is sent.
+    virtual void endOperation(bool settled = false) { (void)settled; }
+
+    // The identity text of addresses 993..1006 as the board reads it; nullopt on failure.
+    virtual std::optional<std::string> readIdentity();
+    // One byte of the pager; nullopt on failure (reported).
+    virtual std::optional<std::uint8_t> readByte(int address);
+
+    enum class Comparison { Same, Differs, Failed };
+    // Compares image[first..last] with the pager. Failed: the read failed (reported).
+    virtual Comparison compareRange(const PagerImage& image, int first, int last);
+
+    // A pager image just read, against the image the editor held before: the text refusing
+    // it ("The data in this pager is wrong!"), or empty when the board has nothing against it.
+    virtual std::string refusalOfReadImage(const PagerImage& read, const PagerImage& before) const {
+        (void)read, (void)before;
+        return {};
+    }
 };
 
 }  // namespace ql480

@@ -4,67 +4,46 @@
 
 namespace ql480 {
 
-namespace {
-
-// The transfer hooks of a run: the editor's rules, but the run hands out the capcodes itself.
-TransferHooks runHooks() {
-    TransferHooks h = defaultTransferHooks();
-    h.increaseCapcode = nullptr;
-    return h;
-}
-
-}  // namespace
-
 SerialBoard::SerialBoard(std::unique_ptr<SerialPort> port, int number, std::string portName, Clock& clock,
                          Operator& op, int readPauseMs)
-    : owned_(std::move(port)), port_(owned_.get()), number_(number), name_(std::move(portName)), clock_(clock),
-      op_(op), readPauseMs_(readPauseMs) {}
+    : SerialBoard(*port, number, std::move(portName), clock, op, readPauseMs) {
+    owned_ = std::move(port);
+}
 
 SerialBoard::SerialBoard(SerialPort& port, int number, std::string portName, Clock& clock, Operator& op,
                          int readPauseMs)
-    : port_(&port), number_(number), name_(std::move(portName)), clock_(clock), op_(op), readPauseMs_(readPauseMs) {}
+    : link_{port, clock, op, scratch_, nullptr, nullptr}, number_(number), name_(std::move(portName)) {
+    scratch_.settings.readRequestPauseMs = readPauseMs;
+}
+
+SerialBoard::SerialBoard(const UsbLink& link, std::string portName, std::optional<int> fixedNumber)
+    : link_(link), number_(fixedNumber), name_(std::move(portName)) {}
 
 SerialBoard::~SerialBoard() { close(); }
 
-UsbLink SerialBoard::linkFor(ProgramState& state) {
-    state.link.programmerPort = number_;
-    state.settings.readRequestPauseMs = readPauseMs_;
-    return UsbLink{*port_, clock_, op_, state, nullptr, nullptr};
+UsbLink& SerialBoard::link() {
+    // A board on a fixed port tries it again after a failure that forgot it.
+    if (number_) link_.state.link.programmerPort = *number_;
+    return link_;
 }
 
-ProgramState& SerialBoard::scratch() { return scratch_; }
-
 bool SerialBoard::detect() {
-    UsbLink link = linkFor(scratch());
-    return probePort(link, number_);
+    UsbLink& l = link();
+    return probePort(l, l.state.link.programmerPort);
 }
 
 std::optional<std::vector<std::uint8_t>> SerialBoard::readRange(int first, int last) {
-    UsbLink link = linkFor(scratch());
-    if (!usb_read_range(link, first, last)) return std::nullopt;
-    return scratch_.link.readBuffer;
+    UsbLink& l = link();
+    if (!usb_read_range(l, first, last)) return std::nullopt;
+    return l.state.link.readBuffer;
 }
 
 bool SerialBoard::writeRange(const PagerImage& image, int first, int last) {
-    UsbLink link = linkFor(scratch());
-    return usb_write_range(link, image, first, last);
+    return usb_write_range(link(), image, first, last);
 }
 
 void SerialBoard::close() {
-    if (port_ && port_->status() >= 0) port_->close();
-}
-
-bool SerialBoard::writePager(ProgramState& state) {
-    UsbLink link = linkFor(state);
-    Transfer t{link, runHooks()};
-    state.link.autoIncrease1 = state.link.autoIncrease2 = false;
-    return writeCommand(t);
-}
-
-bool SerialBoard::verifyPager(ProgramState& state) {
-    UsbLink link = linkFor(state);
-    Transfer t{link, runHooks()};
-    return verifyAsWritten(t);
+    if (link_.port.status() >= 0) link_.port.close();
 }
 
 }  // namespace ql480

@@ -1,13 +1,14 @@
 #pragma once
-// The USB-serial programmer board behind the ProgrammerBoard interface: the packet link and the
-// transfer functions over a SerialPort the board owns.
+// The USB-serial programmer board behind the ProgrammerBoard interface: the packet link over
+// a serial port.
 #include <memory>
+#include <optional>
 
 #include "core/clock.h"
 #include "core/operator.h"
 #include "core/link/programmer_board.h"
 #include "core/link/serial_port.h"
-#include "core/link/transfer.h"
+#include "core/link/usb_link.h"
 
 namespace ql480 {
 
@@ -20,6 +21,10 @@ public:
     // The same over a port the caller keeps (a traced port, for example).
     SerialBoard(SerialPort& port, int number, std::string portName, Clock& clock, Operator& op,
                 int readPauseMs = kDefaultReadPauseMs);
+    // Over a link whose state (port number, adapter count, read buffer, read pause) the caller
+    // keeps: a link failure shows there. With `fixedNumber` every operation uses that port
+    // number, even after a failure forgot it.
+    SerialBoard(const UsbLink& link, std::string portName, std::optional<int> fixedNumber = std::nullopt);
     ~SerialBoard() override;
 
     std::string port() const override { return name_; }
@@ -27,21 +32,16 @@ public:
     std::optional<std::vector<std::uint8_t>> readRange(int first, int last) override;
     bool writeRange(const PagerImage& image, int first, int last) override;
     void close() override;
-    bool writePager(ProgramState& state) override;
-    bool verifyPager(ProgramState& state) override;
+
+    // The packet link the board talks through.
+    UsbLink& link();
 
 private:
-    UsbLink linkFor(ProgramState& state);
-    ProgramState& scratch();
-
     std::unique_ptr<SerialPort> owned_;
-    SerialPort* port_;
-    int number_;
-    std::string name_;
-    Clock& clock_;
-    Operator& op_;
-    int readPauseMs_;
     ProgramState scratch_;
+    UsbLink link_;
+    std::optional<int> number_;  // the port number the board always uses, when fixed
+    std::string name_;
 };
 
 }  // namespace ql480

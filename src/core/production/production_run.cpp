@@ -224,7 +224,8 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         ProgramState pager = setup_.templateState;
         applyCapcodes(pager.image, a->capcodes);
         op.newPager();
-        const bool ok = pb->writePager(pager);
+        const bool ok = TransferWorkflow(*pb, op, setup_.transferHooks).write(pager);
+        if (setup_.pagerWritten) setup_.pagerWritten(pager, ok);
         if (ok) frontEnd_.checkpoint("after-verify", board);
         if (!finishPager(board, a->item, ok, ok ? std::string() : op.last, status)) {
             if (status.state != BoardState::Stopped) stopBoard(ok ? status.note : op.last);
@@ -253,7 +254,7 @@ bool ProductionRun::settleUnknown(int board, ProgrammerBoard& pb, Operator& op, 
         ProgramState pager = setup_.templateState;
         applyCapcodes(pager.image, j.capcodes);
         bop->newPager();
-        const bool ok = pb.verifyPager(pager);
+        const bool ok = TransferWorkflow(pb, op, setup_.transferHooks).verifyAsWritten(pager);
         if (!ok && bop->last != kVerifyError) {
             // No answer from the board: whether that pager holds the capcode stays unknown.
             const std::string why = "the outcome of capcode " + capcode + " on board " + j.port +

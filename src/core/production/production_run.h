@@ -17,6 +17,7 @@
 
 #include "core/files/file_system.h"
 #include "core/link/programmer_board.h"
+#include "core/link/transfer_workflow.h"
 #include "core/operator.h"
 #include "core/program_state.h"
 #include "core/production/capcode_source.h"
@@ -93,6 +94,11 @@ struct RunSetup {
     // Runs the boards' loops at the same time and returns when all have ended; empty: a
     // std::thread each. (A program whose ports need threads of its own kind passes its own.)
     std::function<void(const std::vector<std::function<void()>>& loops)> runTogether;
+    // The editor's rules the transfer workflow uses on each pager; the run hands out the
+    // capcodes itself, so no increase.
+    TransferHooks transferHooks = productionTransferHooks();
+    // Sees each pager as its write left it (in PC characters), written and verified or not.
+    std::function<void(const ProgramState& pager, bool ok)> pagerWritten;
 };
 
 struct RunResult {

@@ -12,7 +12,7 @@
 #include "core/editor/frequency_pll.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
-#include "core/link/lpt_link.h"
+#include "core/link/parallel_board.h"
 #include "core/link/production_log.h"
 #include "core/link/serial_trace.h"
 #include "platform/journal_file.h"
@@ -68,7 +68,7 @@ ProgrammerLink::ProgrammerLink(Form1& window, LinkSetup setup)
     connect(&timer1_, &QTimer::timeout, this, &ProgrammerLink::Timer1_Timer);
 
     const SiteSettings& settings = window_.state().settings;
-    if constexpr (!kLinkIsLpt) {
+    if (kBuildLinkKind == LinkKind::Serial) {
         if (!setup_.devices) {
             platform::portList().setExtraPorts(settings.extraPorts);
             setup_.devices = &platform::portList();
@@ -88,7 +88,6 @@ ProgrammerLink::ProgrammerLink(Form1& window, LinkSetup setup)
         usb_ = std::make_unique<UsbLink>(UsbLink{*port, clock_, op_, window_.state(),
                                                  [] { return platform::portList().serialPortCount(); },
                                                  [this] { showConnection(false); }});
-        transfer_ = std::make_unique<Transfer>(Transfer{*usb_, windowHooks()});
     }
 }
 
@@ -110,11 +109,36 @@ TransferHooks ProgrammerLink::windowHooks() {
     return h;
 }
 
+std::unique_ptr<ProgrammerBoard> ProgrammerLink::makeBoard(Operator& op) {
+    BoardConnection c;
+    c.portName = portText();
+    switch (kBuildLinkKind) {
+    case LinkKind::Serial:
+        c.serial = usb_.get();
+        break;
+    case LinkKind::Parallel:
+        c.parallelPort = &parallelPort();
+        c.timer = &lptTimer();
+        c.claim = {[this] { return claimParallelPort(); }, [this] { releaseParallelPort(); }};
+        break;
+    }
+    return makeProgrammerBoard(kBuildLinkKind, c, op);
+}
+
+ProgrammerBoard& ProgrammerLink::board() {
+    if (!board_) board_ = makeBoard(op_);
+    return *board_;
+}
+
+TransferWorkflow ProgrammerLink::workflow(bool increase) {
+    TransferHooks hooks = windowHooks();
+    if (!increase) hooks.increaseCapcode = nullptr;
+    return TransferWorkflow(board(), op_, std::move(hooks));
+}
+
 // ---- detection and poll ----
 
-void ProgrammerLink::calibrateDelay() {
-    if constexpr (kLinkIsLpt) lptTimer();
-}
+void ProgrammerLink::calibrateDelay() { board(); }
 
 LptTimer& ProgrammerLink::lptTimer() {
     if (!lptTimer_) lptTimer_ = std::make_unique<LptTimer>(setup_.lptClock ? *setup_.lptClock : clock_);
@@ -129,7 +153,11 @@ bool ProgrammerLink::claimParallelPort() {
     return false;
 }
 
-PortIo& ProgrammerLink::parallelPort() { return setup_.portIo ? *setup_.portIo : *ppdev_; }
+PortIo& ProgrammerLink::parallelPort() {
+    if (setup_.portIo) return *setup_.portIo;
+    if (!ppdev_) ppdev_ = std::make_unique<PpdevPort>();
+    return *ppdev_;
+}
 
 void ProgrammerLink::releaseParallelPort() {
     if (ppdev_) ppdev_->close();
@@ -138,23 +166,20 @@ void ProgrammerLink::releaseParallelPort() {
 void ProgrammerLink::firstDetection() {
     link_detect(true);
     // The poll watches the serial adapters; the parallel port has nothing to watch.
-    if constexpr (!kLinkIsLpt) timer1_.start();
+    if (setup_.devices) timer1_.start();
 }
 
 bool ProgrammerLink::link_detect(bool reportDetection) {
     probing_ = true;
     bool found = false;
-    if constexpr (kLinkIsLpt) {
-        if (claimParallelPort()) {
-            LptLink link(window_.state(), parallelPort(), lptTimer(), op_, windowHooks());
-            found = link.lpt_detect();
-            releaseParallelPort();
-        }
-    } else {
+    if (setup_.devices) {
+        // The serial adapters present are probed in turn; the one that answers is noted.
         if (reportDetection) timer1_.stop();
         found = usb_detect(*usb_, *setup_.devices, reportDetection);
         if (found) rememberAdapter(setup_.devices->presentDevices());
         if (reportDetection) timer1_.start();
+    } else {
+        found = board().detect();
     }
     probing_ = false;
     if (pending_) {
@@ -167,7 +192,7 @@ bool ProgrammerLink::link_detect(bool reportDetection) {
 }
 
 void ProgrammerLink::Timer1_Timer() {
-    if constexpr (kLinkIsLpt) return;  // nothing to watch on the parallel port
+    if (!setup_.devices) return;  // nothing to watch on the parallel port
     timer1_.stop();
     // While the link is in use the poll waits for its next tick (an open series window
     // between two pagers does not count).
@@ -238,7 +263,7 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
     if (window_.optAuto2) s.link.autoIncrease2 = window_.optAuto2->isChecked();
     // Verify converts a copy of its own, as the write it compares with would.
     const bool converts = mode == TransferMode::Write;
-    if (converts) to_pager_charset(s.image);
+    if (converts) toPagerCharacters(s.image);
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     transferOpen_ = true;
     {
@@ -249,7 +274,7 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
         op_.form = nullptr;
     }
     transferOpen_ = false;
-    if (converts) from_pager_charset(s.image);
+    if (converts) fromPagerCharacters(s.image);
     // Every control shows what was actually written.
     if (mode == TransferMode::Write) window_.init_ctl();
     takeFocusBack(focusBefore);
@@ -278,118 +303,23 @@ void ProgrammerLink::takeFocusBack(QWidget* before) {
 void ProgrammerLink::checkFirmware() {
     if (busy()) return;
     firmwareRunning_ = true;
-    if constexpr (kLinkIsLpt) {
-        if (claimParallelPort()) {
-            lptReadFirmware(window_.state(), parallelPort(), lptTimer(), op_);
-            releaseParallelPort();
-        }
-    } else {
-        // With no board found yet, look for one first, so that no answer is reported as such
-        // ("The Programmed Board is not responding!") rather than as a read error.
-        if (window_.state().link.programmerPort >= 0 || link_detect(true)) ql480::checkFirmware(*transfer_);
-    }
+    // With no serial board found yet, look for one first, so that no answer is reported as
+    // such ("The Programmed Board is not responding!") rather than as a read error.
+    const bool searchFirst = setup_.devices && window_.state().link.programmerPort < 0;
+    if (!searchFirst || link_detect(true)) workflow().checkFirmware(window_.state());
     firmwareRunning_ = false;
 }
 
-template <typename Work>
-bool ProgrammerLink::withParallelBoard(Work work) {
-    ProgramState& s = window_.state();
-    if (!claimParallelPort()) {
-        s.link.transferFailed = true;
-        return false;
-    }
-    LptLink link(s, parallelPort(), lptTimer(), op_, windowHooks());
-    const bool found = link.lpt_detect();
-    if (found) {
-        work(link);
-        link.bus().stop();  // the bus ends stopped whatever the outcome
-    } else {
-        s.link.transferFailed = true;
-    }
-    releaseParallelPort();
-    return found;
-}
-
-void ProgrammerLink::tbl_readall() {
+void ProgrammerLink::readPager() {
     ProgramState& s = window_.state();
     s.link.transferFailed = false;
-    if constexpr (kLinkIsLpt) {
-        withParallelBoard([](LptLink& link) {
-            // A current pager is read whole even after an old pager's shorter image.
-            int last = PagerImage::kNormalSize - 1;
-            link.lpt_readall(0, last);
-        });
-    } else {
-        readCommand(*transfer_);
-    }
+    workflow().read(s);
     // The refresh after the read left the channel-step selector of the pager's band shown.
-}
-
-void ProgrammerLink::tbl_writeall() {
-    ProgramState& s = window_.state();
-    if constexpr (kLinkIsLpt) {
-        withParallelBoard([&s](LptLink& link) { link.lpt_writeall(0, s.image.last()); });
-    } else {
-        usb_writeall(*transfer_, 0, s.image.last());
-    }
-}
-
-void ProgrammerLink::tbl_verify() {
-    ProgramState& s = window_.state();
-    if constexpr (kLinkIsLpt) {
-        withParallelBoard([&s](LptLink& link) { link.lpt_verify(0, s.image.last()); });
-    } else {
-        usb_verify(*transfer_, 0, s.image.last());
-    }
 }
 
 namespace {
 
-// The window's own board as a production run drives it: the window's transfer, on the window's
-// image (already in the pager's characters while the transfer window is open). Its messages go
-// to the window; the last one is passed on to the run's operator of the board, which records it.
-class WindowBoard : public ProgrammerBoard {
-public:
-    WindowBoard(ProgrammerLink& link, std::string port, Operator& runOp)
-        : link_(link), port_(std::move(port)), runOp_(runOp) {}
-    std::string port() const override { return port_; }
-    bool detect() override { return link_.link_detect(false); }
-    std::optional<std::vector<std::uint8_t>> readRange(int, int) override { return std::nullopt; }
-    bool writeRange(const PagerImage&, int, int) override { return false; }
-    void close() override {}
-    bool writePager(ProgramState& pager) override {
-        ProgramState& s = link_.window().state();
-        s.image = pager.image;
-        s.link.transferFailed = false;
-        link_.op().lastMessage.clear();
-        link_.tbl_writeall();
-        if (!s.link.transferFailed) link_.tbl_verify();
-        passOnLastMessage();
-        return !s.link.transferFailed;
-    }
-    bool verifyPager(ProgramState& pager) override {
-        ProgramState& s = link_.window().state();
-        const PagerImage shown = s.image;
-        s.image = pager.image;
-        link_.op().lastMessage.clear();
-        const bool ok = link_.verifyWrittenPager();
-        passOnLastMessage();
-        s.image = shown;
-        return ok;
-    }
-
-private:
-    void passOnLastMessage() {
-        if (!link_.op().lastMessage.empty()) runOp_.message(link_.op().lastMessage, Icon::None);
-    }
-
-    ProgrammerLink& link_;
-    std::string port_;
-    Operator& runOp_;
-};
-
-// A window's run talks through the window's message boxes and transfer window; the board's
-// transfer has shown its own messages there already.
+// A window's run talks through the window's message boxes and transfer window.
 class WindowRunFrontEnd : public RunFrontEnd {
 public:
     explicit WindowRunFrontEnd(Operator& op) : op_(op) {}
@@ -399,11 +329,10 @@ public:
         if (problem) op_.message(text, Icon::Exclamation);
         else op_.status(text);
     }
-    Operator& operatorFor(int) override { return shown_; }
+    Operator& operatorFor(int) override { return op_; }
 
 private:
     Operator& op_;
-    SilentOperator shown_;
 };
 
 }  // namespace
@@ -411,17 +340,7 @@ private:
 bool ProgrammerLink::verifyWrittenPager() {
     ProgramState& s = window_.state();
     s.link.transferFailed = false;
-    if constexpr (kLinkIsLpt) {
-        if (!claimParallelPort()) {
-            s.link.transferFailed = true;
-            return false;
-        }
-        const bool ok = lptVerifyAsWritten(s, parallelPort(), lptTimer(), op_, windowHooks());
-        releaseParallelPort();
-        return ok;
-    } else {
-        return verifyAsWritten(*transfer_);
-    }
+    return workflow().verifyAsWritten(s);
 }
 
 bool ProgrammerLink::writeJournaledPager() {
@@ -441,6 +360,21 @@ bool ProgrammerLink::writeJournaledPager() {
     setup.pagersNow = 1;
     setup.singleBoard = true;
     setup.logPath = s.settings.productionLog;
+    setup.transferHooks = windowHooks();
+    setup.transferHooks.increaseCapcode = nullptr;
+    // The window holds the pager as its write left it (firmware byte, synthesizer, marker,
+    // checksum), in the pager's characters as while the transfer window is open; the link's
+    // own bookkeeping stays the window's.
+    setup.pagerWritten = [this](const ProgramState& pager, bool) {
+        ProgramState& shown = window_.state();
+        ProgramState written = pager;
+        toPagerCharacters(written.image);
+        written.link.readBuffer = std::move(shown.link.readBuffer);
+        written.link.transferFailed = shown.link.transferFailed;
+        written.link.programmerPort = shown.link.programmerPort;
+        written.link.adapterCount = shown.link.adapterCount;
+        shown = std::move(written);
+    };
     // The entries show the capcodes the next pager gets, as after an increase.
     setup.saveTableCopy = [this](const PagerCapcodes& next) {
         applyCapcodes(window_.state().image, next);
@@ -449,10 +383,7 @@ bool ProgrammerLink::writeJournaledPager() {
     };
     WindowRunFrontEnd frontEnd(op_);
     ProductionRun run(setup, journal, frontEnd);
-    const std::vector<BoardSlot> boards = {
-        {portText(), [this](Operator& runOp) -> std::unique_ptr<ProgrammerBoard> {
-             return std::make_unique<WindowBoard>(*this, portText(), runOp);
-         }}};
+    const std::vector<BoardSlot> boards = {{portText(), [this](Operator& runOp) { return makeBoard(runOp); }}};
     op_.lastMessage.clear();
     if (const Outcome ready = run.prepare(boards); !ready.ok) {
         op_.message(ready.message, Icon::Exclamation);
@@ -485,18 +416,8 @@ bool ProgrammerLink::writeOnePager() {
     const PagerImage written = s.image;
     const std::string port = portText();
     op_.lastMessage.clear();
-    s.link.transferFailed = false;
-    if constexpr (kLinkIsLpt) {
-        // One look for the board, then the write and its verification.
-        withParallelBoard([&s](LptLink& link) {
-            link.lpt_writeall(0, s.image.last());
-            if (!s.link.transferFailed) link.lpt_verify(0, s.image.last());
-        });
-    } else {
-        tbl_writeall();
-        if (!s.link.transferFailed) tbl_verify();
-    }
-    const bool ok = !s.link.transferFailed;
+    // The log comes before the increase, which the window does itself.
+    const bool ok = workflow(false).writeAndVerify(s);
     logWrite(port, written, ok);
     if (ok) {
         if (s.link.autoIncrease1) set_capcode(0);
@@ -527,7 +448,7 @@ void ProgrammerLink::showCapcodes() {
 }
 
 std::string ProgrammerLink::portText() const {
-    if constexpr (kLinkIsLpt) return "LPT";
+    if (!usb_) return "LPT";
     const int n = window_.state().link.programmerPort;
     if (n < 0) return "none";
     std::string text = "COM" + std::to_string(n);

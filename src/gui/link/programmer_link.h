@@ -2,7 +2,8 @@
 // The main window's side of the programmer link: the search for the board at start-up, the
 // three-second connection poll behind the message line and the Pager menu, the Pager
 // commands through the transfer window, Check Firmware, the production log and the byte
-// trace. The serial link is the standard one; the parallel-port build uses the printer port.
+// trace. The commands run the transfer workflow on the board of the build's link kind (the
+// serial board as standard, the printer port's board in the parallel-port build).
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -13,9 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/link/board_factory.h"
 #include "core/link/detection.h"
+#include "core/link/transfer_workflow.h"
 #include "gui/link/event_waits.h"
-#include "core/link/transfer.h"
 #include "gui/link/transfer_window.h"
 
 namespace ql480 {
@@ -33,11 +35,7 @@ namespace ql480::gui {
 class Form1;
 
 // True in the parallel-port build.
-#if defined(QL480_LINK_KIND_LPT)
-inline constexpr bool kLinkIsLpt = true;
-#else
-inline constexpr bool kLinkIsLpt = false;
-#endif
+inline constexpr bool kLinkIsLpt = kBuildLinkKind == LinkKind::Parallel;
 
 // What the link works with; the defaults are the system's own.
 struct LinkSetup {
@@ -85,11 +83,11 @@ public:
     // The link attached to `window`, or nullptr.
     static ProgrammerLink* of(const Form1& window);
 
-    // Start-up: the bit timing of the parallel-port link.
+    // Start-up: the board of the build's link kind (the parallel-port link's bit timing).
     void calibrateDelay();
     // Start-up: one search for the board with ReportDetection set; starts the poll.
     void firstDetection();
-    // Looks for the board: the serial adapters' probe or the parallel-port probe.
+    // Looks for the board: the probe of each serial adapter, or the board's own probe.
     bool link_detect(bool reportDetection);
     // One tick of the connection poll.
     void Timer1_Timer();
@@ -109,9 +107,8 @@ public:
 
     // Operations of the transfer window. Each reports its own failures and leaves
     // TransferFailed set when it failed.
-    void tbl_readall();
-    void tbl_writeall();
-    void tbl_verify();
+    // Reads the pager into the window's image with the checks of what was read.
+    void readPager();
     // One pager: write, verify when the write went through, then the capcodes marked for
     // auto-increase; appended to the production log.
     bool writeOnePager();
@@ -133,6 +130,12 @@ signals:
 
 private:
     TransferHooks windowHooks();
+    // The board of the build's link kind, reporting to `op`.
+    std::unique_ptr<ProgrammerBoard> makeBoard(Operator& op);
+    // The window's own board, made on first use.
+    ProgrammerBoard& board();
+    // The transfer workflow on the window's board; `increase` lets it increase the capcodes.
+    TransferWorkflow workflow(bool increase = true);
     // After the transfer window closed: the main window active again, the focus where it was.
     void takeFocusBack(QWidget* before);
     // One pager of a series whose capcodes come from the ProductionJournal setting's journal.
@@ -150,10 +153,6 @@ private:
     bool claimParallelPort();
     void releaseParallelPort();
     PortIo& parallelPort();
-    // Claims the parallel port, looks for the board and runs `work` over it; false when no
-    // board answered (reported).
-    template <typename Work>
-    bool withParallelBoard(Work work);
     LptTimer& lptTimer();
 
     Form1& window_;
@@ -167,10 +166,10 @@ private:
     std::ofstream traceOut_;
     std::unique_ptr<TracingSerialPort> tracing_;
     std::unique_ptr<UsbLink> usb_;
-    std::unique_ptr<Transfer> transfer_;
     // Parallel-port link.
     std::unique_ptr<PpdevPort> ppdev_;
     std::unique_ptr<LptTimer> lptTimer_;
+    std::unique_ptr<ProgrammerBoard> board_;
 
     // The adapter the board was last found on: its COM number and instance.
     struct UsedAdapter {

@@ -131,7 +131,7 @@ void Form2::Form_Activate() {
     running_ = true;
     switch (mode_) {
         case TransferMode::Read:
-            link_.tbl_readall();
+            link_.readPager();
             break;
         case TransferMode::Verify:
             if (!link_.verifyWrittenPager()) s.link.transferFailed = true;

@@ -6,7 +6,7 @@
 #include "core/model/pager_model.h"
 #include "core/editor/startup.h"
 #include "core/image/default_images.h"
-#include "core/link/transfer.h"
+#include "core/link/transfer_workflow.h"
 #include "core/link/usb_link.h"
 
 namespace ql480::sim {

@@ -8,7 +8,8 @@
 #include "core/editor/language_logo.h"
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
-#include "core/link/lpt_link.h"
+#include "core/link/parallel_board.h"
+#include "core/link/transfer_workflow.h"
 #include "sim/model/eeprom_24c16.h"
 #include "sim/model/eeprom_port.h"
 #include "support/test_support.h"
@@ -109,18 +110,40 @@ struct Bench {
 
 using Messages = std::vector<std::string>;
 
+// The Pager commands over a parallel board on `port`, as the command line runs them.
+bool writeOver(ProgramState& s, PortIo& port, LptTimer& timer, Operator& op) {
+    ParallelBoard board(port, timer, op, "LPT");
+    return TransferWorkflow(board, op).write(s);
+}
+bool verifyAsWrittenOver(ProgramState& s, PortIo& port, LptTimer& timer, Operator& op) {
+    ParallelBoard board(port, timer, op, "LPT");
+    return TransferWorkflow(board, op).verifyAsWritten(s);
+}
+bool verifyOver(ProgramState& s, PortIo& port, LptTimer& timer, Operator& op) {
+    ParallelBoard board(port, timer, op, "LPT");
+    return TransferWorkflow(board, op).verify(s);
+}
+bool readOver(ProgramState& s, PortIo& port, LptTimer& timer, Operator& op) {
+    ParallelBoard board(port, timer, op, "LPT");
+    return TransferWorkflow(board, op).read(s);
+}
+std::optional<std::uint8_t> firmwareOver(ProgramState& s, PortIo& port, LptTimer& timer, Operator& op) {
+    ParallelBoard board(port, timer, op, "LPT");
+    return TransferWorkflow(board, op).checkFirmware(s);
+}
+
 TEST(LptDeviceAddress, BankBitsGoToBitsOneToThree) {
     const std::pair<int, int> cases[] = {{0x000, 0xA0}, {0x0FF, 0xA0}, {0x100, 0xA2}, {0x3E1, 0xA6},
                                          {0x459, 0xA8}, {0x5A3, 0xAA}, {0x7FF, 0xAE}};
     for (auto [address, device] : cases) EXPECT_EQ(lptDeviceAddress(address), device) << address;
 }
 
-TEST(LptLink, ReadByteAddressesBankFiveForAddress0x5A3) {
+TEST(ParallelBoard, ReadByteAddressesBankFiveForAddress0x5A3) {
     Bench b;
     b.chip.memory()[0x5A3] = 0x42;
     b.chip.memory()[0x0A3] = 0x11;
-    LptLink link(b.state, b.sniffer, b.timer, b.op);
-    EXPECT_EQ(link.lpt_read_byte(0x5A3), 0x42);
+    ParallelBoard board(b.sniffer, b.timer, b.op, "LPT");
+    EXPECT_EQ(board.readByte(0x5A3), std::optional<std::uint8_t>(0x42));
     EXPECT_FALSE(b.state.link.transferFailed);
     ASSERT_EQ(b.sniffer.transactions.size(), 2u);
     const auto& set = b.sniffer.transactions[0];
@@ -136,7 +159,7 @@ TEST(LptLink, ReadByteAddressesBankFiveForAddress0x5A3) {
     EXPECT_EQ(b.port.in(0x378), kLptIdle);  // the bus ends stopped
 }
 
-TEST(LptLink, WholeImageWrittenThenVerified) {
+TEST(ParallelBoard, WholeImageWrittenThenVerified) {
     Bench b;
     b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
     std::fill(b.chip.memory().begin(), b.chip.memory().end(), 0x00);
@@ -144,7 +167,7 @@ TEST(LptLink, WholeImageWrittenThenVerified) {
     std::copy(identity.begin(), identity.end(), b.chip.memory().begin() + addr::kIdentity);
     b.chip.memory()[addr::kFirmwareVersion] = 55;
     b.state.image[0x200] = 'Z';
-    ASSERT_TRUE(lptWriteImage(b.state, b.sniffer, b.timer, b.op));
+    ASSERT_TRUE(writeOver(b.state, b.sniffer, b.timer, b.op));
 
     EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
     EXPECT_FALSE(b.state.link.transferFailed);
@@ -158,7 +181,7 @@ TEST(LptLink, WholeImageWrittenThenVerified) {
     EXPECT_EQ(b.op.statuses, (Messages{"Writing Now.......", "Verifying Now....."}));
 }
 
-TEST(LptLink, FileVerifiesAgainstThePagerItsWriteLeft) {
+TEST(ParallelBoard, FileVerifiesAgainstThePagerItsWriteLeft) {
     // National texts are stored in the pager's characters and the checksum is taken over
     // those; the file's image must be compared in the same form.
     for (int language : {0, 3, 5}) {  // English, German, Swedish
@@ -167,12 +190,12 @@ TEST(LptLink, FileVerifiesAgainstThePagerItsWriteLeft) {
         ASSERT_TRUE(cboLng_Click(b.state, language).ok);
         const PagerImage file = b.state.image;
         b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
-        ASSERT_TRUE(lptWriteImage(b.state, b.port, b.timer, b.op));
+        ASSERT_TRUE(writeOver(b.state, b.port, b.timer, b.op));
 
         ProgramState fromFile = b.state;
         fromFile.image = file;
         b.op.messages.clear();
-        EXPECT_TRUE(lptVerifyAsWritten(fromFile, b.port, b.timer, b.op));
+        EXPECT_TRUE(verifyAsWrittenOver(fromFile, b.port, b.timer, b.op));
         EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
         EXPECT_EQ(fromFile.image.text(0x3B8, 20), file.text(0x3B8, 20));  // texts back in PC characters
     }
@@ -180,7 +203,7 @@ TEST(LptLink, FileVerifiesAgainstThePagerItsWriteLeft) {
 
 // The steps before a write are shared with the serial link: a pager the image does not fit
 // is refused before its first byte, and the firmware byte stays the pager's.
-TEST(LptLink, WriteRefusesAnotherModelAndAnOldFormatPager) {
+TEST(ParallelBoard, WriteRefusesAnotherModelAndAnOldFormatPager) {
     const std::pair<const char*, const char*> cases[] = {
         {"QL481V1.0V5.30", "This pager is not QL480 !\r\n\r\nIt is QL481 ( PCB V1.0, Software V5.30 )"},
         {"QL480V1.0V4.90", "This pager is not QL480 !\r\n\r\nIt is QL480 ( PCB V1.0, Software V4.90 )"},
@@ -190,7 +213,7 @@ TEST(LptLink, WriteRefusesAnotherModelAndAnOldFormatPager) {
         Bench b;
         b.load(pagerImage(b.state, identity, 55));
         const std::vector<std::uint8_t> before = b.chip.memory();
-        EXPECT_FALSE(lptWriteImage(b.state, b.port, b.timer, b.op));
+        EXPECT_FALSE(writeOver(b.state, b.port, b.timer, b.op));
         EXPECT_EQ(b.messages(), Messages{message});
         EXPECT_EQ(b.op.statuses, Messages{"Nothing was written to the pager."});
         EXPECT_TRUE(b.state.link.transferFailed);
@@ -199,27 +222,27 @@ TEST(LptLink, WriteRefusesAnotherModelAndAnOldFormatPager) {
     }
 }
 
-TEST(LptLink, LegacyFirmwareByteStaysThePagers) {
+TEST(ParallelBoard, LegacyFirmwareByteStaysThePagers) {
     for (int imageByte : {55, 255}) {
         SCOPED_TRACE(imageByte);
         Bench b;
         b.load(pagerImage(b.state, "QL480V1.0V5.30", 45));
         b.state.image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(imageByte);
-        ASSERT_TRUE(lptWriteImage(b.state, b.port, b.timer, b.op));
+        ASSERT_TRUE(writeOver(b.state, b.port, b.timer, b.op));
         EXPECT_TRUE(b.state.editor.legacyFirmware);
         EXPECT_EQ(b.chip.memory()[addr::kFirmwareVersion], 45);
         EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
     }
 }
 
-TEST(LptLink, WriteFromAddressFiveOpensPagesAtFiveAndSixteen) {
+TEST(ParallelBoard, WriteFromAddressFiveOpensPagesAtFiveAndSixteen) {
     Bench b;
     b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
     std::vector<std::uint8_t> before = b.chip.memory();
     for (int a = 0; a < 48; ++a) b.state.image[a] = static_cast<std::uint8_t>(0x80 + a);
-    LptLink link(b.state, b.sniffer, b.timer, b.op);
+    ParallelBoard board(b.sniffer, b.timer, b.op, "LPT");
     b.sniffer.transactions.clear();
-    ASSERT_TRUE(link.lpt_writeall(5, 40));
+    ASSERT_TRUE(board.writeRange(b.state.image, 5, 40));
 
     std::vector<std::pair<int, int>> opened;  // word address and number of data bytes
     for (const auto& t : b.sniffer.transactions)
@@ -231,13 +254,13 @@ TEST(LptLink, WriteFromAddressFiveOpensPagesAtFiveAndSixteen) {
     }
 }
 
-TEST(LptLink, ReadsCurrentPagerWhole) {
+TEST(ParallelBoard, ReadsCurrentPagerWhole) {
     Bench b;
     PagerImage pager = pagerImage(b.state, "QL480V1.0V5.30", 55);
     pager[0x240] = 'Q';
     storeChecksum(pager, pagerChecksum(pager));
     b.load(pager);
-    ASSERT_TRUE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
+    ASSERT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Read success!"});
     EXPECT_EQ(b.state.image, pager);
     EXPECT_EQ(b.state.editor.band, 2);
@@ -246,13 +269,13 @@ TEST(LptLink, ReadsCurrentPagerWhole) {
     EXPECT_EQ(b.op.lastPosition, 2047);
 }
 
-TEST(LptLink, ReadsOldPagerUpTo2015WithoutChecksumTest) {
+TEST(ParallelBoard, ReadsOldPagerUpTo2015WithoutChecksumTest) {
     Bench b;
     PagerImage pager = pagerImage(b.state, "QL480V1.0V4.90", 45);
     pager[2046] ^= 0xFF;  // no checksum test for the old format
     b.load(pager);
     b.chip.setSize(PagerImage::kOldSize);
-    ASSERT_TRUE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
+    ASSERT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Read success!"});
     ASSERT_EQ(b.state.image.size(), PagerImage::kOldSize);
     EXPECT_TRUE(std::equal(b.state.image.bytes().begin(), b.state.image.bytes().end(), pager.bytes().begin()));
@@ -260,7 +283,7 @@ TEST(LptLink, ReadsOldPagerUpTo2015WithoutChecksumTest) {
     EXPECT_EQ(b.chip.counters().bytesRead, 14 + PagerImage::kOldSize);
 }
 
-TEST(LptLink, RefusedReadsPutTheEditorImageBack) {
+TEST(ParallelBoard, RefusedReadsPutTheEditorImageBack) {
     struct Case {
         const char* name;
         std::string identity;
@@ -284,51 +307,51 @@ TEST(LptLink, RefusedReadsPutTheEditorImageBack) {
         }
         b.load(pager);
         const PagerImage editor = b.state.image;
-        EXPECT_FALSE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
+        EXPECT_FALSE(readOver(b.state, b.sniffer, b.timer, b.op));
         EXPECT_EQ(b.messages(), c.messages);
         EXPECT_TRUE(b.state.link.transferFailed);
         EXPECT_EQ(b.state.image, editor);
     }
 }
 
-TEST(LptLink, ChecksumWithBlankFirmwareBytesIsAccepted) {
+TEST(ParallelBoard, ChecksumWithBlankFirmwareBytesIsAccepted) {
     Bench b;
     PagerImage pager = pagerImage(b.state, "QL480V1.0V5.30", 55);
     storeChecksum(pager, pagerChecksumFirmwareBlank(pager));
     b.load(pager);
-    EXPECT_TRUE(lptReadImage(b.state, b.sniffer, b.timer, b.op));
+    EXPECT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Read success!"});
 }
 
-TEST(LptLink, DetectFindsBoardOnlyOn0x278) {
+TEST(ParallelBoard, DetectFindsBoardOnlyOn0x278) {
     Bench b(0x278);
-    LptLink link(b.state, b.port, b.timer, b.op);
-    ASSERT_TRUE(link.lpt_detect());
-    EXPECT_EQ(link.bus().base(), 0x278);
+    ParallelBoard board(b.port, b.timer, b.op, "LPT");
+    ASSERT_TRUE(board.detect());
+    EXPECT_EQ(board.bus().base(), 0x278);
     EXPECT_GE(b.clock.us, 400'000);  // four 50 ms pauses at 0x378, four at 0x278
     EXPECT_TRUE(b.op.messages.empty());
 
     // Every later transfer uses that base.
     b.chip.memory()[1113] = 55;
     ProgramState state = b.state;
-    EXPECT_EQ(lptReadFirmware(state, b.port, b.timer, b.op), 55);
+    EXPECT_EQ(firmwareOver(state, b.port, b.timer, b.op), 55);
     EXPECT_EQ(b.messages(), Messages{"Version = 5.5"});
 }
 
-TEST(LptLink, NoBoardStopsBeforeAnyTransfer) {
+TEST(ParallelBoard, NoBoardStopsBeforeAnyTransfer) {
     Bench b;
     b.port.setConnected(false);
     const PagerImage editor = b.state.image;
-    EXPECT_FALSE(lptWriteImage(b.state, b.port, b.timer, b.op));
+    EXPECT_FALSE(writeOver(b.state, b.port, b.timer, b.op));
     ASSERT_EQ(b.op.messages.size(), 1u);
     EXPECT_EQ(b.op.messages[0].text, "The Programmed Board is not responding!");
     EXPECT_EQ(b.op.messages[0].icon, Icon::Exclamation);
     EXPECT_TRUE(b.state.link.transferFailed);
     EXPECT_EQ(b.state.image, editor);  // text areas converted back, nothing prepared
-    EXPECT_FALSE(lptReadFirmware(b.state, b.port, b.timer, b.op).has_value());
+    EXPECT_FALSE(firmwareOver(b.state, b.port, b.timer, b.op).has_value());
 }
 
-TEST(LptLink, MissingAcknowledgeFailsWithItsMessage) {
+TEST(ParallelBoard, MissingAcknowledgeFailsWithItsMessage) {
     // Before the data the write reads 993..1113 in runs (993, then from each multiple of 16)
     // and 12..13: nine word addresses and eighteen device addresses (write and read form each).
     struct Case {
@@ -354,8 +377,8 @@ TEST(LptLink, MissingAcknowledgeFailsWithItsMessage) {
         b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
         b.chip.addFault(c.fault);
         const PagerImage editor = b.state.image;
-        const bool ok = c.read ? lptReadImage(b.state, b.port, b.timer, b.op)
-                               : lptWriteImage(b.state, b.port, b.timer, b.op);
+        const bool ok = c.read ? readOver(b.state, b.port, b.timer, b.op)
+                               : writeOver(b.state, b.port, b.timer, b.op);
         EXPECT_FALSE(ok);
         EXPECT_TRUE(b.state.link.transferFailed);
         EXPECT_EQ(b.messages(), c.messages);
@@ -367,7 +390,7 @@ TEST(LptLink, MissingAcknowledgeFailsWithItsMessage) {
     }
 }
 
-TEST(LptLink, AddressingTriesTenStartsAtMost) {
+TEST(ParallelBoard, AddressingTriesTenStartsAtMost) {
     for (int refused : {9, 10}) {
         SCOPED_TRACE(refused);
         Bench b;
@@ -378,11 +401,11 @@ TEST(LptLink, AddressingTriesTenStartsAtMost) {
     }
 }
 
-TEST(LptLink, RetriesWaitOutTheWriteCycle) {
+TEST(ParallelBoard, RetriesWaitOutTheWriteCycle) {
     Bench b;
     b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
     b.chip.setWriteCycleUs(10'000);  // the slowest the part allows
-    ASSERT_TRUE(lptWriteImage(b.state, b.port, b.timer, b.op));
+    ASSERT_TRUE(writeOver(b.state, b.port, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
     EXPECT_EQ(b.chip.memory(), b.state.image.bytes());
 
@@ -390,24 +413,24 @@ TEST(LptLink, RetriesWaitOutTheWriteCycle) {
     Bench slow;
     slow.load(pagerImage(slow.state, "QL480V1.0V5.30", 55));
     slow.chip.setWriteCycleUs(40'000);
-    EXPECT_FALSE(lptWriteImage(slow.state, slow.port, slow.timer, slow.op));
+    EXPECT_FALSE(writeOver(slow.state, slow.port, slow.timer, slow.op));
     EXPECT_EQ(slow.messages(), Messages{"Write error!"});
     EXPECT_EQ(slow.chip.counters().pagesWritten, 1);
 }
 
-TEST(LptLink, VerifyStopsAtFirstDifferenceAndLeavesBusUsable) {
+TEST(ParallelBoard, VerifyStopsAtFirstDifferenceAndLeavesBusUsable) {
     Bench b;
     b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
     b.state.image = pagerImage(b.state, "QL480V1.0V5.30", 55);
     b.chip.memory()[1500] ^= 0x01;
-    EXPECT_FALSE(lptVerifyImage(b.state, b.port, b.timer, b.op));
+    EXPECT_FALSE(verifyOver(b.state, b.port, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Verify Error!"});
     EXPECT_TRUE(b.state.link.transferFailed);
     EXPECT_LT(b.chip.counters().bytesRead, 1520);
 
     b.chip.memory()[1500] ^= 0x01;
     b.op.messages.clear();
-    EXPECT_TRUE(lptVerifyImage(b.state, b.port, b.timer, b.op));
+    EXPECT_TRUE(verifyOver(b.state, b.port, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
     EXPECT_FALSE(b.state.link.transferFailed);
 }

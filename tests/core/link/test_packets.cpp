@@ -7,7 +7,7 @@
 #include "support/fake_serial_port.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
-#include "core/link/transfer.h"
+#include "core/link/transfer_workflow.h"
 #include "core/link/usb_link.h"
 
 namespace ql480 {
@@ -156,20 +156,20 @@ TEST(Charset, ConvertsOnlyTheTextAreasByTheLanguageAtAddress58) {
     for (int a = 0; a < image.size(); ++a) image[a] = 196;
     image[addr::kTextLanguage] = 0xF8;  // high bits ignored: code 8
     PagerImage before = image;
-    to_pager_charset(image);
+    toPagerCharacters(image);
     for (int a = 0; a < image.size(); ++a) {
         const bool text = (a >= 256 && a <= 875) || (a >= 952 && a <= 991) || (a >= 1344 && a <= 1983);
         EXPECT_EQ(image[a], text ? 91 : (a == addr::kTextLanguage ? 0xF8 : 196)) << a;
     }
-    from_pager_charset(image);
+    fromPagerCharacters(image);
     EXPECT_EQ(image, before);
     // The PC character 91 written with code 8 reads back as 196.
     PagerImage bracket;
     bracket[addr::kTextLanguage] = 8;
     bracket[300] = 91;
-    to_pager_charset(bracket);
+    toPagerCharacters(bracket);
     EXPECT_EQ(bracket[300], 91);
-    from_pager_charset(bracket);
+    fromPagerCharacters(bracket);
     EXPECT_EQ(bracket[300], 196);
 }
 

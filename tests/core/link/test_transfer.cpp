@@ -10,7 +10,8 @@
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
 #include "core/link/detection.h"
-#include "core/link/transfer.h"
+#include "core/link/serial_board.h"
+#include "core/link/transfer_workflow.h"
 #include "support/row_names.h"
 
 namespace ql480 {
@@ -56,15 +57,12 @@ struct Rig {
     FakePort port;
     int disconnects = 0;
     UsbLink link{port, clock, op, state, [] { return 4; }, [this] { ++disconnects; }};
+    SerialBoard board{link, "COM3"};
     TransferHooks hooks;
-    Transfer transfer{link, {}};
     int recomputes = 0;
     bool legacyAtRecompute = false;
 
-    Transfer& t() {
-        transfer.hooks = hooks;
-        return transfer;
-    }
+    TransferWorkflow flow() { return TransferWorkflow(board, op, hooks); }
 };
 
 TEST(Range, SplitsIntoBlocksOf128AndTheRest) {
@@ -139,10 +137,10 @@ TEST_P(PortFaults, EveryOperationFailsCleanlyAndInTime) {
         const PagerImage before = rig.state.image;
         bool ok = true;
         switch (op) {
-        case Op::Write: ok = writeCommand(rig.t()); break;
-        case Op::Read: ok = readCommand(rig.t()); break;
-        case Op::Verify: ok = verifyCommand(rig.t()); break;
-        case Op::Firmware: ok = checkFirmware(rig.t()).has_value(); break;
+        case Op::Write: ok = rig.flow().write(rig.state); break;
+        case Op::Read: ok = rig.flow().read(rig.state); break;
+        case Op::Verify: ok = rig.flow().verify(rig.state); break;
+        case Op::Firmware: ok = rig.flow().checkFirmware(rig.state).has_value(); break;
         }
         SCOPED_TRACE(std::string(c.name) + ", " + kOpNames[static_cast<int>(op)]);
         EXPECT_FALSE(ok);
@@ -186,7 +184,7 @@ TEST(Range, WriteFailuresAgainstSilentAndGarbagePorts) {
 TEST(Write, SetsMarkerAndChecksumAndVerifies) {
     Rig rig;
     rig.state.image[addr::kProgrammedMarker] = 0x77;
-    ASSERT_TRUE(writeCommand(rig.t()));
+    ASSERT_TRUE(rig.flow().write(rig.state));
     EXPECT_FALSE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Success!"});
     const auto& memory = rig.port.board->memory();
@@ -224,7 +222,7 @@ TEST(Write, FirmwareByteDecidesLegacyAndStaysThePagers) {
             Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", c.pagerByte));
             rig.state.image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(imageByte);
             rig.state.editor.legacyFirmware = !c.legacy;
-            ASSERT_TRUE(writeCommand(rig.t()));
+            ASSERT_TRUE(rig.flow().write(rig.state));
             EXPECT_EQ(rig.state.editor.legacyFirmware, c.legacy);
             EXPECT_EQ(rig.legacyAtRecompute, c.legacy);
             EXPECT_EQ(rig.state.image[addr::kFirmwareVersion], c.pagerByte);
@@ -237,7 +235,7 @@ TEST(Write, RefusedRecomputationWritesNothingAndSaysSo) {
     Rig rig;
     rig.hooks.recomputeSynthesizer = [](ProgramState&) { return Outcome::refused("Frequency Error!"); };
     const auto memory = rig.port.board->memory();
-    EXPECT_FALSE(writeCommand(rig.t()));
+    EXPECT_FALSE(rig.flow().write(rig.state));
     EXPECT_TRUE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Frequency Error!"});
     EXPECT_EQ(rig.op.statuses, std::vector<std::string>{"Nothing was written to the pager."});
@@ -257,7 +255,7 @@ TEST(Write, RefusesAnotherModelAndAnOldFormatPager) {
         Rig rig(Mode::Board, pagerMemory(identity));
         const auto memory = rig.port.board->memory();
         const PagerImage editor = rig.state.image;
-        EXPECT_FALSE(writeCommand(rig.t()));
+        EXPECT_FALSE(rig.flow().write(rig.state));
         EXPECT_TRUE(rig.state.link.transferFailed);
         ASSERT_EQ(rig.op.messages.size(), 1u);
         EXPECT_EQ(rig.op.messages[0].text, message);
@@ -276,7 +274,7 @@ TEST(Write, TextAreasAreConvertedForThePagerAndBack) {
     Rig rig;
     rig.state.image[addr::kTextLanguage] = 8;
     rig.state.image[300] = 196;
-    ASSERT_TRUE(writeCommand(rig.t()));
+    ASSERT_TRUE(rig.flow().write(rig.state));
     EXPECT_EQ(rig.port.board->memory()[300], 91);
     EXPECT_EQ(rig.state.image[300], 196);
 }
@@ -295,7 +293,7 @@ TEST_P(BoardFaults, WriteSeriesStopsWithTheMessageAndNoIncrease) {
     rig.state.link.autoIncrease1 = rig.state.link.autoIncrease2 = true;
     ASSERT_TRUE(storeCapcode(rig.state.image, 0, "100").ok);
     ASSERT_TRUE(storeCapcode(rig.state.image, 1, "200").ok);
-    EXPECT_FALSE(writeAndVerify(rig.t()));
+    EXPECT_FALSE(rig.flow().writeAndVerify(rig.state));
     EXPECT_TRUE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.lastMessage(), c.message);
     EXPECT_EQ(capcodeValue(rig.state.image, 0), 100);
@@ -321,7 +319,7 @@ TEST(Link, HungUpPortIsClosedAtOnce) {
     for (int packet : {1, 2, 5, 20}) {  // the pre-read, 12..13, a write block, a verify block
         SCOPED_TRACE(packet);
         Rig rig(Mode::Board, pagerMemory(), {{sim::FaultKind::HangUp, packet}});
-        EXPECT_FALSE(writeCommand(rig.t()));
+        EXPECT_FALSE(rig.flow().write(rig.state));
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_EQ(rig.disconnects, 1);
         EXPECT_EQ(rig.state.link.programmerPort, -1);
@@ -331,10 +329,10 @@ TEST(Link, HungUpPortIsClosedAtOnce) {
 
 TEST(Verify, DifferenceIsReported) {
     Rig rig;
-    ASSERT_TRUE(writeCommand(rig.t()));
+    ASSERT_TRUE(rig.flow().write(rig.state));
     rig.op.messages.clear();
     rig.state.image[1500] ^= 0xFF;
-    EXPECT_FALSE(verifyCommand(rig.t()));
+    EXPECT_FALSE(rig.flow().verify(rig.state));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Error!"});
     EXPECT_TRUE(rig.state.link.transferFailed);
 }
@@ -348,11 +346,11 @@ TEST(Verify, AsWrittenMatchesTheWrittenPagerAndLeavesTheEditorAlone) {
     rig.state.image[addr::kFirmwareVersion] = 0xFF;
     rig.state.image[addr::kProgrammedMarker] = 0;
     const ProgramState file = rig.state;
-    ASSERT_TRUE(writeCommand(rig.t()));
+    ASSERT_TRUE(rig.flow().write(rig.state));
 
     rig.state = file;
     rig.op.messages.clear();
-    EXPECT_TRUE(verifyAsWritten(rig.t()));
+    EXPECT_TRUE(rig.flow().verifyAsWritten(rig.state));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Success!"});
     EXPECT_FALSE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.state.image, file.image);
@@ -360,7 +358,7 @@ TEST(Verify, AsWrittenMatchesTheWrittenPagerAndLeavesTheEditorAlone) {
     EXPECT_EQ(rig.state.editor.freqEntry, file.editor.freqEntry);
     // A plain comparison of the file's image cannot match.
     rig.op.messages.clear();
-    EXPECT_FALSE(verifyCommand(rig.t()));
+    EXPECT_FALSE(rig.flow().verify(rig.state));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Error!"});
 }
 
@@ -369,7 +367,7 @@ TEST(Series, BothCapcodesIncreaseAfterEachVerifiedWrite) {
     rig.state.link.autoIncrease1 = rig.state.link.autoIncrease2 = true;
     ASSERT_TRUE(storeCapcode(rig.state.image, 0, "1000").ok);
     ASSERT_TRUE(storeCapcode(rig.state.image, 1, "2097151").ok);
-    ASSERT_TRUE(writeAndVerify(rig.t()));
+    ASSERT_TRUE(rig.flow().writeAndVerify(rig.state));
     EXPECT_EQ(capcodeValue(rig.state.image, 0), 1001);
     EXPECT_EQ(capcodeValue(rig.state.image, 1), 2097151);
     EXPECT_EQ(rig.lastMessage(), "Capcode 2 > 2097151 so can not be increase!");
@@ -394,7 +392,7 @@ TEST(Read, CurrentFormatLoadsTheImageAndChecksTheSum) {
         ++refreshes;
         EXPECT_TRUE(s.editor.refreshingFromImage);
     };
-    ASSERT_TRUE(readCommand(rig.t()));
+    ASSERT_TRUE(rig.flow().read(rig.state));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Read success!"});
     EXPECT_EQ(rig.state.image.size(), 2048);
     EXPECT_EQ(rig.state.image[300], 196);  // converted back
@@ -409,9 +407,7 @@ TEST(Read, OldFormatStopsAt2015AndSkipsTheChecksum) {
     ASSERT_EQ(memory.size(), 2016u);
     memory[2014] ^= 0xFF;  // a wrong sum does not matter here
     Rig rig(Mode::Board, memory);
-    int last = 2047;
-    ASSERT_TRUE(usb_readall(rig.t(), 0, last));
-    EXPECT_EQ(last, 2015);
+    ASSERT_TRUE(rig.flow().read(rig.state));
     EXPECT_EQ(rig.state.image.size(), 2016);
     EXPECT_EQ(rig.state.image.bytes(), memory);
     // 1 identity block, then 15 blocks of 128 and one of 96
@@ -425,7 +421,7 @@ TEST(Read, ChecksumComputedWithBlankFirmwareBytesIsAccepted) {
     m[addr::kFirmwareVersion + 1] = 3;
     storeChecksum(m, pagerChecksumFirmwareBlank(m));
     Rig rig(Mode::Board, m.bytes());
-    EXPECT_TRUE(readCommand(rig.t()));
+    EXPECT_TRUE(rig.flow().read(rig.state));
     EXPECT_EQ(rig.lastMessage(), "Read success!");
 }
 
@@ -434,7 +430,7 @@ TEST(Read, WrongChecksumLeavesTheImage) {
     m[2047] ^= 1;
     Rig rig(Mode::Board, m.bytes());
     const PagerImage before = rig.state.image;
-    EXPECT_FALSE(readCommand(rig.t()));
+    EXPECT_FALSE(rig.flow().read(rig.state));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"CheckSum Error!"});
     EXPECT_EQ(rig.state.image, before);
     EXPECT_TRUE(rig.state.link.transferFailed);
@@ -442,7 +438,7 @@ TEST(Read, WrongChecksumLeavesTheImage) {
 
 TEST(Read, AnotherModelIsRefused) {
     Rig rig(Mode::Board, pagerMemory("XR200P2.0V5.00"));
-    EXPECT_FALSE(readCommand(rig.t()));
+    EXPECT_FALSE(rig.flow().read(rig.state));
     ASSERT_EQ(rig.op.messages.size(), 1u);
     EXPECT_EQ(rig.op.messages[0].text, "This pager is not QL480 !\r\n\r\nIt is XR200 ( PCB P2.0, Software V5.00 )");
     EXPECT_EQ(rig.op.messages[0].icon, Icon::Exclamation);
@@ -461,7 +457,7 @@ TEST(Read, InconsistentImageIsZeroFilled) {
         ++calls;
         s.editor.imageCheckCode = 0;
     };
-    EXPECT_FALSE(readCommand(rig.t()));
+    EXPECT_FALSE(rig.flow().read(rig.state));
     EXPECT_EQ(rig.messages(), (std::vector<std::string>{"Read success!", "The data in this pager is wrong!(Error Code = 3)"}));
     EXPECT_EQ(rig.state.image, PagerImage(2048));
     EXPECT_EQ(calls, 2);
@@ -470,13 +466,13 @@ TEST(Read, InconsistentImageIsZeroFilled) {
 TEST(Read, CurrentPagerAfterAnOldOneReadsTheWholeImage) {
     Rig rig;
     rig.state.image = PagerImage(2016);
-    ASSERT_TRUE(readCommand(rig.t()));
+    ASSERT_TRUE(rig.flow().read(rig.state));
     EXPECT_EQ(rig.state.image.size(), 2048);
 }
 
 TEST(Firmware, ShowsTheVersion) {
     Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", 55));
-    EXPECT_EQ(checkFirmware(rig.t()), std::optional<std::uint8_t>(55));
+    EXPECT_EQ(rig.flow().checkFirmware(rig.state), std::optional<std::uint8_t>(55));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Version = 5.5"});
     EXPECT_EQ(rig.op.progressCalls, 0);
 }

@@ -11,6 +11,7 @@
 #include "core/production/capcode_source.h"
 #include "core/production/production_run.h"
 #include "core/production/run_journal.h"
+#include "sim/model/usb_board.h"
 #include "support/row_names.h"
 
 namespace ql480 {
@@ -167,32 +168,36 @@ struct Station {
     std::vector<std::int32_t> written;  // capcode 1 of every pager verified by a board
 };
 
-// A board whose pager memory holds capcode 1 only; it fails the write of pager `failOn` (from 1).
+// A board whose pager memory holds capcode 1 only, in a current QL480; it fails the write of
+// pager `failOn` (from 1). The run's transfer workflow drives it.
 class FakeBoard : public ProgrammerBoard {
 public:
     FakeBoard(Station& station, Operator& op, std::string port, int failOn, std::optional<std::int32_t> holds)
         : station_(station), op_(op), port_(std::move(port)), failOn_(failOn), holds_(holds) {}
     std::string port() const override { return port_; }
     bool detect() override { return true; }
-    std::optional<std::vector<std::uint8_t>> readRange(int, int) override { return std::nullopt; }
-    bool writeRange(const PagerImage&, int, int) override { return false; }
-    void close() override {}
-    bool writePager(ProgramState& state) override {
+    // What the steps before a write read: the identity and the firmware byte.
+    std::optional<std::vector<std::uint8_t>> readRange(int, int last) override {
+        PagerImage pager(sim::makePagerMemory({}, "QL480V1.0V5.30", 55));
+        std::vector<std::uint8_t> bytes = pager.bytes();
+        bytes.resize(static_cast<std::size_t>(last) + 1, 0);
+        return bytes;
+    }
+    bool writeRange(const PagerImage& image, int, int) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a write takes time: the boards interleave
         if (++pagers_ == failOn_) {
             op_.message("Write error!", Icon::None);
             return false;
         }
-        holds_ = capcodeValue(state.image, 0);
+        holds_ = capcodeValue(image, 0);
         std::lock_guard lock(station_.mutex);
         station_.written.push_back(*holds_);
         return true;
     }
-    bool verifyPager(ProgramState& state) override {
-        if (holds_ == capcodeValue(state.image, 0)) return true;
-        op_.message("Verify Error!", Icon::None);
-        return false;
+    Comparison compareRange(const PagerImage& image, int, int) override {
+        return holds_ == capcodeValue(image, 0) ? Comparison::Same : Comparison::Differs;
     }
+    void close() override {}
 
 private:
     Station& station_;

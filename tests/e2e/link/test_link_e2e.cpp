@@ -14,7 +14,7 @@
 #include "core/editor/capcodes.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
-#include "core/link/transfer.h"
+#include "core/link/transfer_workflow.h"
 #include "platform/clock_system.h"
 #include "platform/ports_list.h"
 #include "platform/serial_qt.h"

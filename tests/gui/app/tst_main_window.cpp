@@ -19,7 +19,7 @@
 #include "core/files/table_file.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
-#include "core/link/transfer.h"
+#include "core/link/transfer_workflow.h"
 #include "platform/files/system_files.h"
 #include "gui/widgets/ctl_eb_slider.h"
 #include "gui/widgets/splash_about.h"

@@ -24,7 +24,7 @@
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
 #include "gui/link/programmer_link.h"
-#include "core/link/transfer.h"
+#include "core/link/transfer_workflow.h"
 #include "gui/widgets/ncommand.h"
 #include "support/page_input.h"
 
@@ -569,7 +569,7 @@ private slots:
         const std::uint8_t letters[] = {196, 214, 220, 228};  // Ä Ö Ü ä
         for (int i = 0; i < 4; ++i) pc.image[text + i] = letters[i];
         PagerImage pager = pc.image;
-        to_pager_charset(pager);
+        toPagerCharacters(pager);
         QCOMPARE(int(pager[text]), int('['));
         test::writeFileBytes(*dir_ / "german.tbl", pager.bytes());
         test::Sim& sim = startSim({"--image", (*dir_ / "german.tbl").string(), "--firmware", "55"});

@@ -1,0 +1,280 @@
+#include "core/link/transfer_workflow.h"
+
+#include "core/editor/binding.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/image_check.h"
+#include "core/editor/numeric.h"
+#include "core/image/address_map.h"
+#include "core/image/band_recognition.h"
+
+namespace ql480 {
+
+TransferHooks defaultTransferHooks() {
+    TransferHooks h;
+    h.recomputeSynthesizer = [](ProgramState& s) { return applyFrequencyEntry(s); };
+    h.refreshControls = [](ProgramState& s) { init_ctl(s); };
+    h.increaseCapcode = [](ProgramState& s, Operator& op, int index) {
+        Outcome o = set_capcode(s.image, index);
+        if (!o.ok) op.message(o.message, o.icon);
+    };
+    return h;
+}
+
+TransferHooks productionTransferHooks() {
+    TransferHooks h = defaultTransferHooks();
+    h.increaseCapcode = nullptr;
+    return h;
+}
+
+// ---- identity and messages ----------------------------------------------------------------
+
+namespace {
+
+std::string mid(const std::string& s, std::size_t start1, std::size_t count) {
+    if (start1 - 1 >= s.size()) return {};
+    return s.substr(start1 - 1, count);
+}
+
+// The pager checksum in the last two bytes, as the pager's firmware or a write stored it.
+bool checksumMatches(const PagerImage& image) {
+    const std::uint16_t a = pagerChecksum(image);
+    const std::uint16_t b = pagerChecksumFirmwareBlank(image);
+    const std::uint8_t low = image[image.last()];
+    const std::uint8_t high = image[image.last() - 1];
+    const bool lowOk = low == (a & 0xFF) || low == (b & 0xFF);
+    const bool highOk = high == (a >> 8) || high == (b >> 8);
+    return lowOk && highOk;
+}
+
+}  // namespace
+
+std::string pagerIdentity(const std::vector<std::uint8_t>& buffer) {
+    std::string id;
+    for (int a = addr::kIdentity; a < addr::kIdentity + addr::kIdentityLength; ++a) {
+        if (a >= static_cast<int>(buffer.size())) break;
+        const std::uint8_t b = buffer[static_cast<std::size_t>(a)];
+        if (b < 32 || b >= 128) break;
+        id.push_back(static_cast<char>(b));
+    }
+    return id;
+}
+
+bool isCurrentFormat(const std::string& identity) {
+    const std::string number = mid(identity, 11, 1) + mid(identity, 13, 2);
+    auto v = numericValue(number);
+    return v && *v >= 500;
+}
+
+std::string notQl480Message(const std::string& identity) {
+    return "This pager is not QL480 !\r\n\r\nIt is " + mid(identity, 1, 5) + " ( PCB " + mid(identity, 6, 4) +
+           ", Software " + mid(identity, 10, 5) + " )";
+}
+
+std::string wrongDataMessage(int code) {
+    return "The data in this pager is wrong!(Error Code = " + std::to_string(code) + ")";
+}
+
+std::string firmwareVersionText(std::uint8_t byte) {
+    std::string text = "Version = ";
+    if (byte >= 10) text += std::to_string(byte / 10);
+    text += "." + std::to_string(byte % 10);
+    return text;
+}
+
+KeepEditorState::~KeepEditorState() {
+    kept_.link.readBuffer = std::move(state_.link.readBuffer);
+    kept_.link.transferFailed = state_.link.transferFailed;
+    kept_.link.programmerPort = state_.link.programmerPort;
+    kept_.link.adapterCount = state_.link.adapterCount;
+    state_ = std::move(kept_);
+}
+
+// ---- the workflow ---------------------------------------------------------------------------
+
+bool TransferWorkflow::failed(ProgramState& state) {
+    state.link.transferFailed = true;
+    return false;
+}
+
+bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose) {
+    PagerImage& image = state.image;
+    const auto refuse = [&](const std::string& text, Icon icon) {
+        if (purpose == PrepareFor::Write) op_.refusal(text, icon, kNothingWritten);
+        else op_.message(text, icon);
+        return failed(state);
+    };
+    // The identity and the firmware byte in one read, before anything is written.
+    const auto head = board_.readRange(addr::kIdentity, addr::kFirmwareVersion);
+    if (!head || head->size() <= static_cast<std::size_t>(addr::kFirmwareVersion)) return failed(state);
+    // A 2048-byte image fits a current-format QL480 only.
+    const std::string identity = pagerIdentity(*head);
+    if (identity.substr(0, addr::kModelLength) != "QL480" || !isCurrentFormat(identity))
+        return refuse(notQl480Message(identity), Icon::Exclamation);
+    const std::uint8_t version = (*head)[addr::kFirmwareVersion];
+    state.editor.legacyFirmware = version < 50 || version == 255;
+    // The firmware byte is the pager's own: the image takes it, so the write leaves it.
+    image[addr::kFirmwareVersion] = version;
+    if (hooks_.recomputeSynthesizer) {
+        const Outcome o = hooks_.recomputeSynthesizer(state);
+        // Writing synthesizer values that do not suit the pager's firmware would leave it
+        // deaf: a refused recomputation stops the write.
+        if (!o.ok) {
+            if (o.message.empty()) return failed(state);
+            return refuse(o.message, o.icon);
+        }
+    }
+    state.link.transferFailed = false;
+    if (!board_.readRange(12, 13)) return failed(state);
+    image[addr::kProgrammedMarker] = 1;
+    storeChecksum(image, pagerChecksum(image));
+    return true;
+}
+
+bool TransferWorkflow::verifyRange(ProgramState& state, int first, int last) {
+    op_.progress(last - 16, first, ProgressColour::Purple);
+    op_.status("Verifying Now.....");
+    op_.pumpEvents();
+    state.link.transferFailed = false;
+    switch (board_.compareRange(state.image, first, last)) {
+    case ProgrammerBoard::Comparison::Failed:
+        return failed(state);
+    case ProgrammerBoard::Comparison::Differs:
+        op_.message("Verify Error!", Icon::None);
+        return failed(state);
+    case ProgrammerBoard::Comparison::Same:
+        break;
+    }
+    op_.message("Verify Success!", Icon::None);
+    return true;
+}
+
+bool TransferWorkflow::writeAndVerify(ProgramState& state) {
+    state.link.transferFailed = false;
+    if (!board_.beginOperation()) return failed(state);
+    const int last = state.image.last();
+    bool ok = prepare(state, PrepareFor::Write);
+    if (ok && !board_.writeRange(state.image, 0, last)) ok = failed(state);
+    if (ok) ok = verifyRange(state, 0, last);
+    board_.endOperation();
+    if (!ok) return failed(state);
+    if (hooks_.increaseCapcode) {
+        if (state.link.autoIncrease1) hooks_.increaseCapcode(state, op_, 0);
+        if (state.link.autoIncrease2) hooks_.increaseCapcode(state, op_, 1);
+    }
+    return true;
+}
+
+bool TransferWorkflow::write(ProgramState& state) {
+    toPagerCharacters(state.image);
+    const bool ok = writeAndVerify(state);
+    fromPagerCharacters(state.image);
+    return ok;
+}
+
+bool TransferWorkflow::verifyAsWritten(ProgramState& state) {
+    const KeepEditorState keep(state);
+    toPagerCharacters(state.image);
+    // The steps before a write and the comparison are two operations on the board, as the
+    // write they stand for reads before it writes.
+    if (!board_.beginOperation()) return failed(state);
+    const bool prepared = prepare(state, PrepareFor::Verify);
+    board_.endOperation();
+    if (!prepared) return false;
+    if (!board_.beginOperation()) return failed(state);
+    const bool same = verifyRange(state, 0, state.image.last());
+    board_.endOperation();
+    return same;
+}
+
+bool TransferWorkflow::verify(ProgramState& state) {
+    toPagerCharacters(state.image);
+    state.link.transferFailed = false;
+    bool same = false;
+    if (board_.beginOperation()) {
+        same = verifyRange(state, 0, state.image.last());
+        board_.endOperation();
+    } else {
+        failed(state);
+    }
+    fromPagerCharacters(state.image);
+    return same;
+}
+
+bool TransferWorkflow::read(ProgramState& state) {
+    state.link.transferFailed = false;
+    if (!board_.beginOperation()) return failed(state);
+    const bool ok = readChecked(state);
+    board_.endOperation();
+    return ok;
+}
+
+bool TransferWorkflow::readChecked(ProgramState& state) {
+    // Always ask for a whole image: after an old-format read the editor's image is shorter,
+    // and a current pager read to that bound would fail its checksum test.
+    const int first = 0;
+    int last = PagerImage::kNormalSize - 1;
+    const auto identity = board_.readIdentity();
+    if (!identity) return failed(state);
+    if (identity->substr(0, addr::kModelLength) != "QL480") {
+        op_.message(notQl480Message(*identity), Icon::Exclamation);
+        return failed(state);
+    }
+    const bool current = isCurrentFormat(*identity);
+    op_.progress(last - 16, first, ProgressColour::Purple);
+    op_.status("Reading Now.......");
+    op_.pumpEvents();
+    if (!current) last = PagerImage::kOldSize - 1;
+    auto bytes = board_.readRange(first, last);
+    if (!bytes) return failed(state);
+    PagerImage read(std::move(*bytes));
+    if (current && read.size() >= 2 && !checksumMatches(read)) {
+        op_.message("CheckSum Error!", Icon::None);
+        return failed(state);
+    }
+    PagerImage before = std::move(state.image);
+    state.image = std::move(read);
+    op_.message("Read success!", Icon::None);
+    if (const std::string why = board_.refusalOfReadImage(state.image, before); !why.empty()) {
+        state.image = std::move(before);
+        op_.message(why, Icon::None);
+        return failed(state);
+    }
+    selectBandFromImage(state);
+    fromPagerCharacters(state.image);
+    // Whether the editor can show the image is decided by the image alone, whoever refreshes.
+    const int check = validateImage(state.image);
+    state.editor.imageCheckCode = 0;
+    if (hooks_.refreshControls) {
+        state.editor.refreshingFromImage = true;
+        hooks_.refreshControls(state);
+        state.editor.refreshingFromImage = false;
+    }
+    state.editor.imageCheckCode = check;
+    if (check != 0) {
+        op_.message(wrongDataMessage(check), Icon::None);
+        state.image = PagerImage(PagerImage::kNormalSize);
+        if (hooks_.refreshControls) hooks_.refreshControls(state);
+        return failed(state);
+    }
+    return true;
+}
+
+std::optional<std::uint8_t> TransferWorkflow::checkFirmware(ProgramState& state) {
+    if (!board_.beginOperation()) {
+        failed(state);
+        return std::nullopt;
+    }
+    state.link.transferFailed = false;
+    const auto byte = board_.readByte(addr::kFirmwareVersion);
+    // A single-byte read ends with the board idle.
+    board_.endOperation(true);
+    if (!byte) {
+        failed(state);
+        return std::nullopt;
+    }
+    op_.message(firmwareVersionText(*byte), Icon::None);
+    return byte;
+}
+
+}  // namespace ql480

@@ -1,0 +1,103 @@
+#pragma once
+// The Pager menu's operations over any programmer board: the guarded write with its
+// verification and the capcode auto-increase, Verify, Read with the checks of what it read,
+// and the firmware check. Messages, progress and status go to the operator; a failure is
+// reported there and leaves state.link.transferFailed set.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/operator.h"
+#include "core/program_state.h"
+#include "core/link/pager_charset.h"
+#include "core/link/programmer_board.h"
+
+namespace ql480 {
+
+// What the transfer asks of the editor. The window passes its own handlers (which also
+// update its controls); defaultTransferHooks() uses the core rules alone.
+struct TransferHooks {
+    // Recomputes the synthesizer fields for the firmware generation (applyFrequencyEntry).
+    std::function<Outcome(ProgramState&)> recomputeSynthesizer;
+    // Refreshes every control from the image. Whether a read image is kept is decided by its
+    // checks (validateImage), not by the refresh.
+    std::function<void(ProgramState&)> refreshControls;
+    // Increases capcode index+1 by one, reporting a refusal itself.
+    std::function<void(ProgramState&, Operator&, int index)> increaseCapcode;
+};
+
+TransferHooks defaultTransferHooks();
+// The editor's rules without the increase: a production run hands out the capcodes itself.
+TransferHooks productionTransferHooks();
+
+// Shown with a refusal of the steps before a write: the pager was left as it was.
+inline constexpr char kNothingWritten[] = "Nothing was written to the pager.";
+
+// The identity text of bytes 993..1006: characters up to the first byte below 32 or above 127.
+std::string pagerIdentity(const std::vector<std::uint8_t>& buffer);
+// True for a current-format pager (software field V5.00 or later).
+bool isCurrentFormat(const std::string& identity);
+// "This pager is not QL480 !" ... " )"
+std::string notQl480Message(const std::string& identity);
+// "Version = 5.5" for the byte 55.
+std::string firmwareVersionText(std::uint8_t byte);
+// "The data in this pager is wrong!(Error Code = n)"
+std::string wrongDataMessage(int code);
+
+// Keeps what the steps before a write change in the editor (the image, the firmware
+// generation, the frequency entry) and puts it back when it goes, leaving the link's own
+// state (port, adapters, read buffer, TransferFailed) as the transfer left it: a
+// verification compares with the image as a write leaves it without editing anything.
+class KeepEditorState {
+public:
+    explicit KeepEditorState(ProgramState& state) : state_(state), kept_(state) {}
+    ~KeepEditorState();
+    KeepEditorState(const KeepEditorState&) = delete;
+    KeepEditorState& operator=(const KeepEditorState&) = delete;
+
+private:
+    ProgramState& state_;
+    ProgramState kept_;
+};
+
+class TransferWorkflow {
+public:
+    TransferWorkflow(ProgrammerBoard& board, Operator& op, TransferHooks hooks = defaultTransferHooks())
+        : board_(board), op_(op), hooks_(std::move(hooks)) {}
+
+    // Write: the text areas go to the pager's characters, the pager is written and verified,
+    // the text areas come back, then the capcodes marked for auto-increase
+    // (state.link.autoIncrease1/2) are increased. True when written and verified.
+    bool write(ProgramState& state);
+    // One pager whose text areas are already in the pager's characters: the steps before a
+    // write (pager identity, firmware byte, synthesizer, marker, checksum), the write, its
+    // verification, then the increase. The image keeps what the steps before the write set.
+    bool writeAndVerify(ProgramState& state);
+    // Compares the pager with the image as a write of it left it: the text areas in the
+    // pager's characters, then the steps before a write, reading only from the pager. The
+    // editor's image and flags are left as they were.
+    bool verifyAsWritten(ProgramState& state);
+    // Compares the pager with the image itself (text areas converted for the comparison).
+    bool verify(ProgramState& state);
+    // Reads a pager into state.image (0..2047, or 0..2015 for an old pager) with its checks;
+    // a refused pager leaves the image as it was, or empties it when the image's own check
+    // refuses what was read.
+    bool read(ProgramState& state);
+    // Reads address 1113 and shows its version; nullopt when the read failed (reported).
+    std::optional<std::uint8_t> checkFirmware(ProgramState& state);
+
+private:
+    enum class PrepareFor { Write, Verify };
+    bool prepare(ProgramState& state, PrepareFor purpose);
+    bool verifyRange(ProgramState& state, int first, int last);
+    bool readChecked(ProgramState& state);
+    bool failed(ProgramState& state);
+
+    ProgrammerBoard& board_;
+    Operator& op_;
+    TransferHooks hooks_;
+};
+
+}  // namespace ql480
