@@ -535,6 +535,61 @@ private slots:
         QCOMPARE(countLines(settings.productionLog, ",written and verified,,"), 4);
     }
 
+    // A journaled series of a German configuration: every pager gets the national letters in
+    // the pager's codes once, the window keeps them in PC characters, and a pager whose outcome
+    // the journal does not know is found to hold its capcode when it was written whole (that
+    // click verifies it and writes nothing; the next one writes the next capcode).
+    void journaledSeriesWritesNationalLettersOnce() {
+        test::Sim& sim = startSim();
+        SiteSettings settings = fastSettings();
+        settings.productionJournal = (*dir_ / "german.journal").string();
+        const int text = 256 + 2;  // characters of the first prompt record
+        const std::uint8_t letters[] = {196, 214, 220, 228};  // Ä Ö Ü ä
+        const std::uint8_t codes[] = {'[', '\\', ']', '{'};
+        std::vector<std::int32_t> pagers;
+        auto series = [&](int pagerCount) {
+            Form1& w = open(settings);
+            QVERIFY(cboLng_Click(w.state(), 3).ok);
+            for (int i = 0; i < 4; ++i) w.state().image[text + i] = letters[i];
+            QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
+            w.init_ctl();
+            w.optAuto1->setChecked(true);
+            writeMode();
+            int clicks = 0;
+            const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+                connect(f, &Form2::operationDone, f, [&, f] {
+                    if (clicks++ < pagerCount) {
+                        QTimer::singleShot(0, f, [&, f] {
+                            QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                            pagers.push_back(capcodeIn(sim.memory(), 0));
+                            for (int i = 0; i < 4; ++i) QCOMPARE(int(sim.memory()[text + i]), int(codes[i]));
+                        });
+                    } else {
+                        QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdExit, Qt::LeftButton); });
+                    }
+                });
+            });
+            w.mnuEB_Click();
+            disconnect(c);
+            for (int i = 0; i < 4; ++i) QCOMPARE(int(w.state().image[text + i]), int(letters[i]));
+        };
+        series(1);
+        // The window went before the journal noted the verification of capcode 1000.
+        {
+            std::ifstream in(settings.productionJournal);
+            std::string all, line;
+            while (std::getline(in, line))
+                if (line != "verified 0") all += line + "\n";
+            in.close();
+            std::ofstream(settings.productionJournal, std::ios::trunc) << all;
+        }
+        QCOMPARE(countLines(settings.productionJournal, "verified "), 0);
+        series(2);
+        QCOMPARE(pagers, (std::vector<std::int32_t>{1000, 1000, 1001}));
+        QCOMPARE(countLines(settings.productionJournal, "verified "), 2);
+        QCOMPARE(countLines(settings.productionJournal, "failed "), 0);
+    }
+
     void pollRunsWhileTheSeriesWindowWaits() {
         startSim();
         Form1& w = open();
