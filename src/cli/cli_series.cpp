@@ -21,7 +21,7 @@ namespace ql480::cli {
 
 bool loadForTransfer(LinkSession& session, const std::string& file) {
     if (!loadTableFile(session.state, file, false)) return false;
-    init_ctl(session.state);
+    refreshFromImage(session.state);
     return true;
 }
 

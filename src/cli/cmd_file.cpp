@@ -88,7 +88,7 @@ std::string mhz(std::uint32_t hundredHz) {
     return buf;
 }
 
-int cmdNew(std::vector<std::string> args) {
+int newFileCommand(std::vector<std::string> args) {
     const bool force = takeFlag(args, "--force");
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.empty()) return usageError("usage: ql480 new FILE [--force] [NAME=VALUE...]");
@@ -103,7 +103,7 @@ int cmdNew(std::vector<std::string> args) {
     return report(saveTableFile(s, path, platform::systemFileSystem()));
 }
 
-int cmdCheck(std::vector<std::string> args) {
+int checkFileCommand(std::vector<std::string> args) {
     const bool ignore = takeFlag(args, kIgnoreFlag);
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() != 1) return usageError("usage: ql480 check FILE [--ignore-file-check]");
@@ -114,7 +114,7 @@ int cmdCheck(std::vector<std::string> args) {
 }
 
 // Reads the file's bytes as stored: `get` also inspects files that Open refuses.
-int cmdGet(std::vector<std::string> args) {
+int getFileCommand(std::vector<std::string> args) {
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() < 2 || args.size() > 3) return usageError("usage: ql480 get FILE ADDRESS [COUNT]");
     const auto address = parseAddressNumber(args[1]);
@@ -149,7 +149,7 @@ int cmdGet(std::vector<std::string> args) {
     return 0;
 }
 
-int cmdShow(std::vector<std::string> args) {
+int showFileCommand(std::vector<std::string> args) {
     const bool json = takeFlag(args, "--json");
     const bool ignore = takeFlag(args, kIgnoreFlag);
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
@@ -217,7 +217,7 @@ int cmdShow(std::vector<std::string> args) {
     return 0;
 }
 
-int cmdSet(std::vector<std::string> args) {
+int setFileCommand(std::vector<std::string> args) {
     const bool ignore = takeFlag(args, kIgnoreFlag);
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() < 2) return usageError("usage: ql480 set FILE NAME=VALUE... [--ignore-file-check]");
@@ -230,7 +230,7 @@ int cmdSet(std::vector<std::string> args) {
     return report(saveTableFile(s, args[0], platform::systemFileSystem()));
 }
 
-int cmdDiff(std::vector<std::string> args) {
+int diffFileCommand(std::vector<std::string> args) {
     const bool ignore = takeFlag(args, kIgnoreFlag);
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() != 2) return usageError("usage: ql480 diff FILE1 FILE2 [--ignore-file-check]");
@@ -286,16 +286,16 @@ int guarded(const std::vector<std::string>& args) {
 
 std::vector<Command> fileCommands() {
     return {
-        {"new", "new FILE [--force] [NAME=VALUE...]   the start-up configuration, then the edits", guarded<cmdNew>},
-        {"check", "check FILE                           the open tests: ok or the refusal", guarded<cmdCheck>},
+        {"new", "new FILE [--force] [NAME=VALUE...]   the start-up configuration, then the edits", guarded<newFileCommand>},
+        {"check", "check FILE                           the open tests: ok or the refusal", guarded<checkFileCommand>},
         {"get", "get FILE ADDRESS [COUNT]             bytes as hex pairs (ADDRESS decimal or 0x hex)",
-         guarded<cmdGet>},
-        {"show", "show FILE [--json]                   every setting with its name for set", guarded<cmdShow>},
-        {"set", "set FILE NAME=VALUE...               edits through the window's rules", guarded<cmdSet>},
+         guarded<getFileCommand>},
+        {"show", "show FILE [--json]                   every setting with its name for set", guarded<showFileCommand>},
+        {"set", "set FILE NAME=VALUE...               edits through the window's rules", guarded<setFileCommand>},
         {"apply", "apply FILE SETTINGS [--json]         the settings as show prints them (- reads standard input)",
          guarded<applyCommand>},
         {"diff", "diff FILE1 FILE2                     the settings, then the other bytes, that differ",
-         guarded<cmdDiff>},
+         guarded<diffFileCommand>},
     };
 }
 

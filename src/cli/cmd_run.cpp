@@ -410,7 +410,7 @@ int runProduction(const std::vector<std::string>& args) {
 
     ProgramState templ = startupConfiguration();
     if (!loadTableFile(templ, o.templatePath, false)) return 1;
-    init_ctl(templ);
+    refreshFromImage(templ);
     templ.settings.readRequestPauseMs = o.readPauseMs;
     const auto source = sourceFor(o, templ.image);
     if (!source) return 1;

@@ -80,11 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SerialBoard board(link, "COM3");
     TransferWorkflow flow(board, op, TransferHooks{});  // no editor: only the link and the checks
     switch (data[0] % 6) {
-    case 0: usb_read_range(link, 0, 2047); break;
-    case 1: usb_write_range(link, state.image, 0, 300); break;
+    case 0: readSerialRange(link, 0, 2047); break;
+    case 1: writeSerialRange(link, state.image, 0, 300); break;
     case 2: flow.read(state); break;
     case 3: flow.verify(state); break;
-    case 4: { OneAdapter a; usb_detect(link, a, false); break; }
+    case 4: { OneAdapter a; detectSerialBoard(link, a, false); break; }
     default: flow.checkFirmware(state); break;
     }
     // Direct checks over the same bytes.

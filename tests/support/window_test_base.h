@@ -15,18 +15,18 @@ class WindowTestBase {
 protected:
     std::unique_ptr<QTemporaryDir> dir_;
     RecordingSink sink_;
-    std::unique_ptr<Form1> w_;
+    std::unique_ptr<MainWindow> w_;
 
     // A fresh program folder; false when it could not be made.
     bool makeFolder() {
         dir_ = std::make_unique<QTemporaryDir>();
         return dir_->isValid();
     }
-    Form1& open(SiteSettings settings = {}) {
+    MainWindow& open(SiteSettings settings = {}) {
         w_.reset();
         sink_.clear();
-        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), settings}, &sink_);
-        w_->Form_Load();
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), settings}, &sink_);
+        w_->startUp();
         w_->show();
         if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
         return *w_;

@@ -158,7 +158,7 @@ void storeValue(PagerImage& image, const FieldTag& tag, int value) {
     }
 }
 
-Outcome chkCtl_Click(ProgramState& s, int index, int value) {
+Outcome applyOptionCheck(ProgramState& s, int index, int value) {
     auto c = findBoundControl(s.settings, "chkCtl", index);
     if (!c) return Outcome::refused("There is no bound check box chkCtl(" + std::to_string(index) + ").");
     if (value != 0 && value != 1) return Outcome::refused("A check box is either 0 (unchecked) or 1 (checked).");
@@ -167,7 +167,7 @@ Outcome chkCtl_Click(ProgramState& s, int index, int value) {
     return Outcome::done();
 }
 
-Outcome cboCtl_Click(ProgramState& s, int index, int listIndex) {
+Outcome applyOptionChoice(ProgramState& s, int index, int listIndex) {
     auto c = findBoundControl(s.settings, "cboCtl", index);
     if (!c) return Outcome::refused("There is no bound selector cboCtl(" + std::to_string(index) + ").");
     if (listIndex < 0 || listIndex >= static_cast<int>(c->items.size()))
@@ -178,7 +178,7 @@ Outcome cboCtl_Click(ProgramState& s, int index, int listIndex) {
 }
 
 void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick) {
-    if (alwaysClick || listIndex != s.editor.baudIndex) cboCtl_Click(s, kBaudControlIndex, listIndex);
+    if (alwaysClick || listIndex != s.editor.baudIndex) applyOptionChoice(s, kBaudControlIndex, listIndex);
     s.editor.baudIndex = listIndex;
 }
 
@@ -193,7 +193,7 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control) {
     }
 }
 
-ImageCheck init_ctl(ProgramState& s) {
+ImageCheck refreshFromImage(ProgramState& s) {
     // The verdict on the image comes from its checks; the steps below only stop where the
     // refresh stops on an image it cannot show.
     const ImageCheck check = checkImage(s.image);
@@ -214,8 +214,8 @@ ImageCheck init_ctl(ProgramState& s) {
         fields::contrast.set(s.image, std::clamp<int>(fields::contrast.get(s.image), kContrastMin, kContrastMax));
         // Pager menu slots: 0x20 or an item code 7..13.
         if (check.failed[static_cast<int>(ImageCheckCode::Controls)]) return check;
-        read_BaseFreq(s);
-        read_freq(s);
+        loadBaseFrequency(s);
+        loadFrequency(s);
     } catch (const ImageError&) {
         // Only an image shorter than the fields gets here; its check code says so.
     }
@@ -224,7 +224,7 @@ ImageCheck init_ctl(ProgramState& s) {
 
 void refreshAfterLoad(ProgramState& s) {
     s.editor.refreshingFromImage = true;
-    init_ctl(s);
+    refreshFromImage(s);
     s.editor.refreshingFromImage = false;
 }
 

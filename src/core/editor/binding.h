@@ -35,7 +35,7 @@ struct BoundControl {
     std::string objectName() const;  // "chkCtl_10", "cboLogo"
 };
 
-// The bound controls in window order. The RD key box chkCtl(21) takes the "RD Key Switch Alert"
+// The bound controls in window order. The RD key box optionChecks(21) takes the "RD Key Switch Alert"
 // binding (0x31 bit 7, inverted) while rdKeySwitchAlert is on, else "RD Key Pager Off" (0x3D bit 6).
 std::vector<BoundControl> boundControls(const SiteSettings& settings);
 // nullopt when no such bound control exists.
@@ -46,30 +46,30 @@ std::optional<BoundControl> findBoundControl(const SiteSettings& settings, std::
 // what it showed).
 int logoIndexFromCode(int code);
 int logoCodeFromIndex(int index);  // -1 for an index with no item
-// Language selector cboLng: code of 0x3E -> item index; -1 for a code with no item.
+// Language selector languageChoice: code of 0x3E -> item index; -1 for a code with no item.
 int languageIndexFromCode(int code);
 
 // What a bound control shows for the image:
-//   chk: the field; chkN: 1 when the field is 0, else 0; chkSource: 1 when the field is exactly 1;
+//   chk: the field; chkN: 1 when the field is 0, else 0; sourceSwitches: 1 when the field is exactly 1;
 //   cbo / cboBaud: the field as list index; Lng: the logo item (-1 = keep the previous item).
 int shownValue(const PagerImage& image, const FieldTag& tag);
 // Stores a control's value into its field:
-//   chk, chkSource, cbo: the field = value; chkN: 0 when value is 1, else 1;
+//   chk, sourceSwitches, cbo: the field = value; chkN: 0 when value is 1, else 1;
 //   cboBaud: the field = value, then 0x61 bits 0-1, byte 0x62 and 0x63 bits 6-7 for the rate;
 //   Lng: the logo code of item `value`.
 // Throws ImageError for a value the field or the list cannot hold (nothing is written then).
 void storeValue(PagerImage& image, const FieldTag& tag, int value);
 
-// Baud rate selector cboCtl(9): "512 bps", "1200 bps", "2400 bps".
+// Baud rate selector optionChoices(9): "512 bps", "1200 bps", "2400 bps".
 inline constexpr int kBaudControlIndex = 9;
 const std::vector<std::string>& baudItems();
 
-// Click handlers of the bound control arrays: store the new value and apply the side effects
-// (dependent visibility, the baud-dependent fields). chkCtl(17) "Push Key Lamp On Enable" does
+// Handlers of the bound control arrays: store the new value and apply the side effects
+// (dependent visibility, the baud-dependent fields). optionChecks(17) "Push Key Lamp On Enable" does
 // not touch byte 0x35A: that byte is the first character of the "CHIRP OFF" prompt text.
-Outcome chkCtl_Click(ProgramState& s, int index, int value);
-Outcome cboCtl_Click(ProgramState& s, int index, int listIndex);
-// (The source-prompt switches chkSource(n) have their handler with the source prompts.)
+Outcome applyOptionCheck(ProgramState& s, int index, int value);
+Outcome applyOptionChoice(ProgramState& s, int index, int listIndex);
+// (The source-prompt switches sourceSwitches(n) have their handler with the source prompts.)
 // Sets the baud selector as the program does: runs the click when the shown item changes,
 // or always when `alwaysClick` is set.
 void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick = false);
@@ -85,9 +85,9 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control);
 // it, then the base frequency, the frequency entry and the PLL box.
 // The image's check code (checkImage) goes into s.editor.imageCheckCode when it is not 0; a failure
 // of the controls (code 1) stops the refresh before the read-back steps. Returns the checks.
-ImageCheck init_ctl(ProgramState& s);
+ImageCheck refreshFromImage(ProgramState& s);
 // The refresh after a file was opened or a pager read (once the band selectors were set from
-// the image): init_ctl with s.editor.refreshingFromImage set, so the channel-step selector of band 2 or 3
+// the image): refreshFromImage with s.editor.refreshingFromImage set, so the channel-step selector of band 2 or 3
 // follows the stored spacing too.
 void refreshAfterLoad(ProgramState& s);
 

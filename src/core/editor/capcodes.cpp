@@ -34,13 +34,13 @@ std::string capcodeText(const PagerImage& image, int index) {
     return digits;
 }
 
-std::array<std::string, kCapcodeCount> read_capcode(const PagerImage& image) {
+std::array<std::string, kCapcodeCount> capcodeTexts(const PagerImage& image) {
     std::array<std::string, kCapcodeCount> texts;
     for (int i = 0; i < kCapcodeCount; ++i) texts[static_cast<std::size_t>(i)] = capcodeText(image, i);
     return texts;
 }
 
-Outcome set_capcode(PagerImage& image, int index) {
+Outcome increaseCapcode(PagerImage& image, int index) {
     const std::int32_t value = capcodeValue(image, index);
     if (value >= kCapcodeMax)
         return Outcome::refused("Capcode " + std::to_string(index + 1) + " > 2097151 so can not be increase!");

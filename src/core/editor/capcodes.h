@@ -23,15 +23,15 @@ std::int32_t capcodeValue(const PagerImage& image, int index);
 // 2097151: "Please insert a number between 0000007 to 2097151". Otherwise the nearest whole
 // number (ties to even) goes into bytes 1..3; bits 7..5 of byte 1 and byte 0 are kept.
 Outcome storeCapcode(PagerImage& image, int index, std::string_view text);
-inline Outcome txtAddr_KeyUp(PagerImage& image, int index, std::string_view text) {
+inline Outcome capcodeEntryTyped(PagerImage& image, int index, std::string_view text) {
     return storeCapcode(image, index, text);
 }
 // Capcode `index` in 7-digit form ("0000008").
 std::string capcodeText(const PagerImage& image, int index);
 // All eight entries as the window shows them.
-std::array<std::string, kCapcodeCount> read_capcode(const PagerImage& image);
+std::array<std::string, kCapcodeCount> capcodeTexts(const PagerImage& image);
 // Auto increase after a write: capcode `index` + 1, or refused with
 // "Capcode <index+1> > 2097151 so can not be increase!" when it is already 2097151.
-Outcome set_capcode(PagerImage& image, int index);
+Outcome increaseCapcode(PagerImage& image, int index);
 
 }  // namespace ql480

@@ -153,7 +153,7 @@ int selectedStepItem(const ProgramState& s) {
     return band.synth == Synth::RoHS ? s.editor.rohsStep : s.editor.channelStep;
 }
 
-void Set_Freq(PagerImage& image, std::uint32_t value, int address) { image.setBE(address, 4, value); }
+void storeFrequencyWord(PagerImage& image, std::uint32_t value, int address) { image.setBE(address, 4, value); }
 
 Outcome SetFreqPLL(PagerImage& image, int band, std::int32_t base, double spacing, int incd) {
     Writes w;
@@ -223,9 +223,9 @@ Outcome directPLL(PagerImage& image, double entry) {
     return w.apply(image);
 }
 
-Outcome txtFreq_KeyUp(ProgramState& s) {
+Outcome frequencyEntryTyped(ProgramState& s) {
     if (!s.editor.freqEntry.empty() && !isNumeric(s.editor.freqEntry)) {
-        read_freq(s);
+        loadFrequency(s);
         return Outcome::refused(kDecimalError);
     }
     return Outcome::done();
@@ -235,14 +235,14 @@ Outcome applyFrequencyEntry(ProgramState& s) {
     const std::string text = s.editor.freqEntry;
     if (text.empty()) {
         s.editor.entryRejected = false;
-        read_freq(s);
+        loadFrequency(s);
         return Outcome::done();
     }
     const auto value = numericValue(text);
     if (!value) {
         // The window refuses such a text while it is typed; a caller that skipped that gets
         // the same refusal, with the stored frequency shown again.
-        read_freq(s);
+        loadFrequency(s);
         return reject(s, Outcome::refused(kDecimalError));
     }
     const double rounded = std::nearbyint(*value);
@@ -288,19 +288,19 @@ Outcome applyFrequencyEntry(ProgramState& s) {
     fields::frequency.set(work, static_cast<std::uint32_t>(*freq));
     s.image = std::move(work);
     s.editor.entryRejected = false;
-    read_freq(s);
+    loadFrequency(s);
     return Outcome::done();
 }
 
-void read_BaseFreq(ProgramState& s) {
+void loadBaseFrequency(ProgramState& s) {
     // A base frequency too high to show keeps the previous one (the image's check code 3).
     if (!baseFrequencyFits(s.image)) return;
     s.editor.baseFrequencyHz = static_cast<std::int64_t>(fields::baseFrequency.get(s.image)) * 100;
 }
 
-void read_freq(ProgramState& s) {
+void loadFrequency(ProgramState& s) {
     s.editor.freqEntry = std::to_string(fields::frequency.get(s.image));
-    read_pll(s);
+    loadPll(s);
 }
 
 int stepItemFromImage(const PagerImage& image, int band) {
@@ -319,8 +319,8 @@ int stepItemFromImage(const PagerImage& image, int band) {
     return -1;
 }
 
-void read_pll(ProgramState& s) {
-    read_BaseFreq(s);
+void loadPll(ProgramState& s) {
+    loadBaseFrequency(s);
     const bool stepBand = s.editor.band == 2 || s.editor.band == 3;
     s.editor.channelStepVisible = stepBand;
     s.editor.rohsVisible = stepBand;
@@ -354,7 +354,7 @@ PllDisplay pllDisplay(const ProgramState& s) {
     return d;
 }
 
-Outcome cboDft_Click(ProgramState& s) {
+Outcome applyBandChoice(ProgramState& s) {
     if (s.editor.suppressEvents) return Outcome::done();
     if (s.editor.band == 2) {
         s.editor.rohsInFront = false;
@@ -383,11 +383,11 @@ Outcome cboDft_Click(ProgramState& s) {
             o = applyFrequencyEntry(s);
         }
     }
-    init_ctl(s);
+    refreshFromImage(s);
     return o;
 }
 
-Outcome cboChannel_Click(ProgramState& s) {
+Outcome applyChannelStep(ProgramState& s) {
     if (s.editor.suppressEvents) return Outcome::done();
     if (s.editor.channelStep < 0 || s.editor.channelStep >= static_cast<int>(stepItems().size())) return Outcome::done();
     const bool lock = s.editor.channelStep == kStepAuto;
@@ -397,11 +397,11 @@ Outcome cboChannel_Click(ProgramState& s) {
     setBaudIndex(s, band.defaultBaudItem, true);
     s.editor.freqEntry = band.defaultEntry[static_cast<std::size_t>(s.editor.channelStep)];
     Outcome o = applyFrequencyEntry(s);
-    init_ctl(s);
+    refreshFromImage(s);
     return o;
 }
 
-Outcome cboRoHS_Click(ProgramState& s) {
+Outcome applyRohsStep(ProgramState& s) {
     if (s.editor.suppressEvents) return Outcome::done();
     const bool lock = s.editor.rohsStep == kStepAuto;
     fields::frequencyLocked.set(s.image, lock);
@@ -409,7 +409,7 @@ Outcome cboRoHS_Click(ProgramState& s) {
     const model::Band& band = stepBand(Synth::RoHS);
     s.editor.freqEntry = band.defaultEntry[s.editor.rohsStep >= 0 && s.editor.rohsStep < model::kStepCount ? static_cast<std::size_t>(s.editor.rohsStep) : 0];
     Outcome o = applyFrequencyEntry(s);
-    init_ctl(s);
+    refreshFromImage(s);
     return o;
 }
 

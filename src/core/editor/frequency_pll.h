@@ -14,9 +14,9 @@
 
 namespace ql480 {
 
-// Band selector cboDft, in list order (the list index is the band number).
+// Band selector bandChoice, in list order (the list index is the band number).
 const std::vector<std::string>& bandItems();  // "929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"
-// Channel-step selectors cboChannel(0) (band 2) and cboRoHS (band 3).
+// Channel-step selectors channelStepChoice (band 2) and rohsStepChoice (band 3).
 using model::kStep5KHz, model::kStep6_25KHz, model::kStepAuto;
 const std::vector<std::string>& stepItems();  // "5KHz", "6.25KHz", "Auto"
 inline constexpr int kFreqEntryMaxLength = 7;
@@ -41,7 +41,7 @@ using model::Synth;
 std::vector<GridRow> gridRows(int band, int stepItem, bool legacyFirmware);
 
 // Stores `value` as four bytes, big-endian, at address..address+3 (0x64 BFreq, 0x68 Freq).
-void Set_Freq(PagerImage& image, std::uint32_t value, int address);
+void storeFrequencyWord(PagerImage& image, std::uint32_t value, int address);
 
 // Standard synthesizer for `base` (100 Hz units), `spacing` (kHz) and `incd`; `band` picks the
 // reference multiplier (5, 3, else 2). Overflow or a zero step writes nothing and is refused.
@@ -60,36 +60,36 @@ Outcome directPLL(PagerImage& image, double entry);
 Outcome applyFrequencyEntry(ProgramState& s);
 // Typing in the entry: a non-numeric, non-empty text is refused with "Please insert a decimal
 // numeric!" and the stored frequency comes back.
-Outcome txtFreq_KeyUp(ProgramState& s);
+Outcome frequencyEntryTyped(ProgramState& s);
 
 // Read-back: base frequency (kept in hertz; one too high to show keeps the previous), the frequency
 // entry text, the PLL box and the channel-step selectors.
-void read_BaseFreq(ProgramState& s);
-void read_freq(ProgramState& s);
-void read_pll(ProgramState& s);
+void loadBaseFrequency(ProgramState& s);
+void loadFrequency(ProgramState& s);
+void loadPll(ProgramState& s);
 
 // What the PLL box shows.
 struct PllDisplay {
-    std::string bfreq;    // lblBfreq: base frequency in 100 Hz units, decimal
-    std::string pllR;     // lblPLLR: hex of 0x09..0x0B
-    std::string pllN;     // lblPLLN: hex of 0x05..0x07
-    std::string incd;     // lblINCD: hex of 0x0C..0x0D
-    std::string channel;  // lblCHANNEL: "6.25KHz", "25KHz"
+    std::string bfreq;    // baseFrequencyValue: base frequency in 100 Hz units, decimal
+    std::string pllR;     // pllRValue: hex of 0x09..0x0B
+    std::string pllN;     // pllNValue: hex of 0x05..0x07
+    std::string incd;     // incrementValue: hex of 0x0C..0x0D
+    std::string channel;  // channelValue: "6.25KHz", "25KHz"
 };
-// Uses s.editor.baseFrequencyHz as read_BaseFreq left it.
+// Uses s.editor.baseFrequencyHz as loadBaseFrequency left it.
 PllDisplay pllDisplay(const ProgramState& s);
 std::string channelSpacingText(const PagerImage& image);
-// The selector item a stored image selects for band 2 (cboChannel(0)) or band 3 (cboRoHS);
+// The selector item a stored image selects for band 2 (channelStepChoice) or band 3 (rohsStepChoice);
 // -1 for other bands.
 int stepItemFromImage(const PagerImage& image, int band);
 
 // Selectors. Each does nothing while s.editor.suppressEvents is set.
 // Band change: s.editor.band already holds the new band; applies its default entry and baud rate and
 // recomputes; returns the entry's refusal, if any (the band is changed all the same).
-Outcome cboDft_Click(ProgramState& s);
+Outcome applyBandChoice(ProgramState& s);
 // Channel step of band 2 (s.editor.channelStep): frequency-lock bit, baud 1200, entry "1530000".
-Outcome cboChannel_Click(ProgramState& s);
+Outcome applyChannelStep(ProgramState& s);
 // Channel step of band 3 (s.editor.rohsStep): frequency-lock bit, entry "1530125" or "1530000".
-Outcome cboRoHS_Click(ProgramState& s);
+Outcome applyRohsStep(ProgramState& s);
 
 }  // namespace ql480

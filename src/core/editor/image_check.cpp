@@ -40,10 +40,10 @@ bool controlsFit(const PagerImage& image) {
     if (auto rd = findBoundControl(other, "chkCtl", 21)) shownValue(image, rd->tag);
     fields::logo.item(image);
     fields::promptLanguage.item(image);
-    read_SLC(image);
-    read_ORC(image);
+    lockoutItem(image);
+    outOfServiceItem(image);
     fields::contrast.get(image);
-    return read_Menu(image).has_value();
+    return disabledMenuItems(image).has_value();
 }
 
 }  // namespace
@@ -55,29 +55,29 @@ bool baseFrequencyFits(const PagerImage& image) {
 ImageCheck checkImage(const PagerImage& image) {
     ImageCheck r;
     auto& f = r.failed;
-    f[2] = fails([&] { return read_capcode(image), true; });
+    f[2] = fails([&] { return capcodeTexts(image), true; });
     f[1] = fails([&] { return controlsFit(image); });
     f[3] = fails([&] { return baseFrequencyFits(image); });
     f[4] = fails([&] {
         std::array<std::string, kPromptBoxCount> boxes;
-        return read_prompt(image, boxes) == 0;
+        return promptTexts(image, boxes) == 0;
     });
-    f[5] = fails([&] { return read_SourcePrompt(image), true; });
+    f[5] = fails([&] { return sourcePromptView(image), true; });
     auto everyCapcode = [&](std::string (*summary)(const PagerImage&, int)) {
         return fails([&] {
             for (int i = 0; i < kCapcodeCount; ++i) summary(image, i);
             return true;
         });
     };
-    f[6] = everyCapcode(read_Disp);
-    f[7] = everyCapcode(read_Type);
-    f[8] = everyCapcode(read_Pri);
-    f[9] = fails([&] { return read_pass(image), true; });
+    f[6] = everyCapcode(displaySummary);
+    f[7] = everyCapcode(typeSummary);
+    f[8] = everyCapcode(prioritySummary);
+    f[9] = fails([&] { return passwordText(image), true; });
     f[10] = fails([&] {
-        for (int k = 0; k < 3; ++k) read_BatLev(image, k);
+        for (int k = 0; k < 3; ++k) batteryLevelItem(image, k);
         return true;
     });
-    f[11] = fails([&] { return read_Alert(image), true; });
+    f[11] = fails([&] { return alertStatus(image), true; });
 
     if (f[2]) r.code = 2;
     if (f[1]) {

@@ -37,7 +37,7 @@ ImageCheck checkImage(const PagerImage& image);
 // The check code of the image (0 when the editor can show it).
 inline int validateImage(const PagerImage& image) { return checkImage(image).code; }
 
-// The base frequency at 0x64 in hertz fits a signed 32-bit number (read_BaseFreq keeps it then).
+// The base frequency at 0x64 in hertz fits a signed 32-bit number (loadBaseFrequency keeps it then).
 bool baseFrequencyFits(const PagerImage& image);
 
 }  // namespace ql480

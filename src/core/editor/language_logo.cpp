@@ -41,7 +41,7 @@ std::optional<int> languageIndexForCode(int code) { return fields::promptLanguag
 
 std::optional<int> logoIndexForCode(int code) { return fields::logo.itemOf(code); }
 
-Outcome cboLng_Click(ProgramState& state, int listIndex) {
+Outcome applyLanguageChoice(ProgramState& state, int listIndex) {
     if (listIndex < 0 || listIndex >= 6) return Outcome::refused("There is no such language item.");
     state.editor.languageIndex = listIndex;
     if (state.editor.suppressEvents) {
@@ -57,10 +57,10 @@ Outcome cboLng_Click(ProgramState& state, int listIndex) {
     copyTable(image, addr::kHistoryPrompt1, historyPair(language));
     copyTable(image, addr::kFlashOnlyPrompt, flashOnlyRecord(language));
     // Setting the box widths ends with the logo handler.
-    return cboLogo_Click(state, state.editor.logoIndex);
+    return applyLogoChoice(state, state.editor.logoIndex);
 }
 
-Outcome cboLogo_Click(ProgramState& state, int listIndex) {
+Outcome applyLogoChoice(ProgramState& state, int listIndex) {
     if (listIndex < 0 || listIndex >= 7) return Outcome::refused("There is no such logo item.");
     state.editor.logoIndex = listIndex;
     fields::logo.setItem(state.image, listIndex);
@@ -72,8 +72,8 @@ bool powerUpBold(const ProgramState& state) { return state.editor.powerUpMaxLeng
 
 void readLanguageLogo(ProgramState& state) {
     if (auto i = fields::logo.item(state.image)) state.editor.logoIndex = *i;
-    cboLogo_Click(state, state.editor.logoIndex);
-    // Set under SuppressEvents, so no prompt set is loaded; the flag is clear afterwards.
+    applyLogoChoice(state, state.editor.logoIndex);
+    // Set under s.suppressEvents, so no prompt set is loaded; the flag is clear afterwards.
     if (auto i = fields::promptLanguage.item(state.image)) state.editor.languageIndex = *i;
     state.editor.suppressEvents = false;
 }

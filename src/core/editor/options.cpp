@@ -35,7 +35,7 @@ Outcome noItem(const char* what) { return Outcome::refused(std::string("There is
 
 // ---- Function bits ----
 
-std::string read_Disp(const PagerImage& image, int capcode) {
+std::string displaySummary(const PagerImage& image, int capcode) {
     static const char kLetters[] = "NPAIT";
     std::string s;
     for (int f = 0; f < 4; ++f) {
@@ -45,7 +45,7 @@ std::string read_Disp(const PagerImage& image, int capcode) {
     return s;
 }
 
-std::string read_Type(const PagerImage& image, int capcode) {
+std::string typeSummary(const PagerImage& image, int capcode) {
     std::string s;
     for (int f = 0; f < 4; ++f) {
         const int v = fields::messageType(capcode, f).get(image);
@@ -62,7 +62,7 @@ std::string read_Type(const PagerImage& image, int capcode) {
     return s;
 }
 
-std::string read_Pri(const PagerImage& image, int capcode) {
+std::string prioritySummary(const PagerImage& image, int capcode) {
     std::string s;
     for (int f = 0; f < 4; ++f)
         s.push_back(fields::priority(capcode, f).get(image) ? 'v' : '-');
@@ -128,7 +128,7 @@ Outcome setFunctionBitPriority(PagerImage& image, int capcode, int bit, bool che
 
 // ---- Alert lengths and memory ----
 
-AlertStatus read_Alert(const PagerImage& image) {
+AlertStatus alertStatus(const PagerImage& image) {
     AlertStatus s;
     const AlertDialogView items = loadAlertDialog(image);
     if (items.personal) s.length[0] = kPersonalLengthTexts[*items.personal];
@@ -192,12 +192,12 @@ const std::array<int, 13>& batteryItemData() {
     return data;
 }
 
-std::optional<int> read_BatLev(const PagerImage& image, int level) {
+std::optional<int> batteryLevelItem(const PagerImage& image, int level) {
     if (level < 0 || level > 2) return std::nullopt;
     return fields::batteryLevel(level).item(image);
 }
 
-Outcome cboBatLev_Click(PagerImage& image, int level, int listIndex) {
+Outcome applyBatteryLevel(PagerImage& image, int level, int listIndex) {
     if (level < 0 || level > 2 || listIndex < 0 || listIndex >= 13) return noItem("battery level");
     fields::batteryLevel(level).setItem(image, listIndex);
     const int low = fields::batteryLevel(0).bits.get(image);
@@ -217,7 +217,7 @@ const std::array<std::string, 7>& menuItems() {
     return items;
 }
 
-std::optional<std::array<bool, 7>> read_Menu(const PagerImage& image) {
+std::optional<std::array<bool, 7>> disabledMenuItems(const PagerImage& image) {
     std::array<bool, 7> disabled;
     disabled.fill(true);
     for (int s = 0; s < 7; ++s) {
@@ -229,7 +229,7 @@ std::optional<std::array<bool, 7>> read_Menu(const PagerImage& image) {
     return disabled;
 }
 
-MenuResult chkMenu_Click(PagerImage& image, const std::array<bool, 7>& disabled) {
+MenuResult applyMenuCheck(PagerImage& image, const std::array<bool, 7>& disabled) {
     int p = 6;
     for (int j = 6; j >= 0; --j) {
         if (!disabled[static_cast<std::size_t>(j)]) {
@@ -241,14 +241,14 @@ MenuResult chkMenu_Click(PagerImage& image, const std::array<bool, 7>& disabled)
     for (int s = 0; s <= p; ++s) fields::menuSlots.at(s).set(image, kEmptyMenuSlot);
     MenuResult r;
     r.toneVisible = disabled[6];
-    if (!r.toneVisible) cboTone_Click(image, 0);
+    if (!r.toneVisible) applyToneChoice(image, 0);
     r.zoomVisible = disabled[0];
     return r;
 }
 
-std::optional<MenuResult> chkMenu_Click(ProgramState& state, const std::array<bool, 7>& disabled) {
+std::optional<MenuResult> applyMenuCheck(ProgramState& state, const std::array<bool, 7>& disabled) {
     if (state.editor.suppressEvents) return std::nullopt;
-    return chkMenu_Click(state.image, disabled);
+    return applyMenuCheck(state.image, disabled);
 }
 
 const std::array<std::string, 5>& toneItems() {
@@ -266,23 +266,23 @@ const std::array<std::string, 2>& zoomItems() {
     return items;
 }
 
-Outcome cboTone_Click(PagerImage& image, int listIndex) {
+Outcome applyToneChoice(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex >= 5) return noItem("tone");
     fields::alertTone.setItem(image, listIndex);
     return Outcome::done();
 }
 
-Outcome cboZoom_Click(PagerImage& image, int listIndex) {
+Outcome applyZoomChoice(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex >= 2) return noItem("zoom");
     fields::zoom.setItem(image, listIndex);
     return Outcome::done();
 }
 
-std::optional<int> read_Tone(const PagerImage& image) {
+std::optional<int> toneItem(const PagerImage& image) {
     return fields::alertTone.item(image);
 }
 
-int read_Zoom(const PagerImage& image) { return fields::zoom.bits.get(image); }
+int zoomItem(const PagerImage& image) { return fields::zoom.bits.get(image); }
 
 // ---- Sequential lockout and out-of-service control ----
 
@@ -297,18 +297,18 @@ const std::array<std::string, 5>& orcItems() {
     return items;
 }
 
-int read_SLC(const PagerImage& image) {
+int lockoutItem(const PagerImage& image) {
     if (fields::lockout240Seconds.get(image)) return 5;
     if (fields::lockoutEnabled.get(image)) return fields::lockoutTime.get(image) + 1;
     return 0;
 }
 
-int read_ORC(const PagerImage& image) {
+int outOfServiceItem(const PagerImage& image) {
     if (fields::outOfServiceEnabled.get(image)) return fields::outOfServiceTime.get(image) + 1;
     return 0;
 }
 
-Outcome cboSLC_Click(PagerImage& image, int listIndex) {
+Outcome applyLockoutChoice(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex >= 6) return noItem("sequential lockout");
     // "240 seconds" has a bit of its own; the others are a time index.
     fields::lockout240Seconds.set(image, listIndex == 5);
@@ -317,7 +317,7 @@ Outcome cboSLC_Click(PagerImage& image, int listIndex) {
     return Outcome::done();
 }
 
-Outcome cboORC_Click(PagerImage& image, int listIndex) {
+Outcome applyOutOfServiceChoice(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex >= 5) return noItem("out-of-service control");
     fields::outOfServiceEnabled.set(image, listIndex != 0);
     if (listIndex != 0) fields::outOfServiceTime.set(image, listIndex - 1);
@@ -326,11 +326,11 @@ Outcome cboORC_Click(PagerImage& image, int listIndex) {
 
 // ---- Pager password ----
 
-std::string read_pass(const PagerImage& image) {
+std::string passwordText(const PagerImage& image) {
     return fields::password.text(image);
 }
 
-Outcome txtPass_KeyUp(PagerImage& image, std::string_view text) {
+Outcome passwordEntryTyped(PagerImage& image, std::string_view text) {
     if (text.empty()) return Outcome::done();
     constexpr const char* kNotNumber = "Please insert a decimal numeric!";
     const auto value = numericValue(text);
@@ -355,9 +355,9 @@ Outcome txtPass_KeyUp(PagerImage& image, std::string_view text) {
 
 int contrastGreyChanged(int value) { return std::clamp(80 - 10 * value, 0, 255); }
 int contrastGreyRefresh(int value) { return std::clamp(5 * value, 0, 255); }
-std::string lblValueText(int value) { return std::to_string(value); }
+std::string contrastText(int value) { return std::to_string(value); }
 
-int Slider1_Changed(PagerImage& image, int value) {
+int setContrast(PagerImage& image, int value) {
     fields::contrast.set(image, std::clamp(value, 0, 255));
     return contrastGreyChanged(value);
 }

@@ -16,17 +16,17 @@ namespace ql480 {
 
 // ---- Function bits (capcode 0..7, function bit 0..3 = A..D) ----
 // Four-character summaries beside each capcode: "AA-T", "PFG3", "vv--".
-std::string read_Disp(const PagerImage& image, int capcode);
-std::string read_Type(const PagerImage& image, int capcode);
-std::string read_Pri(const PagerImage& image, int capcode);
+std::string displaySummary(const PagerImage& image, int capcode);
+std::string typeSummary(const PagerImage& image, int capcode);
+std::string prioritySummary(const PagerImage& image, int capcode);
 
-const std::array<std::string, 6>& displayItems();   // cboDisp: "STD Numeric" .. "Disable"
-const std::array<std::string, 17>& typeItems();     // cboType: "Personal", "Mail Drop 1" .. "Mail Drop F", "Group"
-const std::array<std::string, 4>& priorityItems();  // chkPri captions "Fun. Bit A" .. "Fun. Bit D"
+const std::array<std::string, 6>& displayItems();   // displayChoices: "STD Numeric" .. "Disable"
+const std::array<std::string, 17>& typeItems();     // typeChoices: "Personal", "Mail Drop 1" .. "Mail Drop F", "Group"
+const std::array<std::string, 4>& priorityItems();  // priorityChecks captions "Fun. Bit A" .. "Fun. Bit D"
 
 // What the function-bit dialog shows when it opens for capcode i.
 struct FunctionBitView {
-    std::string caption;        // Label3: "#" + (i + 1)
+    std::string caption;        // captionLabel: "#" + (i + 1)
     std::array<int, 4> disp{};  // display item of function bit f; -1 when the byte has no item
     std::array<int, 4> type{};  // alert-type item of function bit f (0xFF -> 16); -1 when the byte has no item
     std::array<bool, 4> pri{};  // function bit f has priority
@@ -42,7 +42,7 @@ struct AlertStatus {
     std::array<std::optional<std::string>, 16> length;  // "02", "08", "16", "32", "CT"; "--", "BP", "01", "16"
     std::array<std::optional<std::string>, 16> memory;  // "00" form, KB; [15] is never written
 };
-AlertStatus read_Alert(const PagerImage& image);
+AlertStatus alertStatus(const PagerImage& image);
 
 const std::array<std::string, 5>& personalAlertItems();  // "2 sec", "8 sec", "16 sec", "32 sec", "continuos"
 const std::array<std::string, 4>& mailAlertItems();      // "Disable", "Beep", "1 sec", "16 sec"
@@ -58,56 +58,56 @@ Outcome setMailDropAlert(PagerImage& image, int mailDrop, int listIndex);  // ma
 // ---- Battery gauge (0 = Low, 1 = Med, 2 = High) ----
 const std::array<std::string, 13>& batteryItems();  // "1.58V" .. "1.00V"
 const std::array<int, 13>& batteryItemData();       // 149 .. 94
-std::optional<int> read_BatLev(const PagerImage& image, int level);  // first item with that value
+std::optional<int> batteryLevelItem(const PagerImage& image, int level);  // first item with that value
 // Stores the level; a non-rising order is stored too and answered with the warning (ok, message set).
-Outcome cboBatLev_Click(PagerImage& image, int level, int listIndex);
+Outcome applyBatteryLevel(PagerImage& image, int level, int listIndex);
 
 // ---- Pager menu, tone, zoom ----
-const std::array<std::string, 7>& menuItems();  // chkMenu captions; checked = disabled on the pager
+const std::array<std::string, 7>& menuItems();  // menuChecks captions; checked = disabled on the pager
 // The check boxes the refresh sets from MenuSlots (true = disabled); nullopt when a slot
 // holds a code that is neither 7..13 nor 0x20 (the refresh then fails with code 1).
-std::optional<std::array<bool, 7>> read_Menu(const PagerImage& image);
+std::optional<std::array<bool, 7>> disabledMenuItems(const PagerImage& image);
 struct MenuResult {
-    bool toneVisible = false;  // cboTone shown while "Set Alert Disable" is checked
-    bool zoomVisible = false;  // cboZoom shown while "Zoom In/Out Disable" is checked
+    bool toneVisible = false;  // toneChoice shown while "Set Alert Disable" is checked
+    bool zoomVisible = false;  // zoomChoice shown while "Zoom In/Out Disable" is checked
 };
-// chkMenu_Click: packs the codes of the enabled items toward 0x7E, fills the rest with 0x20,
+// applyMenuCheck: packs the codes of the enabled items toward 0x7E, fills the rest with 0x20,
 // sets 0x3D bit 5 when an item is disabled; with "Set Alert Disable" unchecked the tone
 // goes back to "Tone 1".
-MenuResult chkMenu_Click(PagerImage& image, const std::array<bool, 7>& disabled);
-// The same as the window runs it: nothing while SuppressEvents is set (nullopt then).
-std::optional<MenuResult> chkMenu_Click(ProgramState& state, const std::array<bool, 7>& disabled);
+MenuResult applyMenuCheck(PagerImage& image, const std::array<bool, 7>& disabled);
+// The same as the window runs it: nothing while s.suppressEvents is set (nullopt then).
+std::optional<MenuResult> applyMenuCheck(ProgramState& state, const std::array<bool, 7>& disabled);
 
 const std::array<std::string, 5>& toneItems();  // "Tone 1".."Tone 4", "Vibration"
 const std::array<int, 5>& toneItemData();       // 1, 2, 3, 4, 32
 const std::array<std::string, 2>& zoomItems();  // "Zoom Out", "Zoom In"
-Outcome cboTone_Click(PagerImage& image, int listIndex);
-Outcome cboZoom_Click(PagerImage& image, int listIndex);
-std::optional<int> read_Tone(const PagerImage& image);  // read_SetAlarm: nullopt = unchanged
-int read_Zoom(const PagerImage& image);
+Outcome applyToneChoice(PagerImage& image, int listIndex);
+Outcome applyZoomChoice(PagerImage& image, int listIndex);
+std::optional<int> toneItem(const PagerImage& image);  // nullopt: the selector keeps its item
+int zoomItem(const PagerImage& image);
 
 // ---- Sequential lockout and out-of-service control ----
 const std::array<std::string, 6>& slcItems();  // "Disable", "30 seconds" .. "240 seconds"
 const std::array<std::string, 5>& orcItems();  // "Disable", "1 min" .. "10 min"
-int read_SLC(const PagerImage& image);
-int read_ORC(const PagerImage& image);
-Outcome cboSLC_Click(PagerImage& image, int listIndex);
-Outcome cboORC_Click(PagerImage& image, int listIndex);
+int lockoutItem(const PagerImage& image);
+int outOfServiceItem(const PagerImage& image);
+Outcome applyLockoutChoice(PagerImage& image, int listIndex);
+Outcome applyOutOfServiceChoice(PagerImage& image, int listIndex);
 
 // ---- Pager password ----
-std::string read_pass(const PagerImage& image);  // the digit at 0x3B3 first
-// txtPass_KeyUp: an empty text does nothing; otherwise the number is checked and stored
+std::string passwordText(const PagerImage& image);  // the digit at 0x3B3 first
+// passwordEntryTyped: an empty text does nothing; otherwise the number is checked and stored
 // right-aligned, one digit per byte.
-Outcome txtPass_KeyUp(PagerImage& image, std::string_view text);
+Outcome passwordEntryTyped(PagerImage& image, std::string_view text);
 
 // ---- Screen contrast ----
 constexpr int kContrastMin = 1;
 constexpr int kContrastMax = 8;
-// The slider's Changed event: byte 0x89 = value. Returns the grey level of lblContrast.
-int Slider1_Changed(PagerImage& image, int value);
-// Grey level of lblContrast: after a slider move (80 - 10 v) and after a refresh (5 v), within 0..255.
+// The slider's valueChanged event: byte 0x89 = value. Returns the grey level of contrastLabel.
+int setContrast(PagerImage& image, int value);
+// Grey level of contrastLabel: after a slider move (80 - 10 v) and after a refresh (5 v), within 0..255.
 int contrastGreyChanged(int value);
 int contrastGreyRefresh(int value);
-std::string lblValueText(int value);
+std::string contrastText(int value);
 
 }  // namespace ql480

@@ -72,7 +72,7 @@ const std::array<PromptBox, kPromptBoxCount>& promptBoxes() {
     return boxes;
 }
 
-Outcome txtPrompt_LostFocus(PagerImage& image, int index, std::string_view text) {
+Outcome storePrompt(PagerImage& image, int index, std::string_view text) {
     if (!validBox(index)) return Outcome::refused("There is no prompt box " + std::to_string(index) + ".");
     if (utf8Length(trimLeft(text)) > static_cast<std::size_t>(kPromptMaxChars))
         return Outcome::refused(kTooLong, Icon::None);
@@ -120,7 +120,7 @@ std::optional<std::string> promptText(const PagerImage& image, int index) {
     }
 }
 
-int read_prompt(const PagerImage& image, std::array<std::string, kPromptBoxCount>& boxes) {
+int promptTexts(const PagerImage& image, std::array<std::string, kPromptBoxCount>& boxes) {
     for (int i = 0; i < kPromptBoxCount; ++i) {
         auto t = promptText(image, i);
         if (!t) return 4;
@@ -156,10 +156,10 @@ Outcome alignAndStoreCurrentPrompt(ProgramState& state, PromptAlign align) {
     const int box = state.editor.currentPrompt;
     auto shown = promptText(state.image, box);
     if (!shown) return Outcome::refused("The prompt record lies outside the image.");
-    return txtPrompt_LostFocus(state.image, box, alignPrompt(*shown, align, promptBoxWidth(state, box)));
+    return storePrompt(state.image, box, alignPrompt(*shown, align, promptBoxWidth(state, box)));
 }
 
-Outcome optDefault_Click(ProgramState& state, int /*index*/) {
+Outcome loadDefaultPrompt(ProgramState& state, int /*index*/) {
     if (!validBox(state.editor.currentPrompt)) return Outcome::refused("No prompt is selected.");
     const int a = promptBoxes()[static_cast<std::size_t>(state.editor.currentPrompt)].address;
     const int l = state.editor.languageIndex;
@@ -187,7 +187,7 @@ const std::array<std::string, 3>& sourceItems() {
     return items;
 }
 
-Outcome cboSource_Click(PagerImage& image, int listIndex) {
+Outcome applySourceChoice(PagerImage& image, int listIndex) {
     if (listIndex < 0 || listIndex > 2) return Outcome::refused("There is no such source prompt item.");
     if (listIndex == 0) {
         fields::sourcePromptsInUse.set(image, false);
@@ -198,14 +198,14 @@ Outcome cboSource_Click(PagerImage& image, int listIndex) {
     return Outcome::done();
 }
 
-Outcome chkSource_Click(PagerImage& image, int index, bool checked) {
+Outcome applySourceSwitch(PagerImage& image, int index, bool checked) {
     if (index < kFirstSourceBox || index > kLastSourceBox)
         return Outcome::refused("There is no source prompt switch " + std::to_string(index) + ".");
     fields::sourceUsed.at(index - kFirstSourceBox).set(image, checked ? 1 : 0);
     return Outcome::done();
 }
 
-SourcePromptView read_SourcePrompt(const PagerImage& image) {
+SourcePromptView sourcePromptView(const PagerImage& image) {
     SourcePromptView v;
     const bool inUse = fields::sourcePromptsInUse.get(image);
     for (int k = 0; k < 32; ++k) v.checked[static_cast<std::size_t>(k)] = fields::sourceUsed.at(k).get(image) == 1;

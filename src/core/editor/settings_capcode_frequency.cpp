@@ -30,7 +30,7 @@ Setting pllLabel(std::string name, std::string label, std::string PllDisplay::*f
     s.shownOnly = true;
     s.get = [field](const ProgramState& st) {
         ProgramState copy = st;
-        read_BaseFreq(copy);
+        loadBaseFrequency(copy);
         return pllDisplay(copy).*field;
     };
     const std::string n = s.name;
@@ -50,7 +50,7 @@ Setting boundCheckBox(const BoundControl& c) {
     s.set = [index, label](ProgramState& st, std::string_view value) -> Outcome {
         const auto v = parseSwitch(value);
         if (!v) return notASwitch(label, value);
-        return chkCtl_Click(st, index, *v);
+        return applyOptionCheck(st, index, *v);
     };
     return s;
 }
@@ -73,7 +73,7 @@ Setting boundSelector(const BoundControl& c) {
                 if (items[k] == v + " bps") i = static_cast<int>(k);
         }
         if (!i) return notAnItem(label, items, value);
-        return cboCtl_Click(st, index, *i);
+        return applyOptionChoice(st, index, *i);
     };
     return s;
 }
@@ -93,7 +93,7 @@ std::vector<Setting> capcodeFrequencySettings() {
         if (!i && v.size() == 1 && v[0] >= '0' && v[0] < '0' + static_cast<int>(bandItems().size())) i = v[0] - '0';
         if (!i) return notAnItem("Band", bandItems(), value);
         st.editor.band = *i;
-        return cboDft_Click(st);
+        return applyBandChoice(st);
     };
     out.push_back(band);
 
@@ -108,11 +108,11 @@ std::vector<Setting> capcodeFrequencySettings() {
         if (!i) return notAnItem("Channel step", stepItems(), value);
         if (st.editor.band == 2) {
             st.editor.channelStep = *i;
-            return cboChannel_Click(st);
+            return applyChannelStep(st);
         }
         if (st.editor.band == 3) {
             st.editor.rohsStep = *i;
-            return cboRoHS_Click(st);
+            return applyRohsStep(st);
         }
         return Outcome::refused("The channel step is chosen only in the bands \"130-180MHz\" and "
                                 "\"130-180MHz-GP(RoHS)\"; set band first.");

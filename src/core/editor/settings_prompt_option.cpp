@@ -93,7 +93,7 @@ void syncSelectors(ProgramState& st) {
 // The menu check boxes for a set: the refresh's reading, with slots it cannot show ignored
 // (the click then writes clean slots).
 std::array<bool, 7> menuChecks(const PagerImage& image) {
-    if (auto m = read_Menu(image)) return *m;
+    if (auto m = disabledMenuItems(image)) return *m;
     std::array<bool, 7> d;
     d.fill(true);
     for (int s = 0; s < 7; ++s) {
@@ -104,7 +104,7 @@ std::array<bool, 7> menuChecks(const PagerImage& image) {
 }
 
 bool sourceBoxEnabled(const PagerImage& image, int box) {
-    return read_SourcePrompt(image).boxEnabled[static_cast<std::size_t>(box - kFirstSourceBox)];
+    return sourcePromptView(image).boxEnabled[static_cast<std::size_t>(box - kFirstSourceBox)];
 }
 
 const char* const kMailNames[15] = {"m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8",
@@ -133,7 +133,7 @@ void addPromptSettings(std::vector<Setting>& out) {
                 return Outcome::refused("Prompt box " + std::to_string(b) + " takes at most " +
                                         std::to_string(width) + " characters.");
             st.editor.currentPrompt = b;
-            return txtPrompt_LostFocus(st.image, b, value);
+            return storePrompt(st.image, b, value);
         };
         out.push_back(std::move(s));
     }
@@ -170,7 +170,7 @@ void addPromptSettings(std::vector<Setting>& out) {
     def.get = [](const ProgramState&) { return std::string(); };
     def.set = [](ProgramState& st, std::string_view) {
         syncSelectors(st);
-        return optDefault_Click(st, 0);
+        return loadDefaultPrompt(st, 0);
     };
     out.push_back(std::move(def));
 }
@@ -197,13 +197,13 @@ std::vector<Setting> promptLanguageOptionSettings() {
         const std::string cap = "capcode" + std::to_string(i + 1);
         const std::string hash = "#" + std::to_string(i + 1);
         out.push_back(shownOnly(cap + ".disp", kPageFreqCodes, "Disable & Disp:",
-                                [i](const ProgramState& st) { return read_Disp(st.image, i); },
+                                [i](const ProgramState& st) { return displaySummary(st.image, i); },
                                 "set " + cap + ".disp.A .. " + cap + ".disp.D"));
         out.push_back(shownOnly(cap + ".type", kPageFreqCodes, "Type:",
-                                [i](const ProgramState& st) { return read_Type(st.image, i); },
+                                [i](const ProgramState& st) { return typeSummary(st.image, i); },
                                 "set " + cap + ".type.A .. " + cap + ".type.D"));
         out.push_back(shownOnly(cap + ".pri", kPageFreqCodes, "Priority:",
-                                [i](const ProgramState& st) { return read_Pri(st.image, i); },
+                                [i](const ProgramState& st) { return prioritySummary(st.image, i); },
                                 "set " + cap + ".pri.A .. " + cap + ".pri.D"));
         for (int f = 0; f < 4; ++f) {
             const std::string bit(1, static_cast<char>('A' + f));
@@ -250,7 +250,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
         const std::string head = k == 0 ? "PG" : kMailLabels[k - 1];
         out.push_back(shownOnly("status.length." + col, kPageAlertStatus, "Alert Length " + head,
                                 [k](const ProgramState& st) -> std::string {
-                                    if (auto t = read_Alert(st.image).length[static_cast<std::size_t>(k)]) return *t;
+                                    if (auto t = alertStatus(st.image).length[static_cast<std::size_t>(k)]) return *t;
                                     const auto length = k == 0 ? fields::personalAlertLength.bits
                                                                : fields::mailDropAlertLength(k - 1).bits;
                                     return valueNote(length.get(st.image));
@@ -259,7 +259,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
         out.push_back(shownOnly("status.memory." + col, kPageAlertStatus, "Memory(KB) " + head,
                                 [k](const ProgramState& st) -> std::string {
                                     // Mail drop F has no memory byte; its label keeps its design text.
-                                    return read_Alert(st.image).memory[static_cast<std::size_t>(k)].value_or("02");
+                                    return alertStatus(st.image).memory[static_cast<std::size_t>(k)].value_or("02");
                                 },
                                 ""));
     }
@@ -269,8 +269,8 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                           "Battery Gauge Level-High"};
     for (int k = 2; k >= 0; --k) {
         out.push_back(selector(batteryNames[k], kPageAlertStatus, batteryLabels[k], toVector(batteryItems()),
-                               [k](const ProgramState& st) { return read_BatLev(st.image, k); },
-                               [k](ProgramState& st, int i) { return cboBatLev_Click(st.image, k, i); },
+                               [k](const ProgramState& st) { return batteryLevelItem(st.image, k); },
+                               [k](ProgramState& st, int i) { return applyBatteryLevel(st.image, k, i); },
                                fields::batteryLevel(k).bits.address));
     }
 
@@ -282,61 +282,61 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                [k](ProgramState& st, bool b) {
                                    auto d = menuChecks(st.image);
                                    d[static_cast<std::size_t>(k)] = b;
-                                   chkMenu_Click(st.image, d);
+                                   applyMenuCheck(st.image, d);
                                    return Outcome::done();
                                }));
     }
     out.push_back(selector("tone", kPageAlertStatus, "Alert tone", toVector(toneItems()),
-                           [](const ProgramState& st) { return read_Tone(st.image); },
+                           [](const ProgramState& st) { return toneItem(st.image); },
                            [](ProgramState& st, int i) {
                                if (!menuChecks(st.image)[6])
                                    return Outcome::refused(
                                        "The alert tone can be chosen only while \"Set Alert Disable\" is checked "
                                        "(menu.alert=on).");
-                               return cboTone_Click(st.image, i);
+                               return applyToneChoice(st.image, i);
                            },
                            fields::alertTone.bits.address));
     out.back().applyValue =
         selector("", "", "Alert tone", toVector(toneItems()), {}, [](ProgramState& st, int i) {
-            return cboTone_Click(st.image, i);
+            return applyToneChoice(st.image, i);
         }).set;
     out.push_back(selector("zoom", kPageAlertStatus, "Zoom", toVector(zoomItems()),
-                           [](const ProgramState& st) { return std::optional<int>(read_Zoom(st.image)); },
+                           [](const ProgramState& st) { return std::optional<int>(zoomItem(st.image)); },
                            [](ProgramState& st, int i) {
                                if (!menuChecks(st.image)[0])
                                    return Outcome::refused(
                                        "The zoom can be chosen only while \"Zoom In/Out Disable\" is checked "
                                        "(menu.zoom=on).");
-                               return cboZoom_Click(st.image, i);
+                               return applyZoomChoice(st.image, i);
                            }));
     out.back().applyValue = selector("", "", "Zoom", toVector(zoomItems()), {}, [](ProgramState& st, int i) {
-                                       return cboZoom_Click(st.image, i);
+                                       return applyZoomChoice(st.image, i);
                                    }).set;
     out.push_back(selector("slc", kPageAlertStatus, "Sequential Lockout", toVector(slcItems()),
-                           [](const ProgramState& st) { return std::optional<int>(read_SLC(st.image)); },
-                           [](ProgramState& st, int i) { return cboSLC_Click(st.image, i); }));
+                           [](const ProgramState& st) { return std::optional<int>(lockoutItem(st.image)); },
+                           [](ProgramState& st, int i) { return applyLockoutChoice(st.image, i); }));
     out.push_back(selector("orc", kPageAlertStatus, "Out-of Service Control", toVector(orcItems()),
-                           [](const ProgramState& st) { return std::optional<int>(read_ORC(st.image)); },
-                           [](ProgramState& st, int i) { return cboORC_Click(st.image, i); }));
+                           [](const ProgramState& st) { return std::optional<int>(outOfServiceItem(st.image)); },
+                           [](ProgramState& st, int i) { return applyOutOfServiceChoice(st.image, i); }));
 
     Setting pass;
     pass.name = "password";
     pass.page = kPageAlertStatus;
     pass.label = "Password(4 Dec)";
-    pass.get = [](const ProgramState& st) { return read_pass(st.image); };
-    pass.set = [](ProgramState& st, std::string_view v) { return txtPass_KeyUp(st.image, v); };
+    pass.get = [](const ProgramState& st) { return passwordText(st.image); };
+    pass.set = [](ProgramState& st, std::string_view v) { return passwordEntryTyped(st.image, v); };
     out.push_back(std::move(pass));
 
     Setting contrast;
     contrast.name = "contrast";
     contrast.page = kPageAlertStatus;
     contrast.label = "Screen Contrast";
-    contrast.get = [](const ProgramState& st) { return lblValueText(fields::contrast.get(st.image)); };
+    contrast.get = [](const ProgramState& st) { return contrastText(fields::contrast.get(st.image)); };
     contrast.set = [](ProgramState& st, std::string_view v) -> Outcome {
         if (v.size() != 1 || v[0] < '0' + kContrastMin || v[0] > '0' + kContrastMax)
             return Outcome::refused("\"" + std::string(v) + "\" is not a screen contrast; use a whole number from " +
                                     std::to_string(kContrastMin) + " to " + std::to_string(kContrastMax) + ".");
-        Slider1_Changed(st.image, v[0] - '0');
+        setContrast(st.image, v[0] - '0');
         return Outcome::done();
     };
     out.push_back(std::move(contrast));
@@ -350,31 +350,31 @@ std::vector<Setting> promptLanguageOptionSettings() {
                            [](ProgramState& st, int i) {
                                syncSelectors(st);
                                st.editor.suppressEvents = false;
-                               return cboLng_Click(st, i);
+                               return applyLanguageChoice(st, i);
                            }));
     out.push_back(selector("logo", kPagePrompts, "Logo", toVector(logoItems()),
                            [](const ProgramState& st) -> std::optional<int> {
                                return logoIndexForCode(fields::logo.bits.get(st.image)).value_or(st.editor.logoIndex);
                            },
-                           [](ProgramState& st, int i) { return cboLogo_Click(st, i); }));
+                           [](ProgramState& st, int i) { return applyLogoChoice(st, i); }));
     addPromptSettings(out);
 
     // ---- Source Prompts ----
     out.push_back(selector("source", kPageSource, "Source Prompt", toVector(sourceItems()),
-                           [](const ProgramState& st) { return std::optional<int>(read_SourcePrompt(st.image).sourceIndex); },
-                           [](ProgramState& st, int i) { return cboSource_Click(st.image, i); }));
+                           [](const ProgramState& st) { return std::optional<int>(sourcePromptView(st.image).sourceIndex); },
+                           [](ProgramState& st, int i) { return applySourceChoice(st.image, i); }));
     for (int b = kFirstSourceBox; b <= kLastSourceBox; ++b) {
         out.push_back(checkBox("source." + std::to_string(b), kPageSource,
                                promptBoxes()[static_cast<std::size_t>(b)].label + " in use",
                                [b](const ProgramState& st) {
-                                   return read_SourcePrompt(st.image).checked[static_cast<std::size_t>(b - kFirstSourceBox)];
+                                   return sourcePromptView(st.image).checked[static_cast<std::size_t>(b - kFirstSourceBox)];
                                },
                                [b](ProgramState& st, bool on) {
-                                   if (!read_SourcePrompt(st.image).switchesEnabled)
+                                   if (!sourcePromptView(st.image).switchesEnabled)
                                        return Outcome::refused(
                                            "The source prompt switches are disabled while Source Prompt is "
                                            "\"Disable\" (set source=Forward or source=Backward first).");
-                                   return chkSource_Click(st.image, b, on);
+                                   return applySourceSwitch(st.image, b, on);
                                }));
     }
     return out;

@@ -17,21 +17,21 @@ ProgramState startupState(const SiteSettings& settings, Outcome* greeting) {
     // The band selector moves to the start band ("130-180MHz"): its default frequency, baud
     // rate and refresh.
     s.editor.band = model::ql480Model().startBand;
-    cboDft_Click(s);
+    applyBandChoice(s);
     readLanguageLogo(s);
 
     // The greeting: centred in the power-up box, then stored as leaving the box does.
     s.editor.startupDone = false;
     const int box = alignButtonTarget(s, 1);
     const std::string text = alignPrompt(settings.powerUpText, PromptAlign::Centre, promptBoxWidth(s, box));
-    Outcome stored = txtPrompt_LostFocus(s.image, box, text);
+    Outcome stored = storePrompt(s.image, box, text);
     if (greeting) *greeting = stored;
     s.editor.startupDone = true;
 
     s.editor.rohsStep = kStep5KHz;
-    cboRoHS_Click(s);
+    applyRohsStep(s);
     s.editor.channelStep = settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
-    cboChannel_Click(s);
+    applyChannelStep(s);
 
     s.editor.legacyFirmware = false;
     return s;

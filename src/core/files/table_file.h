@@ -32,7 +32,7 @@ Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t>
 // Open over a whole file already in memory: the tests (with s.settings.ignoreFileCheck), then
 // the image is replaced and the band and channel step are selected from it. A refusal leaves
 // `s` unchanged. After success the window refreshes its controls with s.editor.refreshingFromImage set
-// (init_ctl) and updates its caption with captionWithPath(caption, s.tablePath).
+// (refreshFromImage) and updates its caption with captionWithPath(caption, s.tablePath).
 Outcome openTableBytes(ProgramState& s, std::span<const std::uint8_t> fileBytes, const std::string& path);
 
 // Open from disk. A refusal changes nothing (neither the image nor s.tablePath): a missing

@@ -50,7 +50,7 @@ bool probePort(UsbLink& link, int port) {
     SerialPort& sp = link.port;
     try {
         if (sp.status() >= 0) sp.close();
-        if (!usb_open_port(link, port)) return false;
+        if (!openSerialPort(link, port)) return false;
         bool ok = false;
         Packet request = ProbeRequest();
         if (sp.flush() >= 0 && sp.write(request.data(), static_cast<int>(request.size())) >= 0) {
@@ -90,7 +90,7 @@ bool probePort(UsbLink& link, int port) {
     }
 }
 
-bool usb_detect(UsbLink& link, DeviceList& devices, bool reportDetection) {
+bool detectSerialBoard(UsbLink& link, DeviceList& devices, bool reportDetection) {
     link.op.pumpEvents();
     std::vector<std::string> list;
     try {

@@ -49,7 +49,7 @@ std::optional<int> parseComNumber(std::string_view entry);
 
 // Probes each present adapter; on success ProgrammerPort holds the board's number and the
 // port is closed again. With `reportDetection` a failure is shown to the operator.
-bool usb_detect(UsbLink& link, DeviceList& devices, bool reportDetection);
+bool detectSerialBoard(UsbLink& link, DeviceList& devices, bool reportDetection);
 
 // Probes one port number; true when a board answered.
 bool probePort(UsbLink& link, int port);

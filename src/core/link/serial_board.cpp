@@ -34,12 +34,12 @@ bool SerialBoard::detect() {
 
 std::optional<std::vector<std::uint8_t>> SerialBoard::readRange(int first, int last) {
     UsbLink& l = link();
-    if (!usb_read_range(l, first, last)) return std::nullopt;
+    if (!readSerialRange(l, first, last)) return std::nullopt;
     return l.state.link.readBuffer;
 }
 
 bool SerialBoard::writeRange(const PagerImage& image, int first, int last) {
-    return usb_write_range(link(), image, first, last);
+    return writeSerialRange(link(), image, first, last);
 }
 
 void SerialBoard::close() {

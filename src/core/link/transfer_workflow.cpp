@@ -13,9 +13,9 @@ namespace ql480 {
 TransferHooks defaultTransferHooks() {
     TransferHooks h;
     h.recomputeSynthesizer = [](ProgramState& s) { return applyFrequencyEntry(s); };
-    h.refreshControls = [](ProgramState& s) { init_ctl(s); };
+    h.refreshControls = [](ProgramState& s) { refreshFromImage(s); };
     h.increaseCapcode = [](ProgramState& s, Operator& op, int index) {
-        Outcome o = set_capcode(s.image, index);
+        Outcome o = increaseCapcode(s.image, index);
         if (!o.ok) op.message(o.message, o.icon);
     };
     return h;

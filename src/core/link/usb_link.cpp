@@ -39,7 +39,7 @@ bool linkFailure(UsbLink& link, bool writing) {
 // Opens the port when needed and empties both buffers.
 void commonStart(UsbLink& link) {
     if (link.port.status() < 0) {
-        if (!usb_open_port(link, link.state.link.programmerPort)) {
+        if (!openSerialPort(link, link.state.link.programmerPort)) {
             // The operator learns why (a device they may not use, for example) before the
             // transfer's own message. With no board found there is no port to explain.
             std::string why = link.port.lastOpenError();
@@ -155,7 +155,7 @@ void delay_ms(UsbLink& link, int ms) {
     }
 }
 
-bool usb_open_port(UsbLink& link, int port) {
+bool openSerialPort(UsbLink& link, int port) {
     if (link.port.open(port) != 0) {
         link.port.close();
         return false;
@@ -167,7 +167,7 @@ bool usb_open_port(UsbLink& link, int port) {
     return true;
 }
 
-bool usb_write_range(UsbLink& link, const PagerImage& image, int first, int last, int blockSize) {
+bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int last, int blockSize) {
     SerialPort& port = link.port;
     try {
         commonStart(link);
@@ -205,7 +205,7 @@ bool usb_write_range(UsbLink& link, const PagerImage& image, int first, int last
     }
 }
 
-bool usb_read_range(UsbLink& link, int first, int last, int blockSize) {
+bool readSerialRange(UsbLink& link, int first, int last, int blockSize) {
     SerialPort& port = link.port;
     link.state.link.readBuffer.assign(static_cast<std::size_t>(std::max(last + 1, 0)), 0);
     const bool showProgress = first == 0;

@@ -64,11 +64,11 @@ struct UsbLink {
     std::function<void()> onDisconnect;
 };
 
-bool usb_open_port(UsbLink& link, int port);
+bool openSerialPort(UsbLink& link, int port);
 // Writes image[first..last] in blocks of `blockSize`, each acknowledged.
-bool usb_write_range(UsbLink& link, const PagerImage& image, int first, int last, int blockSize = kBlockSize);
+bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int last, int blockSize = kBlockSize);
 // Reads first..last into state.link.readBuffer (re-sized to 0..last, zero-filled).
-bool usb_read_range(UsbLink& link, int first, int last, int blockSize = kBlockSize);
+bool readSerialRange(UsbLink& link, int first, int last, int blockSize = kBlockSize);
 // Waits at least `ms`, letting window events run.
 void delay_ms(UsbLink& link, int ms);
 

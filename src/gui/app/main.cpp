@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ql480-programmer"));
 
-    const Form1Config config = windowConfig(placesOfThisRun());
+    const MainWindowConfig config = windowConfig(placesOfThisRun());
     const QString company = QString::fromStdString(config.settings.companyName);
 
     const QStringList args = app.arguments();
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: ql480-programmer [--screenshot DIR]\n");
             return 2;
         }
-        Form1 window(config);
-        window.Form_Load();
+        MainWindow window(config);
+        window.startUp();
         window.show();
         QApplication::processEvents();
         const QStringList files = saveScreenshots(window, args.at(shot + 1));
@@ -99,14 +99,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::unique_ptr<Form1> window;
-    frmSplash splash(company);
+    std::unique_ptr<MainWindow> window;
+    SplashWindow splash(company);
     splash.showMainWindow = [&] {
-        window = std::make_unique<Form1>(config);
-        QObject::connect(window.get(), &Form1::closed, &app, &QApplication::quit);
+        window = std::make_unique<MainWindow>(config);
+        QObject::connect(window.get(), &MainWindow::closed, &app, &QApplication::quit);
         // The load looks for the programmer board and starts the connection poll.
         attachProgrammerLink(*window);
-        window->Form_Load(&splash);
+        window->startUp(&splash);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect free = screen->availableGeometry();
             window->move(free.center() - QPoint(window->width() / 2, window->height() / 2));

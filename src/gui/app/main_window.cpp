@@ -20,7 +20,7 @@
 #include "core/files/table_file.h"
 #include "core/image/default_images.h"
 #include "platform/files/system_files.h"
-#include "gui/widgets/ctl_eb_slider.h"
+#include "gui/widgets/snap_slider.h"
 #include "gui/widgets/splash_about.h"
 
 namespace ql480::gui {
@@ -45,7 +45,7 @@ bool editingPrefix(const QString& name) {
 }
 }  // namespace
 
-Form1::Form1(Form1Config config, MessageSink* sink, QWidget* parent)
+MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* parent)
     : QMainWindow(parent),
       config_(std::move(config)),
       ownSink_(sink ? nullptr : std::make_unique<BoxMessageSink>(this)),
@@ -74,18 +74,18 @@ Form1::Form1(Form1Config config, MessageSink* sink, QWidget* parent)
     qApp->installEventFilter(this);
 }
 
-Form1::~Form1() {
+MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
 }
 
-QAction* Form1::action(const QString& name) const {
+QAction* MainWindow::action(const QString& name) const {
     auto it = actions_.find(name);
     return it == actions_.end() ? nullptr : it->second;
 }
 
-void Form1::buildMenus() {
+void MainWindow::buildMenus() {
     auto add = [this](QMenu* menu, const QString& name, const QString& text, const QKeySequence& key,
-                      void (Form1::*slot)()) {
+                      void (MainWindow::*slot)()) {
         QAction* a = menu->addAction(text);
         a->setObjectName(name);
         if (!key.isEmpty()) a->setShortcut(key);
@@ -95,35 +95,35 @@ void Form1::buildMenus() {
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, QStringLiteral("mnuLBFF"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &Form1::mnuLBFF_Click);
-    add(file, QStringLiteral("mnuSBTF"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &Form1::mnuSBTF_Click);
-    add(file, QStringLiteral("mnuSA"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &Form1::mnuSA_Click);
+    add(file, QStringLiteral("mnuLBFF"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::actionOpen);
+    add(file, QStringLiteral("mnuSBTF"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::actionSave);
+    add(file, QStringLiteral("mnuSA"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::actionSaveAs);
     file->addSeparator()->setObjectName(QStringLiteral("mnudash"));
-    add(file, QStringLiteral("mnuExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &Form1::mnuExit_Click);
+    add(file, QStringLiteral("mnuExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::actionExit);
 
-    mnuPager_ = menuBar()->addMenu(QStringLiteral("&Pager"));
-    mnuPager_->setObjectName(QStringLiteral("mnuPager"));
-    add(mnuPager_, QStringLiteral("mnuEntire"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &Form1::mnuEntire_Click);
-    add(mnuPager_, QStringLiteral("mnuEB"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &Form1::mnuEB_Click);
-    add(mnuPager_, QStringLiteral("mnuEB1"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &Form1::mnuEB1_Click);
+    pagerMenu_ = menuBar()->addMenu(QStringLiteral("&Pager"));
+    pagerMenu_->setObjectName(QStringLiteral("mnuPager"));
+    add(pagerMenu_, QStringLiteral("mnuEntire"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &MainWindow::actionRead);
+    add(pagerMenu_, QStringLiteral("mnuEB"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &MainWindow::actionWrite);
+    add(pagerMenu_, QStringLiteral("mnuEB1"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &MainWindow::actionVerify);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), {}, &Form1::mnuAbout_Click);
-    add(help, QStringLiteral("mnuFirmware"), QStringLiteral("Check Firmware"), {}, &Form1::mnuFirmware_Click);
+    add(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), {}, &MainWindow::actionAbout);
+    add(help, QStringLiteral("mnuFirmware"), QStringLiteral("Check Firmware"), {}, &MainWindow::actionCheckFirmware);
 }
 
-void Form1::buildShell() {
+void MainWindow::buildShell() {
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Form1Client"));
     setCentralWidget(central);
     central->resize(kDesignWidth, kDesignHeight);
 
-    picTabBack_ = reg(new TabBack(central), QStringLiteral("picTabBack"));
-    picTabBack_->setGeometry(0, 0, kDesignWidth, kDesignHeight);
+    tabStrip_ = reg(new TabStrip(central), QStringLiteral("picTabBack"));
+    tabStrip_->setGeometry(0, 0, kDesignWidth, kDesignHeight);
 
     auto tab = [this](const QString& name, const QString& caption, int x) {
-        auto* b = reg(new QPushButton(caption, picTabBack_), name);
+        auto* b = reg(new QPushButton(caption, tabStrip_), name);
         b->setGeometry(x, 8, 132, 28);
         b->setFocusPolicy(Qt::TabFocus);
         b->setStyleSheet(QStringLiteral(
@@ -132,20 +132,20 @@ void Form1::buildShell() {
             "QPushButton:hover { background: #dbe5f3; }"));
         return b;
     };
-    EMoptCode = tab(QStringLiteral("EMoptCode"), QStringLiteral("Freq. && Codes"), 8);
-    EMoptStatus = tab(QStringLiteral("EMoptStatus"), QStringLiteral("Alert && Status"), 142);
-    EMoptPrompts = tab(QStringLiteral("EMoptPrompts"), QStringLiteral("Prompts Edit"), 276);
-    EMoptSource = tab(QStringLiteral("EMoptSource"), QStringLiteral("Source Prompts"), 410);
-    picTabBack_->setTabButtons({EMoptCode, EMoptStatus, EMoptPrompts, EMoptSource});
+    codesTab = tab(QStringLiteral("EMoptCode"), QStringLiteral("Freq. && Codes"), 8);
+    statusTab = tab(QStringLiteral("EMoptStatus"), QStringLiteral("Alert && Status"), 142);
+    promptsTab = tab(QStringLiteral("EMoptPrompts"), QStringLiteral("Prompts Edit"), 276);
+    sourceTab = tab(QStringLiteral("EMoptSource"), QStringLiteral("Source Prompts"), 410);
+    tabStrip_->setTabButtons({codesTab, statusTab, promptsTab, sourceTab});
 
-    ModifyOpt = reg(new QRadioButton(QStringLiteral("Modify Mode"), picTabBack_), QStringLiteral("ModifyOpt"));
-    ModifyOpt->setGeometry(566, 12, 106, 20);
-    ModifyOpt->setChecked(true);
-    WriteOpt = reg(new QRadioButton(QStringLiteral("Write Mode"), picTabBack_), QStringLiteral("WriteOpt"));
-    WriteOpt->setGeometry(678, 12, 110, 20);
+    modifyModeButton = reg(new QRadioButton(QStringLiteral("Modify Mode"), tabStrip_), QStringLiteral("ModifyOpt"));
+    modifyModeButton->setGeometry(566, 12, 106, 20);
+    modifyModeButton->setChecked(true);
+    writeModeButton = reg(new QRadioButton(QStringLiteral("Write Mode"), tabStrip_), QStringLiteral("WriteOpt"));
+    writeModeButton->setGeometry(678, 12, 110, 20);
 
-    lblMsg = reg(new QLabel(QStringLiteral("Message:"), picTabBack_), QStringLiteral("lblMsg"));
-    lblMsg->setGeometry(12, 598, 776, 20);
+    messageLine = reg(new QLabel(QStringLiteral("Message:"), tabStrip_), QStringLiteral("lblMsg"));
+    messageLine->setGeometry(12, 598, 776, 20);
 
     auto page = [this, central](const QString& name) {
         auto* p = reg(new QWidget(central), name);
@@ -157,57 +157,57 @@ void Form1::buildShell() {
         p->setFocusPolicy(Qt::ClickFocus);
         return p;
     };
-    picSet1 = page(QStringLiteral("picSet1"));
-    buildFreqCodesPage(picSet1);
-    picSet2 = page(QStringLiteral("picSet2"));
-    buildAlertStatusPage(picSet2);
-    picSet5 = page(QStringLiteral("picSet5"));
-    buildPromptsPage(picSet5);
-    picSet6 = page(QStringLiteral("picSet6"));
-    buildSourcePage(picSet6);
+    codesPage = page(QStringLiteral("picSet1"));
+    buildFreqCodesPage(codesPage);
+    statusPage = page(QStringLiteral("picSet2"));
+    buildAlertStatusPage(statusPage);
+    promptsPage = page(QStringLiteral("picSet5"));
+    buildPromptsPage(promptsPage);
+    sourcePage = page(QStringLiteral("picSet6"));
+    buildSourcePage(sourcePage);
 
     // Generic handlers of the bound control arrays.
-    for (auto& [index, box] : chkCtl) {
+    for (auto& [index, box] : optionChecks) {
         const int i = index;
-        connect(box, &QCheckBox::toggled, this, [this, i] { chkCtl_Click(i); });
+        connect(box, &QCheckBox::toggled, this, [this, i] { applyOptionCheck(i); });
     }
-    for (auto& [index, box] : cboCtl) {
+    for (auto& [index, box] : optionChoices) {
         const int i = index;
-        connect(box, &QComboBox::currentIndexChanged, this, [this, i] { cboCtl_Click(i); });
+        connect(box, &QComboBox::currentIndexChanged, this, [this, i] { applyOptionChoice(i); });
     }
-    for (auto& [index, box] : chkSource) {
+    for (auto& [index, box] : sourceSwitches) {
         const int i = index;
-        connect(box, &QCheckBox::toggled, this, [this, i] { chkSource_Click(i); });
+        connect(box, &QCheckBox::toggled, this, [this, i] { applySourceSwitch(i); });
     }
-    connect(EMoptCode, &QPushButton::clicked, this, &Form1::EMoptCode_Click);
-    connect(EMoptStatus, &QPushButton::clicked, this, &Form1::EMoptStatus_Click);
-    connect(EMoptPrompts, &QPushButton::clicked, this, &Form1::EMoptPrompts_Click);
-    connect(EMoptSource, &QPushButton::clicked, this, &Form1::EMoptSource_Click);
-    connect(ModifyOpt, &QRadioButton::toggled, this, [this](bool on) { if (on) ModifyOpt_Click(); });
-    connect(WriteOpt, &QRadioButton::toggled, this, [this](bool on) { if (on) WriteOpt_Click(); });
-    connect(Slider1, &ctlEBSlider::Changed, this, [this] {
-        const int grey = Slider1_Changed(state_.image, Slider1->value());
-        lblValue->setText(qs(lblValueText(Slider1->value())));
-        lblContrast->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
+    connect(codesTab, &QPushButton::clicked, this, &MainWindow::showCodesPage);
+    connect(statusTab, &QPushButton::clicked, this, &MainWindow::showStatusPage);
+    connect(promptsTab, &QPushButton::clicked, this, &MainWindow::showPromptsPage);
+    connect(sourceTab, &QPushButton::clicked, this, &MainWindow::showSourcePage);
+    connect(modifyModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterModifyMode(); });
+    connect(writeModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterWriteMode(); });
+    connect(contrastSlider, &SnapSlider::valueChanged, this, [this] {
+        const int grey = setContrast(state_.image, contrastSlider->value());
+        contrastValue->setText(qs(contrastText(contrastSlider->value())));
+        contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
         noteEdits();
     });
     connectPageHandlers();
 
     // The first page shown is "Freq. & Codes".
-    showPage(EMoptCode, picSet1);
+    showPage(codesTab, codesPage);
 }
 
 // ---- Start-up ----
 
-void Form1::loadBackground() {
+void MainWindow::loadBackground() {
     // A different company brings its own tab-strip picture; a missing one keeps the design's.
     if (state_.settings.companyName == SiteSettings{}.companyName) return;
     const QString file = config_.backgroundPicture.isEmpty() ? QStringLiteral("background.gif") : config_.backgroundPicture;
     QPixmap picture(file);
-    if (!picture.isNull()) picTabBack_->setPicture(picture);
+    if (!picture.isNull()) tabStrip_->setPicture(picture);
 }
 
-void Form1::Form_Load(frmSplash* splash) {
+void MainWindow::startUp(SplashWindow* splash) {
     // 1. Tab-strip picture.
     loadBackground();
     // 2. Delay calibration of the parallel-port link.
@@ -215,9 +215,9 @@ void Form1::Form_Load(frmSplash* splash) {
     // 3. The program folder was taken when the window was made.
     // 4. The RD key box's binding.
     if (state_.settings.rdKeySwitchAlert) {
-        if (auto b = findBoundControl(state_.settings, "chkCtl", 21); b && chkCtl.count(21)) {
-            chkCtl[21]->setText(qs(b->caption));
-            chkCtl[21]->setProperty("Tag", qs(b->tagText));
+        if (auto b = findBoundControl(state_.settings, "chkCtl", 21); b && optionChecks.count(21)) {
+            optionChecks[21]->setText(qs(b->caption));
+            optionChecks[21]->setProperty("Tag", qs(b->tagText));
         }
     }
     // 5. The splash closes five seconds from now.
@@ -233,45 +233,45 @@ void Form1::Form_Load(frmSplash* splash) {
     state_.image = buildDefaultImage();
     setCaption(linkCaption());
 #if defined(QL480_LINK_KIND_LPT)
-    lblMsg->hide();
+    messageLine->hide();
 #endif
     {
-        const QSignalBlocker block(cboDft);
-        cboDft->setCurrentIndex(2);
+        const QSignalBlocker block(bandChoice);
+        bandChoice->setCurrentIndex(2);
     }
     state_.editor.band = 2;
-    showMessage(ql480::cboDft_Click(state_));
-    init_ctl();
+    showMessage(ql480::applyBandChoice(state_));
+    refreshFromImage();
     // 11. First search for the programmer board (starts the poll).
     if (firstDetection) firstDetection(*this);
     // 12. The power-up greeting, centred and stored.
     state_.editor.startupDone = false;
-    txtPrompt[0]->setText(qs(state_.settings.powerUpText));
+    promptEntries[0]->setText(qs(state_.settings.powerUpText));
     {
         const int box = alignButtonTarget(state_, 1);
-        txtPrompt[box]->setText(qs(alignPrompt(txtPrompt[box]->text().toStdString(), PromptAlign::Centre,
+        promptEntries[box]->setText(qs(alignPrompt(promptEntries[box]->text().toStdString(), PromptAlign::Centre,
                                                 promptBoxWidth(state_, box))));
-        const Outcome stored = ql480::txtPrompt_LostFocus(state_.image, 0, txtPrompt[0]->text().toStdString());
+        const Outcome stored = ql480::storePrompt(state_.image, 0, promptEntries[0]->text().toStdString());
         showMessage(stored);
         refreshDisplays();
     }
     state_.editor.startupDone = true;
     // 13. RoHS step selector on "5KHz".
     {
-        const QSignalBlocker block(cboRoHS);
-        cboRoHS->setCurrentIndex(0);
+        const QSignalBlocker block(rohsStepChoice);
+        rohsStepChoice->setCurrentIndex(0);
     }
     state_.editor.rohsStep = 0;
-    showMessage(ql480::cboRoHS_Click(state_));
-    init_ctl();
+    showMessage(ql480::applyRohsStep(state_));
+    refreshFromImage();
     // 14. Channel step of the site.
     state_.editor.channelStep = state_.settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
     {
-        const QSignalBlocker block(cboChannel0);
-        cboChannel0->setCurrentIndex(state_.editor.channelStep);
+        const QSignalBlocker block(channelStepChoice);
+        channelStepChoice->setCurrentIndex(state_.editor.channelStep);
     }
-    showMessage(ql480::cboChannel_Click(state_));
-    init_ctl();
+    showMessage(ql480::applyChannelStep(state_));
+    refreshFromImage();
     // 15. The first default.tbl present, else band "130-180MHz". Save then writes to the
     // start-up save place, whichever file was opened.
     const QString saveTable = startupSaveTable();
@@ -286,17 +286,17 @@ void Form1::Form_Load(frmSplash* splash) {
     state_.tablePath = (found.isEmpty() ? saveTable : found).toStdString();
     if (!found.isEmpty()) {
         state_.noDialog = true;
-        mnuLBFF_Click();
+        actionOpen();
         state_.noDialog = false;
         if (found != saveTable) state_.tablePath = saveTable.toStdString();
     } else {
         state_.editor.band = 2;
         {
-            const QSignalBlocker block(cboDft);
-            cboDft->setCurrentIndex(2);
+            const QSignalBlocker block(bandChoice);
+            bandChoice->setCurrentIndex(2);
         }
-        showMessage(ql480::cboDft_Click(state_));
-        init_ctl();
+        showMessage(ql480::applyBandChoice(state_));
+        refreshFromImage();
     }
     // 16.
     state_.editor.legacyFirmware = false;
@@ -307,7 +307,7 @@ void Form1::Form_Load(frmSplash* splash) {
 
 // ---- Refresh ----
 
-void Form1::showMessage(const Outcome& outcome) {
+void MainWindow::showMessage(const Outcome& outcome) {
     if (!outcome.message.empty()) sink_->message(qs(outcome.message), outcome.icon);
     // Every rule reports through here: the marker follows what it stored.
     noteEdits();
@@ -315,28 +315,28 @@ void Form1::showMessage(const Outcome& outcome) {
 
 // ---- Unsaved edits ----
 
-bool Form1::hasUnsavedEdits() const { return savedImage_ && !(state_.image == *savedImage_); }
+bool MainWindow::hasUnsavedEdits() const { return savedImage_ && !(state_.image == *savedImage_); }
 
-void Form1::noteEdits() { setWindowModified(hasUnsavedEdits()); }
+void MainWindow::noteEdits() { setWindowModified(hasUnsavedEdits()); }
 
-void Form1::setEditBaseline() {
+void MainWindow::setEditBaseline() {
     savedImage_ = state_.image;
     setWindowModified(false);
 }
 
-bool Form1::commitEntryBeingEdited() {
+bool MainWindow::commitEntryBeingEdited() {
     QWidget* editing = QApplication::focusWidget();
     if (!editing || !isAncestorOf(editing) || !qobject_cast<QLineEdit*>(editing)) return true;
     // Leaving the box stores its text, as any change of focus does; a refusal puts the focus back.
     state_.editor.entryRejected = false;
-    picTabBack_->setFocus(Qt::OtherFocusReason);
+    tabStrip_->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     const bool refused = state_.editor.entryRejected || QApplication::focusWidget() == editing;
     state_.editor.entryRejected = false;
     return !refused;
 }
 
-bool Form1::settleUnsavedEdits() {
+bool MainWindow::settleUnsavedEdits() {
     // A text still being typed is an edit too; a refused one keeps the window as it is.
     if (!commitEntryBeingEdited()) return false;
     if (!hasUnsavedEdits()) return true;
@@ -345,18 +345,18 @@ bool Form1::settleUnsavedEdits() {
         case SaveChoice::Cancel: return false;
         case SaveChoice::Save: break;
     }
-    mnuSBTF_Click();
+    actionSave();
     // A refused save keeps the edits, and the window with them.
     return !hasUnsavedEdits();
 }
 
-void Form1::init_ctl() {
+void MainWindow::refreshFromImage() {
     refreshing_ = true;
     // 1. Capcodes.
-    read_capcode();
+    showCapcodes();
     // The rules' refresh of what the window mirrors (baud fields, logo and language, frequency);
     // it records the image's check code, which the window's own steps leave as it is.
-    const ImageCheck check = ql480::init_ctl(state_);
+    const ImageCheck check = ql480::refreshFromImage(state_);
     const bool controlsFail = check.failed[static_cast<int>(ImageCheckCode::Controls)];
 
     // 2. Every bound control in window order.
@@ -373,7 +373,7 @@ void Form1::init_ctl() {
                 box->setChecked(v == 1);
                 if (tag->kind == FieldKind::ChkSource) {
                     const int index = w->objectName().section(QLatin1Char('_'), 1).toInt();
-                    if (txtPrompt[index]) txtPrompt[index]->setEnabled(v == 1 && !writeMode());
+                    if (promptEntries[index]) promptEntries[index]->setEnabled(v == 1 && !writeMode());
                 }
             } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
                 if (tag->kind != FieldKind::Cbo && tag->kind != FieldKind::CboBaud) continue;
@@ -401,90 +401,90 @@ void Form1::init_ctl() {
     noteEdits();
 }
 
-void Form1::applyBoundVisibility() {
+void MainWindow::applyBoundVisibility() {
     for (const auto& b : boundControls(state_.settings)) {
-        if (b.control != "chkCtl" || !chkCtl.count(b.index)) continue;
-        chkCtl[b.index]->setVisible(boundControlVisible(state_, b));
+        if (b.control != "chkCtl" || !optionChecks.count(b.index)) continue;
+        optionChecks[b.index]->setVisible(boundControlVisible(state_, b));
     }
 }
 
-void Form1::refreshDisplays() {
+void MainWindow::refreshDisplays() {
     const bool wasRefreshing = refreshing_;
     refreshing_ = true;
     PagerImage& image = state_.image;
     // Sequential lockout and out-of-service control.
     {
-        const QSignalBlocker a(cboSLC), b(cboORC);
-        cboSLC->setCurrentIndex(read_SLC(image));
-        cboORC->setCurrentIndex(read_ORC(image));
+        const QSignalBlocker a(lockoutChoice), b(outOfServiceChoice);
+        lockoutChoice->setCurrentIndex(lockoutItem(image));
+        outOfServiceChoice->setCurrentIndex(outOfServiceItem(image));
     }
     // Logo and language as the rules left them.
     {
-        const QSignalBlocker a(cboLogo), b(cboLng);
-        if (state_.editor.logoIndex >= 0 && state_.editor.logoIndex < cboLogo->count()) cboLogo->setCurrentIndex(state_.editor.logoIndex);
-        if (state_.editor.languageIndex >= 0 && state_.editor.languageIndex < cboLng->count())
-            cboLng->setCurrentIndex(state_.editor.languageIndex);
+        const QSignalBlocker a(logoChoice), b(languageChoice);
+        if (state_.editor.logoIndex >= 0 && state_.editor.logoIndex < logoChoice->count()) logoChoice->setCurrentIndex(state_.editor.logoIndex);
+        if (state_.editor.languageIndex >= 0 && state_.editor.languageIndex < languageChoice->count())
+            languageChoice->setCurrentIndex(state_.editor.languageIndex);
     }
-    Set_PromptEd_Width();
+    sizePromptBoxes();
     // Contrast.
     {
-        // The slider's Changed handler stores the (range-limited) value, as for a move.
-        Slider1->setValue(image[0x89]);
+        // The slider's valueChanged handler stores the (range-limited) value, as for a move.
+        contrastSlider->setValue(image[0x89]);
         const int grey = contrastGreyRefresh(image[0x89]);
-        lblContrast->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
-        lblValue->setText(qs(lblValueText(Slider1->value())));
+        contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
+        contrastValue->setText(qs(contrastText(contrastSlider->value())));
     }
     // Pager menu.
-    if (auto menu = read_Menu(image)) {
+    if (auto menu = disabledMenuItems(image)) {
         for (int k = 0; k < 7; ++k) {
-            const QSignalBlocker block(chkMenu[k]);
-            chkMenu[k]->setChecked((*menu)[k]);
+            const QSignalBlocker block(menuChecks[k]);
+            menuChecks[k]->setChecked((*menu)[k]);
         }
-        cboTone->setVisible(chkMenu[6]->isChecked());
+        toneChoice->setVisible(menuChecks[6]->isChecked());
     }
     // Band, frequency entry, PLL box and step selectors.
     {
-        const QSignalBlocker a(cboDft), b(cboChannel0), c(cboRoHS), d(txtFreq);
-        cboDft->setCurrentIndex(state_.editor.band);
-        if (!txtFreq->hasFocus()) txtFreq->setText(qs(state_.editor.freqEntry));
+        const QSignalBlocker a(bandChoice), b(channelStepChoice), c(rohsStepChoice), d(frequencyEntry);
+        bandChoice->setCurrentIndex(state_.editor.band);
+        if (!frequencyEntry->hasFocus()) frequencyEntry->setText(qs(state_.editor.freqEntry));
         showStepSelectors();
         const PllDisplay pll = pllDisplay(state_);
-        lblBfreq->setText(qs(pll.bfreq));
-        lblPLLR->setText(qs(pll.pllR));
-        lblPLLN->setText(qs(pll.pllN));
-        lblINCD->setText(qs(pll.incd));
-        lblCHANNEL->setText(qs(pll.channel));
-        const QSignalBlocker e(cboCtl[kBaudControlIndex]);
-        cboCtl[kBaudControlIndex]->setCurrentIndex(state_.editor.baudIndex);
+        baseFrequencyValue->setText(qs(pll.bfreq));
+        pllRValue->setText(qs(pll.pllR));
+        pllNValue->setText(qs(pll.pllN));
+        incrementValue->setText(qs(pll.incd));
+        channelValue->setText(qs(pll.channel));
+        const QSignalBlocker e(optionChoices[kBaudControlIndex]);
+        optionChoices[kBaudControlIndex]->setCurrentIndex(state_.editor.baudIndex);
     }
     // Prompts.
     {
         std::array<std::string, kPromptBoxCount> boxes;
-        for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = txtPrompt[i]->text().toStdString();
-        read_prompt(image, boxes);
+        for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = promptEntries[i]->text().toStdString();
+        promptTexts(image, boxes);
         for (int i = 0; i < kPromptBoxCount; ++i) {
-            const QSignalBlocker block(txtPrompt[i]);
-            txtPrompt[i]->setText(qs(boxes[i]));
+            const QSignalBlocker block(promptEntries[i]);
+            promptEntries[i]->setText(qs(boxes[i]));
         }
     }
     // Source prompts.
     try {
-        const SourcePromptView view = read_SourcePrompt(image);
-        const QSignalBlocker block(cboSource);
-        cboSource->setCurrentIndex(view.sourceIndex);
+        const SourcePromptView view = sourcePromptView(image);
+        const QSignalBlocker block(sourceChoice);
+        sourceChoice->setCurrentIndex(view.sourceIndex);
         for (int k = 0; k < 32; ++k) {
             const int i = kFirstSourceBox + k;
-            const QSignalBlocker b(chkSource[i]);
-            chkSource[i]->setChecked(view.checked[k]);
-            chkSource[i]->setEnabled(view.switchesEnabled && !writeMode());
-            txtPrompt[i]->setEnabled(view.boxEnabled[k] && !writeMode());
+            const QSignalBlocker b(sourceSwitches[i]);
+            sourceSwitches[i]->setChecked(view.checked[k]);
+            sourceSwitches[i]->setEnabled(view.switchesEnabled && !writeMode());
+            promptEntries[i]->setEnabled(view.boxEnabled[k] && !writeMode());
         }
     } catch (const ImageError&) {
         // A field outside the image ends this step; the image's check code tells.
     }
     // Function-bit summaries.
-    std::string (*const summaries[])(const PagerImage&, int) = {read_Disp, read_Type, read_Pri};
-    std::array<QLabel*, 8>* targets[] = {&tlblDisp, &tlblType, &tlblPri};
+    std::string (*const summaries[])(const PagerImage&, int) = {displaySummary, typeSummary, prioritySummary};
+    std::array<QLabel*, 8>* targets[] = {&displaySummaries, &typeSummaries, &prioritySummaries};
     for (int s = 0; s < 3; ++s) {
         try {
             for (int i = 0; i < kCapcodeCount; ++i) (*targets[s])[i]->setText(qs(summaries[s](image, i)));
@@ -494,103 +494,103 @@ void Form1::refreshDisplays() {
     }
     // Password, battery levels, alert lengths, tone and zoom.
     try {
-        if (!txtPass->hasFocus()) txtPass->setText(qs(read_pass(image)));
+        if (!passwordEntry->hasFocus()) passwordEntry->setText(qs(passwordText(image)));
     } catch (const ImageError&) {
         // A field outside the image ends this step; the image's check code tells.
     }
     try {
         for (int k = 0; k < 3; ++k) {
-            const QSignalBlocker block(cboBatLev[k]);
-            if (auto item = read_BatLev(image, k)) cboBatLev[k]->setCurrentIndex(*item);
+            const QSignalBlocker block(batteryLevelChoices[k]);
+            if (auto item = batteryLevelItem(image, k)) batteryLevelChoices[k]->setCurrentIndex(*item);
         }
     } catch (const ImageError&) {
         // A field outside the image ends this step; the image's check code tells.
     }
     try {
-        const AlertStatus alert = read_Alert(image);
+        const AlertStatus alert = alertStatus(image);
         for (int k = 0; k < 16; ++k) {
-            if (alert.length[k]) lblLength[k]->setText(qs(*alert.length[k]));
-            if (alert.memory[k]) lblMemory[k]->setText(qs(*alert.memory[k]));
+            if (alert.length[k]) alertLengthLabels[k]->setText(qs(*alert.length[k]));
+            if (alert.memory[k]) alertMemoryLabels[k]->setText(qs(*alert.memory[k]));
         }
     } catch (const ImageError&) {
         // A field outside the image ends this step; the image's check code tells.
     }
     {
-        const QSignalBlocker a(cboTone), b(cboZoom);
-        if (auto tone = read_Tone(image)) cboTone->setCurrentIndex(*tone);
-        cboZoom->setCurrentIndex(read_Zoom(image));
+        const QSignalBlocker a(toneChoice), b(zoomChoice);
+        if (auto tone = toneItem(image)) toneChoice->setCurrentIndex(*tone);
+        zoomChoice->setCurrentIndex(zoomItem(image));
     }
     refreshing_ = wasRefreshing;
 }
 
-// Set_PromptEd_Width is with the prompt handlers (editor/page_handlers.cpp).
+// sizePromptBoxes is with the prompt handlers (editor/page_handlers.cpp).
 
 // ---- Bound-control handlers ----
 
-void Form1::chkCtl_Click(int index) {
-    if (!chkCtl.count(index)) return;
-    showMessage(ql480::chkCtl_Click(state_, index, chkCtl[index]->isChecked() ? 1 : 0));
+void MainWindow::applyOptionCheck(int index) {
+    if (!optionChecks.count(index)) return;
+    showMessage(ql480::applyOptionCheck(state_, index, optionChecks[index]->isChecked() ? 1 : 0));
     applyBoundVisibility();
 }
 
-void Form1::cboCtl_Click(int index) {
-    if (!cboCtl.count(index)) return;
-    const int item = cboCtl[index]->currentIndex();
+void MainWindow::applyOptionChoice(int index) {
+    if (!optionChoices.count(index)) return;
+    const int item = optionChoices[index]->currentIndex();
     if (item < 0) return;
-    showMessage(ql480::cboCtl_Click(state_, index, item));
+    showMessage(ql480::applyOptionChoice(state_, index, item));
     applyBoundVisibility();
 }
 
-void Form1::chkSource_Click(int index) {
-    if (!chkSource.count(index)) return;
-    const bool on = chkSource[index]->isChecked();
-    showMessage(ql480::chkSource_Click(state_.image, index, on));
-    txtPrompt[index]->setEnabled(on && !writeMode());
+void MainWindow::applySourceSwitch(int index) {
+    if (!sourceSwitches.count(index)) return;
+    const bool on = sourceSwitches[index]->isChecked();
+    showMessage(ql480::applySourceSwitch(state_.image, index, on));
+    promptEntries[index]->setEnabled(on && !writeMode());
 }
 
 // ---- Pages and modes ----
 
-void Form1::showPage(QPushButton* button, QWidget* page) {
-    for (QPushButton* b : {EMoptCode, EMoptStatus, EMoptPrompts, EMoptSource}) b->setVisible(b != button);
-    picTabBack_->raise();
-    for (QWidget* p : {picSet1, picSet2, picSet5, picSet6}) p->setVisible(p == page);
+void MainWindow::showPage(QPushButton* button, QWidget* page) {
+    for (QPushButton* b : {codesTab, statusTab, promptsTab, sourceTab}) b->setVisible(b != button);
+    tabStrip_->raise();
+    for (QWidget* p : {codesPage, statusPage, promptsPage, sourcePage}) p->setVisible(p == page);
     page->raise();
     currentPage_ = page;
     if (isVisible()) page->setFocus(Qt::OtherFocusReason);
-    picTabBack_->update();
+    tabStrip_->update();
 }
 
-void Form1::EMoptCode_Click() { showPage(EMoptCode, picSet1); }
-void Form1::EMoptStatus_Click() { showPage(EMoptStatus, picSet2); }
-void Form1::EMoptPrompts_Click() { showPage(EMoptPrompts, picSet5); }
-void Form1::EMoptSource_Click() { showPage(EMoptSource, picSet6); }
+void MainWindow::showCodesPage() { showPage(codesTab, codesPage); }
+void MainWindow::showStatusPage() { showPage(statusTab, statusPage); }
+void MainWindow::showPromptsPage() { showPage(promptsTab, promptsPage); }
+void MainWindow::showSourcePage() { showPage(sourceTab, sourcePage); }
 
-bool Form1::writeMode() const { return WriteOpt && WriteOpt->isChecked(); }
+bool MainWindow::writeMode() const { return writeModeButton && writeModeButton->isChecked(); }
 
-void Form1::setEditingEnabled(bool enabled) {
+void MainWindow::setEditingEnabled(bool enabled) {
     for (QWidget* w : controls_)
         if (editingPrefix(w->objectName())) w->setEnabled(enabled);
 }
 
-void Form1::WriteOpt_Click() { setEditingEnabled(false); }
+void MainWindow::enterWriteMode() { setEditingEnabled(false); }
 
-void Form1::ModifyOpt_Click() {
+void MainWindow::enterModifyMode() {
     setEditingEnabled(true);
     // The source-prompt switches and boxes follow the image again, not the mode alone.
     const bool wasRefreshing = refreshing_;
     refreshing_ = true;
     try {
-        const SourcePromptView view = read_SourcePrompt(state_.image);
+        const SourcePromptView view = sourcePromptView(state_.image);
         for (int k = 0; k < 32; ++k) {
-            chkSource[kFirstSourceBox + k]->setEnabled(view.switchesEnabled);
-            txtPrompt[kFirstSourceBox + k]->setEnabled(view.boxEnabled[k]);
+            sourceSwitches[kFirstSourceBox + k]->setEnabled(view.switchesEnabled);
+            promptEntries[kFirstSourceBox + k]->setEnabled(view.boxEnabled[k]);
         }
     } catch (const std::exception&) {
     }
     refreshing_ = wasRefreshing;
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         // The menu's short-cut keys win over an entry box's own use of them (Ctrl+A).
         auto* w = qobject_cast<QWidget*>(watched);
@@ -608,9 +608,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && writeMode()) {
             // A space in Write Mode writes one pager; a held key does not repeat the write.
             if (!key->isAutoRepeat()) {
-                const bool onWriteOpt = WriteOpt->hasFocus();
-                mnuEB_Click();
-                if (onWriteOpt) WriteOpt->setFocus(Qt::OtherFocusReason);
+                const bool onWriteModeButton = writeModeButton->hasFocus();
+                actionWrite();
+                if (onWriteModeButton) writeModeButton->setFocus(Qt::OtherFocusReason);
             }
             return true;
         }
@@ -620,16 +620,16 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Layout ----
 
-void Form1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!loaded_ || !centralWidget()) return;
     setUpdatesEnabled(false);
     proportionalResize(controls_, designSize_, centralWidget()->size());
-    Set_PromptEd_Width();
+    sizePromptBoxes();
     setUpdatesEnabled(true);
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     // Closing the window ends the program; unsaved edits are saved or discarded first, or
     // the window stays open.
     if (!settleUnsavedEdits()) {
@@ -640,26 +640,26 @@ void Form1::closeEvent(QCloseEvent* event) {
     emit closed();
 }
 
-void Form1::mnuExit_Click() { close(); }
+void MainWindow::actionExit() { close(); }
 
-void Form1::mnuAbout_Click() {
-    frmAbout about(qs(state_.settings.companyName), this);
+void MainWindow::actionAbout() {
+    AboutBox about(qs(state_.settings.companyName), this);
     about.exec();
 }
 
 // ---- File menu ----
 
-QString Form1::captionText() const {
+QString MainWindow::captionText() const {
     QString text = windowTitle();
     if (text.endsWith(QLatin1String("[*]"))) text.chop(3);
     return text;
 }
 
-void Form1::setCaption(const QString& text) { setWindowTitle(text + QStringLiteral("[*]")); }
+void MainWindow::setCaption(const QString& text) { setWindowTitle(text + QStringLiteral("[*]")); }
 
-void Form1::updateCaption() { setCaption(qs(captionWithPath(captionText().toStdString(), state_.tablePath))); }
+void MainWindow::updateCaption() { setCaption(qs(captionWithPath(captionText().toStdString(), state_.tablePath))); }
 
-void Form1::mnuLBFF_Click() {
+void MainWindow::actionOpen() {
     std::string path;
     if (state_.noDialog) {
         path = state_.tablePath;
@@ -681,24 +681,24 @@ void Form1::mnuLBFF_Click() {
         return;
     }
     state_.editor.refreshingFromImage = true;
-    init_ctl();
+    refreshFromImage();
     state_.editor.refreshingFromImage = false;
     updateCaption();
     setEditBaseline();
 }
 
-void Form1::mnuSBTF_Click() {
+void MainWindow::actionSave() {
     state_.noDialog = true;
-    mnuSA_Click();
+    actionSaveAs();
     state_.noDialog = false;
 }
 
-QString Form1::startupSaveTable() const {
+QString MainWindow::startupSaveTable() const {
     return config_.startupSaveTable.isEmpty() ? QDir(programFolder_).filePath(QStringLiteral("default.tbl"))
                                               : config_.startupSaveTable;
 }
 
-void Form1::mnuSA_Click() {
+void MainWindow::actionSaveAs() {
     std::string path;
     if (state_.noDialog) {
         path = state_.tablePath;

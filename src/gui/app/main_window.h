@@ -1,5 +1,5 @@
 #pragma once
-// Form1, the programmer's main window: the editor of one pager image with its menus, four
+// MainWindow, the programmer's main window: the editor of one pager image with its menus, four
 // pages, the two working modes and the connection line. It owns the ProgramState; every
 // rule is a core function, the window only mirrors the state in its controls.
 #include <QCheckBox>
@@ -27,13 +27,13 @@ class QMenu;
 
 namespace ql480::gui {
 
-class ctlEBSlider;
-class TabBack;
-class frmSplash;
+class SnapSlider;
+class TabStrip;
+class SplashWindow;
 
 // Where the window runs: its program folder, the site settings and the places of its files.
-struct Form1Config {
-    Form1Config(QString folder = {}, SiteSettings site = {})
+struct MainWindowConfig {
+    MainWindowConfig(QString folder = {}, SiteSettings site = {})
         : programFolder(std::move(folder)), settings(std::move(site)) {}
     QString programFolder;  // empty: the folder of the program file
     SiteSettings settings;
@@ -47,7 +47,7 @@ struct Form1Config {
     QString backgroundPicture;
 };
 
-class Form1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The inner size the controls are placed for; resizing scales from it.
@@ -55,12 +55,12 @@ public:
     static constexpr int kDesignHeight = 624;
 
     // `sink` receives every message and question; nullptr uses message boxes.
-    explicit Form1(Form1Config config, MessageSink* sink = nullptr, QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(MainWindowConfig config, MessageSink* sink = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The start-up sequence, run before the window is first shown. `splash` (optional) gets
     // its closing timer enabled early in the load.
-    void Form_Load(frmSplash* splash = nullptr);
+    void startUp(SplashWindow* splash = nullptr);
 
     ProgramState& state() { return state_; }
     const ProgramState& state() const { return state_; }
@@ -80,11 +80,11 @@ public:
     const QList<QWidget*>& controls() const { return controls_; }
     QWidget* currentPage() const { return currentPage_; }
     QAction* action(const QString& name) const;
-    QMenu* pagerMenu() const { return mnuPager_; }
+    QMenu* pagerMenu() const { return pagerMenu_; }
     bool writeMode() const;
 
     // Refreshes every control from the image.
-    void init_ctl();
+    void refreshFromImage();
 
     // Messages to the operator.
     void showMessage(const Outcome& outcome);
@@ -104,33 +104,33 @@ public:
     bool commitEntryBeingEdited();
 
     // Bound-control handlers: store the control's value into its field.
-    void chkCtl_Click(int index);
-    void cboCtl_Click(int index);
-    void chkSource_Click(int index);
+    void applyOptionCheck(int index);
+    void applyOptionChoice(int index);
+    void applySourceSwitch(int index);
 
     // Tab buttons.
-    void EMoptCode_Click();
-    void EMoptStatus_Click();
-    void EMoptPrompts_Click();
-    void EMoptSource_Click();
+    void showCodesPage();
+    void showStatusPage();
+    void showPromptsPage();
+    void showSourcePage();
     // Modes.
-    void ModifyOpt_Click();
-    void WriteOpt_Click();
+    void enterModifyMode();
+    void enterWriteMode();
 
     // File menu.
-    void mnuLBFF_Click();  // Open
-    void mnuSBTF_Click();  // Save
-    void mnuSA_Click();    // Save As..
-    void mnuExit_Click();
+    void actionOpen();
+    void actionSave();
+    void actionSaveAs();  // "Save As.."
+    void actionExit();
     // Help menu.
-    void mnuAbout_Click();
+    void actionAbout();
 
     // Pager menu. The transfer code fills these in; until then they only commit the entry
     // being edited and report the request.
-    virtual void mnuEntire_Click();  // Read
-    virtual void mnuEB_Click();      // Write
-    virtual void mnuEB1_Click();     // Verfy
-    virtual void mnuFirmware_Click();
+    virtual void actionRead();
+    virtual void actionWrite();
+    virtual void actionVerify();  // "Verfy"
+    virtual void actionCheckFirmware();
 
     // File dialogs; tests replace them to pick a path without a modal dialog.
     // Return an empty string for Cancel.
@@ -138,53 +138,53 @@ public:
     std::function<QString()> chooseSaveFile;
     // Start-up hooks of the link: calibration of the parallel-port delay, creation of the
     // registry and device objects, the first search for the board (starts the poll).
-    std::function<void(Form1&)> calibrateDelay;
-    std::function<void(Form1&)> createLinkObjects;
-    std::function<void(Form1&)> firstDetection;
+    std::function<void(MainWindow&)> calibrateDelay;
+    std::function<void(MainWindow&)> createLinkObjects;
+    std::function<void(MainWindow&)> firstDetection;
 
     // Sizes the prompt boxes from the prompt font (run by the refresh and on resize).
-    virtual void Set_PromptEd_Width();
+    virtual void sizePromptBoxes();
 
     // Handlers of the page controls (editor/page_handlers.cpp).
     // Capcodes and auto increase.
-    void txtAddr_GotFocus(int index);
-    void txtAddr_KeyUp(int index);
-    void txtAddr_LostFocus(int index);
-    void read_capcode();
-    void cmdFunc_Click(int index);  // opens FunctionBitsDialog for that capcode
-    void optAuto1_Click();
-    void optAuto2_Click();
+    void capcodeEntryFocused(int index);
+    void capcodeEntryTyped(int index);
+    void capcodeEntryLeft(int index);
+    void showCapcodes();
+    void openFunctionBits(int index);  // opens FunctionBitsDialog for that capcode
+    void applyAutoIncrease1();
+    void applyAutoIncrease2();
     // Frequency editor.
-    void txtFreq_GotFocus();
-    void txtFreq_KeyPress();
-    void txtFreq_KeyUp();
+    void frequencyEntryFocused();
+    void frequencyEntryKeyPressed();
+    void frequencyEntryTyped();
     void applyFrequencyEntry();
-    void cboDft_Click();
-    void cboChannel_Click(int index);
-    void cboRoHS_Click();
-    // The channel-step selector of the band (cboChannel(0) or cboRoHS) shown with the state's step.
+    void applyBandChoice();
+    void applyChannelStep(int index);
+    void applyRohsStep();
+    // The channel-step selector of the band (channelStepChoice or rohsStepChoice) shown with the state's step.
     void showStepSelectors();
     // Prompts, language and logo.
-    void txtPrompt_GotFocus(int index);
-    void txtPrompt_LostFocus(int index);
-    void optLeft_Click(int index);
-    void optCenter_Click(int index);
-    void optRight_Click(int index);
-    void optDefault_Click(int index);
-    void cboSource_Click();
-    void cboLng_Click();
-    void cboLogo_Click();
+    void promptEntryFocused(int index);
+    void storePrompt(int index);
+    void alignPromptLeft(int index);
+    void alignPromptCentre(int index);
+    void alignPromptRight(int index);
+    void loadDefaultPrompt(int index);
+    void applySourceChoice();
+    void applyLanguageChoice();
+    void applyLogoChoice();
     // Options.
-    void cmdAlert_Click();  // opens AlertLengthsDialog
-    void cboBatLev_Click(int index);
-    void chkMenu_Click(int index);
-    void cboTone_Click();
-    void cboZoom_Click();
-    void cboSLC_Click();
-    void cboORC_Click();
-    void txtPass_GotFocus();
-    void txtPass_KeyUp();
-    void txtPass_LostFocus();
+    void openAlertLengths();  // opens AlertLengthsDialog
+    void applyBatteryLevel(int index);
+    void applyMenuCheck(int index);
+    void applyToneChoice();
+    void applyZoomChoice();
+    void applyLockoutChoice();
+    void applyOutOfServiceChoice();
+    void passwordEntryFocused();
+    void passwordEntryTyped();
+    void passwordEntryLeft();
 
 signals:
     void pagerCommandRequested(const QString& command);  // "Read", "Write", "Verfy", "Firmware"
@@ -226,7 +226,7 @@ private:
     void setCaption(const QString& text);
     void loadBackground();
 
-    Form1Config config_;
+    MainWindowConfig config_;
     QString programFolder_;
     ProgramState state_;
     std::unique_ptr<BoxMessageSink> ownSink_;
@@ -236,8 +236,8 @@ private:
     QList<QWidget*> controls_;
     std::map<QString, QWidget*> byName_;
     std::map<QString, QAction*> actions_;
-    QMenu* mnuPager_ = nullptr;
-    TabBack* picTabBack_ = nullptr;
+    QMenu* pagerMenu_ = nullptr;
+    TabStrip* tabStrip_ = nullptr;
     QWidget* currentPage_ = nullptr;
     QSize designSize_;
     bool loaded_ = false;
@@ -246,33 +246,33 @@ private:
 
 public:
     // Controls the editor code works with.
-    std::map<int, QCheckBox*> chkCtl;
-    std::map<int, QComboBox*> cboCtl;
-    std::map<int, QCheckBox*> chkSource;  // 33..64
-    std::array<QLineEdit*, 66> txtPrompt{};
-    std::array<QLabel*, 66> lblPrompt{};
-    std::array<QLineEdit*, 8> txtAddr{};
-    std::array<QPushButton*, 8> cmdFunc{};
-    std::array<QLabel*, 8> tlblDisp{}, tlblType{}, tlblPri{};
-    std::array<QComboBox*, 3> cboBatLev{};
-    std::array<QCheckBox*, 7> chkMenu{};
-    std::array<QLabel*, 15> lblMail{};
-    std::array<QLabel*, 16> lblLength{}, lblMemory{};
-    std::array<QRadioButton*, 2> optLeft{}, optCenter{}, optRight{};
-    QRadioButton* optDefault = nullptr;
-    QRadioButton* optDefault1 = nullptr;  // "Load Default" beside the power-up box
-    QComboBox *cboDft = nullptr, *cboChannel0 = nullptr, *cboRoHS = nullptr, *cboLng = nullptr, *cboLogo = nullptr,
-              *cboSource = nullptr, *cboTone = nullptr, *cboZoom = nullptr, *cboSLC = nullptr, *cboORC = nullptr;
-    QLineEdit *txtFreq = nullptr, *txtPass = nullptr;
-    QLabel *lblBfreq = nullptr, *lblPLLR = nullptr, *lblPLLN = nullptr, *lblINCD = nullptr, *lblCHANNEL = nullptr;
-    QLabel *lblMsg = nullptr, *lblValue = nullptr, *lblContrast = nullptr, *lblPersonal = nullptr, *lblEdLen = nullptr;
-    QCheckBox *optAuto1 = nullptr, *optAuto2 = nullptr;
-    QPushButton *cmdAlert = nullptr;
-    QPushButton *EMoptCode = nullptr, *EMoptStatus = nullptr, *EMoptPrompts = nullptr, *EMoptSource = nullptr;
-    QRadioButton *ModifyOpt = nullptr, *WriteOpt = nullptr;
-    QWidget *picSet1 = nullptr, *picSet2 = nullptr, *picSet5 = nullptr, *picSet6 = nullptr;
-    ctlEBSlider* Slider1 = nullptr;
-    TabBack* picTabBack() const { return picTabBack_; }
+    std::map<int, QCheckBox*> optionChecks;
+    std::map<int, QComboBox*> optionChoices;
+    std::map<int, QCheckBox*> sourceSwitches;  // 33..64
+    std::array<QLineEdit*, 66> promptEntries{};
+    std::array<QLabel*, 66> promptLabels{};
+    std::array<QLineEdit*, 8> capcodeEntries{};
+    std::array<QPushButton*, 8> functionBitButtons{};
+    std::array<QLabel*, 8> displaySummaries{}, typeSummaries{}, prioritySummaries{};
+    std::array<QComboBox*, 3> batteryLevelChoices{};
+    std::array<QCheckBox*, 7> menuChecks{};
+    std::array<QLabel*, 15> mailDropLabels{};
+    std::array<QLabel*, 16> alertLengthLabels{}, alertMemoryLabels{};
+    std::array<QRadioButton*, 2> alignLeftButtons{}, alignCentreButtons{}, alignRightButtons{};
+    QRadioButton* defaultPromptButton = nullptr;
+    QRadioButton* defaultGreetingButton = nullptr;  // "Load Default" beside the power-up box
+    QComboBox *bandChoice = nullptr, *channelStepChoice = nullptr, *rohsStepChoice = nullptr, *languageChoice = nullptr, *logoChoice = nullptr,
+              *sourceChoice = nullptr, *toneChoice = nullptr, *zoomChoice = nullptr, *lockoutChoice = nullptr, *outOfServiceChoice = nullptr;
+    QLineEdit *frequencyEntry = nullptr, *passwordEntry = nullptr;
+    QLabel *baseFrequencyValue = nullptr, *pllRValue = nullptr, *pllNValue = nullptr, *incrementValue = nullptr, *channelValue = nullptr;
+    QLabel *messageLine = nullptr, *contrastValue = nullptr, *contrastLabel = nullptr, *personalAlertLabel = nullptr, *promptMeasure = nullptr;
+    QCheckBox *autoIncrease1Box = nullptr, *autoIncrease2Box = nullptr;
+    QPushButton *alertLengthsButton = nullptr;
+    QPushButton *codesTab = nullptr, *statusTab = nullptr, *promptsTab = nullptr, *sourceTab = nullptr;
+    QRadioButton *modifyModeButton = nullptr, *writeModeButton = nullptr;
+    QWidget *codesPage = nullptr, *statusPage = nullptr, *promptsPage = nullptr, *sourcePage = nullptr;
+    SnapSlider* contrastSlider = nullptr;
+    TabStrip* tabStrip() const { return tabStrip_; }
 };
 
 }  // namespace ql480::gui

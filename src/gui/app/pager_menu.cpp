@@ -12,9 +12,9 @@ namespace {
 // The first steps of every Pager command: the focus goes to the tab strip so that a pending
 // entry is validated, pending events run; false when the entry was refused (the command then
 // does nothing) or a transfer is already under way.
-bool commitEntry(Form1& w) {
+bool commitEntry(MainWindow& w) {
     if (ProgrammerLink* link = ProgrammerLink::of(w); link && link->transferWindow()) return false;
-    if (auto* strip = w.picTabBack()) strip->setFocus(Qt::OtherFocusReason);
+    if (auto* strip = w.tabStrip()) strip->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     if (w.state().editor.entryRejected) {
         w.state().editor.entryRejected = false;
@@ -23,21 +23,21 @@ bool commitEntry(Form1& w) {
     return true;
 }
 
-void run(Form1& w, TransferMode mode) {
+void run(MainWindow& w, TransferMode mode) {
     if (ProgrammerLink* link = ProgrammerLink::of(w)) link->runPagerCommand(mode);
 }
 }  // namespace
 
 // A pager read replaces the image: it is unsaved until a file holds it. What a Write or a
 // Verify changes on its own (the pager's bytes, the capcode increase) is no edit.
-void Form1::mnuEntire_Click() {
+void MainWindow::actionRead() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Read"));
     run(*this, TransferMode::Read);
     noteEdits();
 }
 
-void Form1::mnuEB_Click() {
+void MainWindow::actionWrite() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Write"));
     const bool unsaved = hasUnsavedEdits();
@@ -46,7 +46,7 @@ void Form1::mnuEB_Click() {
     else setEditBaseline();
 }
 
-void Form1::mnuEB1_Click() {
+void MainWindow::actionVerify() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Verfy"));
     const bool unsaved = hasUnsavedEdits();
@@ -55,7 +55,7 @@ void Form1::mnuEB1_Click() {
     else setEditBaseline();
 }
 
-void Form1::mnuFirmware_Click() {
+void MainWindow::actionCheckFirmware() {
     emit pagerCommandRequested(QStringLiteral("Firmware"));
     if (ProgrammerLink* link = ProgrammerLink::of(*this)) link->checkFirmware();
 }

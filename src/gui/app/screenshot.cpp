@@ -11,18 +11,18 @@
 
 namespace ql480::gui {
 
-QStringList saveScreenshots(Form1& window, const QString& folder) {
+QStringList saveScreenshots(MainWindow& window, const QString& folder) {
     QStringList written;
     if (!QDir().mkpath(folder)) return written;
     const QDir dir(folder);
     struct Page {
-        void (Form1::*click)();
+        void (MainWindow::*click)();
         const char* file;
     };
-    const Page pages[] = {{&Form1::EMoptCode_Click, "page-1-freq-codes.png"},
-                          {&Form1::EMoptStatus_Click, "page-2-alert-status.png"},
-                          {&Form1::EMoptPrompts_Click, "page-3-prompts.png"},
-                          {&Form1::EMoptSource_Click, "page-4-source-prompts.png"}};
+    const Page pages[] = {{&MainWindow::showCodesPage, "page-1-freq-codes.png"},
+                          {&MainWindow::showStatusPage, "page-2-alert-status.png"},
+                          {&MainWindow::showPromptsPage, "page-3-prompts.png"},
+                          {&MainWindow::showSourcePage, "page-4-source-prompts.png"}};
     for (const Page& p : pages) {
         (window.*p.click)();
         QApplication::processEvents();
@@ -45,15 +45,15 @@ QStringList saveScreenshots(Form1& window, const QString& folder) {
             dialog->close();
         }
     }
-    window.EMoptCode_Click();
-    frmAbout about(QString::fromStdString(window.state().settings.companyName), &window);
+    window.showCodesPage();
+    AboutBox about(QString::fromStdString(window.state().settings.companyName), &window);
     about.show();
     QApplication::processEvents();
     const QString aboutPath = dir.filePath(QStringLiteral("about.png"));
     if (about.grab().save(aboutPath)) written << aboutPath;
     about.close();
-    frmSplash splash(QString::fromStdString(window.state().settings.companyName));
-    splash.Timer1()->stop();
+    SplashWindow splash(QString::fromStdString(window.state().settings.companyName));
+    splash.showTimer()->stop();
     splash.show();
     QApplication::processEvents();
     const QString splashPath = dir.filePath(QStringLiteral("splash.png"));

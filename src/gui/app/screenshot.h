@@ -6,12 +6,12 @@
 
 namespace ql480::gui {
 
-class Form1;
+class MainWindow;
 
 // Shows each page in turn and saves "page-<n>-<name>.png", the function-bit and alert-length
 // dialogs ("dialog-function-bits.png", "dialog-alert-lengths.png"), "about.png" and
 // "splash.png" in `folder`.
 // Returns the files written; empty when the folder cannot be written.
-QStringList saveScreenshots(Form1& window, const QString& folder);
+QStringList saveScreenshots(MainWindow& window, const QString& folder);
 
 }  // namespace ql480::gui

@@ -128,8 +128,8 @@ SitePlaces sitePlaces(const QString& programFolder, bool buildFolderRun, const X
     return p;
 }
 
-Form1Config windowConfig(const SitePlaces& places, QString* companyFile) {
-    Form1Config config(places.programFolder);
+MainWindowConfig windowConfig(const SitePlaces& places, QString* companyFile) {
+    MainWindowConfig config(places.programFolder);
     QString named;
     config.settings = loadSiteSettings(places.settingsFiles, &named);
     // Only a company of its own brings a picture.

@@ -57,12 +57,12 @@ struct SitePlaces {
 SitePlaces sitePlaces(const QString& programFolder, bool buildFolderRun, const XdgFolders& xdg,
                       const std::function<bool(const QString&)>& folderWritable = {});
 
-struct Form1Config;
+struct MainWindowConfig;
 
 // The window's configuration from its places: the settings read from them, the default.tbl
 // candidates, the start-up save place and the background picture. `companyFile` (optional)
 // receives the settings file that named a company of its own.
-Form1Config windowConfig(const SitePlaces& places, QString* companyFile = nullptr);
+MainWindowConfig windowConfig(const SitePlaces& places, QString* companyFile = nullptr);
 
 // Lines for `ql480-programmer --paths`: each place with what is there. `companyFile` is the
 // settings file that named a company of its own (empty: none did).

@@ -13,7 +13,7 @@ class QComboBox;
 
 namespace ql480::gui {
 
-class Ncommand;
+class FaceButton;
 
 class AlertLengthsDialog : public QDialog {
     Q_OBJECT
@@ -23,9 +23,9 @@ public:
     void applyPersonalAlertLength();
     void applyMailDropAlert(int index);
 
-    QComboBox* cboPersonal = nullptr;
-    std::array<QComboBox*, 15> cboMailAler{};
-    Ncommand* Command1 = nullptr;
+    QComboBox* personalAlertChoice = nullptr;
+    std::array<QComboBox*, 15> mailDropChoices{};
+    FaceButton* okButton = nullptr;
 
 private:
     void loadFromImage();

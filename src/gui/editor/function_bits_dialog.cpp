@@ -7,7 +7,7 @@
 #include <QSignalBlocker>
 
 #include "core/editor/options.h"
-#include "gui/widgets/ncommand.h"
+#include "gui/widgets/face_button.h"
 
 namespace ql480::gui {
 
@@ -23,14 +23,14 @@ FunctionBitsDialog::FunctionBitsDialog(PagerImage& image, int capcode, std::func
     setModal(true);
     setFixedSize(560, 236);
 
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(16, 10, 120, 30);
-    QFont big = Label3->font();
+    captionLabel = new QLabel(this);
+    captionLabel->setObjectName(QStringLiteral("Label3"));
+    captionLabel->setGeometry(16, 10, 120, 30);
+    QFont big = captionLabel->font();
     big.setPointSize(16);
     big.setBold(true);
-    Label3->setFont(big);
-    Label3->setStyleSheet(QStringLiteral("color: #203a66;"));
+    captionLabel->setFont(big);
+    captionLabel->setStyleSheet(QStringLiteral("color: #203a66;"));
 
     auto frame = [this](const QString& name, const QString& caption, int x, int w) {
         auto* g = new QGroupBox(caption, this);
@@ -38,9 +38,9 @@ FunctionBitsDialog::FunctionBitsDialog(PagerImage& image, int capcode, std::func
         g->setGeometry(x, 46, w, 142);
         return g;
     };
-    auto* fraDisp = frame(QStringLiteral("fraDisp"), QStringLiteral("Message Disable and Display"), 8, 196);
-    auto* fraType = frame(QStringLiteral("fraType"), QStringLiteral("Message Type"), 210, 196);
-    auto* fraPri = frame(QStringLiteral("fraPri"), QStringLiteral("Priority Alert Control"), 412, 140);
+    auto* displayGroup = frame(QStringLiteral("fraDisp"), QStringLiteral("Message Disable and Display"), 8, 196);
+    auto* typeGroup = frame(QStringLiteral("fraType"), QStringLiteral("Message Type"), 210, 196);
+    auto* priorityGroup = frame(QStringLiteral("fraPri"), QStringLiteral("Priority Alert Control"), 412, 140);
     for (int f = 0; f < 4; ++f) {
         const int y = 22 + f * 29;
         auto bitLabel = [&](QWidget* parent, const QString& name) {
@@ -48,71 +48,71 @@ FunctionBitsDialog::FunctionBitsDialog(PagerImage& image, int capcode, std::func
             l->setObjectName(name);
             l->setGeometry(12, y + 3, 16, 18);
         };
-        bitLabel(fraDisp, QStringLiteral("lblDispBit_%1").arg(f));
-        cboDisp[f] = new QComboBox(fraDisp);
-        cboDisp[f]->setObjectName(QStringLiteral("cboDisp_%1").arg(f));
-        for (const auto& item : displayItems()) cboDisp[f]->addItem(qs(item));
-        cboDisp[f]->setGeometry(32, y, 152, 22);
+        bitLabel(displayGroup, QStringLiteral("lblDispBit_%1").arg(f));
+        displayChoices[f] = new QComboBox(displayGroup);
+        displayChoices[f]->setObjectName(QStringLiteral("cboDisp_%1").arg(f));
+        for (const auto& item : displayItems()) displayChoices[f]->addItem(qs(item));
+        displayChoices[f]->setGeometry(32, y, 152, 22);
 
-        bitLabel(fraType, QStringLiteral("lblTypeBit_%1").arg(f));
-        cboType[f] = new QComboBox(fraType);
-        cboType[f]->setObjectName(QStringLiteral("cboType_%1").arg(f));
-        for (const auto& item : typeItems()) cboType[f]->addItem(qs(item));
-        cboType[f]->setMaxVisibleItems(17);
-        cboType[f]->setGeometry(32, y, 152, 22);
+        bitLabel(typeGroup, QStringLiteral("lblTypeBit_%1").arg(f));
+        typeChoices[f] = new QComboBox(typeGroup);
+        typeChoices[f]->setObjectName(QStringLiteral("cboType_%1").arg(f));
+        for (const auto& item : typeItems()) typeChoices[f]->addItem(qs(item));
+        typeChoices[f]->setMaxVisibleItems(17);
+        typeChoices[f]->setGeometry(32, y, 152, 22);
 
-        chkPri[f] = new QCheckBox(qs(priorityItems()[static_cast<std::size_t>(f)]), fraPri);
-        chkPri[f]->setObjectName(QStringLiteral("chkPri_%1").arg(f));
-        chkPri[f]->setGeometry(14, y + 1, 120, 20);
+        priorityChecks[f] = new QCheckBox(qs(priorityItems()[static_cast<std::size_t>(f)]), priorityGroup);
+        priorityChecks[f]->setObjectName(QStringLiteral("chkPri_%1").arg(f));
+        priorityChecks[f]->setGeometry(14, y + 1, 120, 20);
     }
 
-    Command1 = new Ncommand(this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setCaption(QStringLiteral("OK"));
-    Command1->setGeometry(width() / 2 - 45, 198, 90, 28);
-    Close1 = new Close(this);
-    Close1->setObjectName(QStringLiteral("Close1"));
-    Close1->move(width() - Close1->width() - 8, 8);
+    okButton = new FaceButton(this);
+    okButton->setObjectName(QStringLiteral("Command1"));
+    okButton->setCaption(QStringLiteral("OK"));
+    okButton->setGeometry(width() / 2 - 45, 198, 90, 28);
+    closeBox = new CloseBox(this);
+    closeBox->setObjectName(QStringLiteral("Close1"));
+    closeBox->move(width() - closeBox->width() - 8, 8);
 
     loadFromImage();
 
     for (int f = 0; f < 4; ++f) {
-        connect(cboDisp[f], &QComboBox::currentIndexChanged, this, [this, f] { applyDisplay(f); });
-        connect(cboType[f], &QComboBox::currentIndexChanged, this, [this, f] { applyAlertType(f); });
-        connect(chkPri[f], &QCheckBox::toggled, this, [this, f] { applyPriority(f); });
+        connect(displayChoices[f], &QComboBox::currentIndexChanged, this, [this, f] { applyDisplay(f); });
+        connect(typeChoices[f], &QComboBox::currentIndexChanged, this, [this, f] { applyAlertType(f); });
+        connect(priorityChecks[f], &QCheckBox::toggled, this, [this, f] { applyPriority(f); });
     }
-    connect(Command1, &Ncommand::Click, this, &QDialog::accept);
-    connect(Close1, &Close::Click, this, &QDialog::accept);
+    connect(okButton, &FaceButton::clicked, this, &QDialog::accept);
+    connect(closeBox, &CloseBox::clicked, this, &QDialog::accept);
 }
 
 void FunctionBitsDialog::loadFromImage() {
     loading_ = true;
     const FunctionBitView view = loadFunctionBits(image_, capcode_);
-    Label3->setText(qs(view.caption));
+    captionLabel->setText(qs(view.caption));
     for (int f = 0; f < 4; ++f) {
         // A byte no item stands for leaves the list without a selection.
-        cboDisp[f]->setCurrentIndex(view.disp[f]);
-        cboType[f]->setCurrentIndex(view.type[f]);
-        chkPri[f]->setChecked(view.pri[f]);
+        displayChoices[f]->setCurrentIndex(view.disp[f]);
+        typeChoices[f]->setCurrentIndex(view.type[f]);
+        priorityChecks[f]->setChecked(view.pri[f]);
     }
     loading_ = false;
 }
 
 void FunctionBitsDialog::applyDisplay(int index) {
-    if (loading_ || cboDisp[index]->currentIndex() < 0) return;
-    const Outcome o = ql480::setFunctionBitDisplay(image_, capcode_, index, cboDisp[index]->currentIndex());
+    if (loading_ || displayChoices[index]->currentIndex() < 0) return;
+    const Outcome o = ql480::setFunctionBitDisplay(image_, capcode_, index, displayChoices[index]->currentIndex());
     if (changed_) changed_(o);
 }
 
 void FunctionBitsDialog::applyAlertType(int index) {
-    if (loading_ || cboType[index]->currentIndex() < 0) return;
-    const Outcome o = ql480::setFunctionBitAlertType(image_, capcode_, index, cboType[index]->currentIndex());
+    if (loading_ || typeChoices[index]->currentIndex() < 0) return;
+    const Outcome o = ql480::setFunctionBitAlertType(image_, capcode_, index, typeChoices[index]->currentIndex());
     if (changed_) changed_(o);
 }
 
 void FunctionBitsDialog::applyPriority(int index) {
     if (loading_) return;
-    const Outcome o = ql480::setFunctionBitPriority(image_, capcode_, index, chkPri[index]->isChecked());
+    const Outcome o = ql480::setFunctionBitPriority(image_, capcode_, index, priorityChecks[index]->isChecked());
     if (changed_) changed_(o);
 }
 

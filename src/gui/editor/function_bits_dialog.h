@@ -15,8 +15,8 @@ class QLabel;
 
 namespace ql480::gui {
 
-class Ncommand;
-class Close;
+class FaceButton;
+class CloseBox;
 
 class FunctionBitsDialog : public QDialog {
     Q_OBJECT
@@ -30,12 +30,12 @@ public:
     void applyAlertType(int index);
     void applyPriority(int index);
 
-    QLabel* Label3 = nullptr;
-    std::array<QComboBox*, 4> cboDisp{};
-    std::array<QComboBox*, 4> cboType{};
-    std::array<QCheckBox*, 4> chkPri{};
-    Ncommand* Command1 = nullptr;
-    Close* Close1 = nullptr;
+    QLabel* captionLabel = nullptr;
+    std::array<QComboBox*, 4> displayChoices{};
+    std::array<QComboBox*, 4> typeChoices{};
+    std::array<QCheckBox*, 4> priorityChecks{};
+    FaceButton* okButton = nullptr;
+    CloseBox* closeBox = nullptr;
 
 private:
     void loadFromImage();

@@ -61,13 +61,13 @@ void proportionalResize(const QList<QWidget*>& controls, QSize design, QSize cur
     }
 }
 
-TabBack::TabBack(QWidget* parent) : QWidget(parent), picture_(designPicture()) {
+TabStrip::TabStrip(QWidget* parent) : QWidget(parent), picture_(designPicture()) {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     setAutoFillBackground(false);
 }
 
-QPixmap TabBack::designPicture() {
+QPixmap TabStrip::designPicture() {
     // A soft blue tile with a faint diagonal weave; any tileable picture serves.
     QPixmap pm(48, 48);
     QPainter p(&pm);
@@ -81,13 +81,13 @@ QPixmap TabBack::designPicture() {
     return pm;
 }
 
-void TabBack::setPicture(const QPixmap& picture) {
+void TabStrip::setPicture(const QPixmap& picture) {
     if (picture.isNull()) return;  // keep the design picture
     picture_ = picture;
     update();
 }
 
-void TabBack::paintEvent(QPaintEvent*) {
+void TabStrip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int w = std::max(1, picture_.width());
     const int h = std::max(1, picture_.height());
@@ -117,7 +117,7 @@ void TabBack::paintEvent(QPaintEvent*) {
     }
 }
 
-void TabBack::mouseMoveEvent(QMouseEvent*) {
+void TabStrip::mouseMoveEvent(QMouseEvent*) {
     // Entry boxes lose the focus (and store their text) as soon as the pointer passes here.
     if (!hasFocus()) setFocus(Qt::MouseFocusReason);
 }

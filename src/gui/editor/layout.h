@@ -1,7 +1,7 @@
 #pragma once
 // Proportional window layout: each control's design geometry and font size are appended to
 // its tag at start-up (",#L#T#W#H#S#"), and every resize places the controls from those
-// numbers scaled by the window's size against its design size. TabBack is the background:
+// numbers scaled by the window's size against its design size. TabStrip is the background:
 // a tiled picture that takes the focus whenever the pointer passes over it.
 #include <QList>
 #include <QPixmap>
@@ -22,10 +22,10 @@ std::array<double, 5> layoutNumbers(const QString& tag);
 // the smaller factor; combo boxes keep their height.
 void proportionalResize(const QList<QWidget*>& controls, QSize design, QSize current);
 
-class TabBack : public QWidget {
+class TabStrip : public QWidget {
     Q_OBJECT
 public:
-    explicit TabBack(QWidget* parent = nullptr);
+    explicit TabStrip(QWidget* parent = nullptr);
 
     // The tiled picture (the design picture is drawn by the program).
     void setPicture(const QPixmap& picture);

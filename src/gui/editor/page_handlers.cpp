@@ -34,199 +34,199 @@ int entryChrome(const QLineEdit* box) {
 }
 
 // The band selector, frequency entry, PLL box and channel-step selectors as the state holds them.
-void showFrequency(Form1& w) {
+void showFrequency(MainWindow& w) {
     ProgramState& s = w.state();
-    const QSignalBlocker a(w.cboDft), b(w.cboChannel0), c(w.cboRoHS);
-    w.cboDft->setCurrentIndex(s.editor.band);
-    if (!w.txtFreq->hasFocus()) w.txtFreq->setText(qs(s.editor.freqEntry));
+    const QSignalBlocker a(w.bandChoice), b(w.channelStepChoice), c(w.rohsStepChoice);
+    w.bandChoice->setCurrentIndex(s.editor.band);
+    if (!w.frequencyEntry->hasFocus()) w.frequencyEntry->setText(qs(s.editor.freqEntry));
     w.showStepSelectors();
     const PllDisplay pll = pllDisplay(s);
-    w.lblBfreq->setText(qs(pll.bfreq));
-    w.lblPLLR->setText(qs(pll.pllR));
-    w.lblPLLN->setText(qs(pll.pllN));
-    w.lblINCD->setText(qs(pll.incd));
-    w.lblCHANNEL->setText(qs(pll.channel));
+    w.baseFrequencyValue->setText(qs(pll.bfreq));
+    w.pllRValue->setText(qs(pll.pllR));
+    w.pllNValue->setText(qs(pll.pllN));
+    w.incrementValue->setText(qs(pll.incd));
+    w.channelValue->setText(qs(pll.channel));
     // "Frequency Modification Enable" follows the frequency-lock bit the rules may have set.
-    if (auto lock = findBoundControl(s.settings, "chkCtl", 4); lock && w.chkCtl.count(4)) {
-        const QSignalBlocker d(w.chkCtl[4]);
-        w.chkCtl[4]->setChecked(shownValue(s.image, lock->tag) == 1);
-        w.chkCtl[4]->setVisible(boundControlVisible(s, *lock));
+    if (auto lock = findBoundControl(s.settings, "chkCtl", 4); lock && w.optionChecks.count(4)) {
+        const QSignalBlocker d(w.optionChecks[4]);
+        w.optionChecks[4]->setChecked(shownValue(s.image, lock->tag) == 1);
+        w.optionChecks[4]->setVisible(boundControlVisible(s, *lock));
     }
 }
 
 // The box's maximum length: what the operator may type (21, or the power-up width), but never
 // less than the text the record already holds, so that showing a record does not cut it.
-void setPromptLimit(Form1& w, int index, int limit, qsizetype shownLength) {
-    QLineEdit* box = w.txtPrompt[index];
+void setPromptLimit(MainWindow& w, int index, int limit, qsizetype shownLength) {
+    QLineEdit* box = w.promptEntries[index];
     int stored = 0;
     if (auto t = promptText(w.state().image, index)) stored = static_cast<int>(qs(*t).size());
     box->setMaxLength(std::max({limit, stored, static_cast<int>(shownLength)}));
 }
 
-// read_prompt: every prompt box from its record.
-void showPrompts(Form1& w) {
+// promptTexts: every prompt box from its record.
+void showPrompts(MainWindow& w) {
     std::array<std::string, kPromptBoxCount> boxes;
-    for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = text(w.txtPrompt[i]);
-    read_prompt(w.state().image, boxes);
+    for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = text(w.promptEntries[i]);
+    promptTexts(w.state().image, boxes);
     for (int i = 0; i < kPromptBoxCount; ++i) {
-        const QSignalBlocker block(w.txtPrompt[i]);
+        const QSignalBlocker block(w.promptEntries[i]);
         const QString shown = qs(boxes[i]);
         setPromptLimit(w, i, promptBoxWidth(w.state(), i), shown.size());
-        w.txtPrompt[i]->setText(shown);
+        w.promptEntries[i]->setText(shown);
     }
 }
 
-// read_SourcePrompt: the source switch, the 32 check boxes and which boxes may be edited.
-void showSourcePrompts(Form1& w) {
+// sourcePromptView: the source switch, the 32 check boxes and which boxes may be edited.
+void showSourcePrompts(MainWindow& w) {
     try {
-        const SourcePromptView view = read_SourcePrompt(w.state().image);
+        const SourcePromptView view = sourcePromptView(w.state().image);
         const bool editable = !w.writeMode();
-        const QSignalBlocker block(w.cboSource);
-        w.cboSource->setCurrentIndex(view.sourceIndex);
+        const QSignalBlocker block(w.sourceChoice);
+        w.sourceChoice->setCurrentIndex(view.sourceIndex);
         for (int k = 0; k < 32; ++k) {
             const int i = kFirstSourceBox + k;
-            const QSignalBlocker b(w.chkSource[i]);
-            w.chkSource[i]->setChecked(view.checked[k]);
-            w.chkSource[i]->setEnabled(view.switchesEnabled && editable);
-            w.txtPrompt[i]->setEnabled(view.boxEnabled[k] && editable);
+            const QSignalBlocker b(w.sourceSwitches[i]);
+            w.sourceSwitches[i]->setChecked(view.checked[k]);
+            w.sourceSwitches[i]->setEnabled(view.switchesEnabled && editable);
+            w.promptEntries[i]->setEnabled(view.boxEnabled[k] && editable);
         }
     } catch (const ImageError&) {
         // A field outside the image ends this step; the image's check code tells.
     }
 }
 
-// read_Disp, read_Type, read_Pri: the four-character summaries beside each capcode.
-void showSummaries(Form1& w) {
+// displaySummary, typeSummary, prioritySummary: the four-character summaries beside each capcode.
+void showSummaries(MainWindow& w) {
     const PagerImage& image = w.state().image;
     for (int i = 0; i < kCapcodeCount; ++i) {
-        w.tlblDisp[i]->setText(qs(read_Disp(image, i)));
-        w.tlblType[i]->setText(qs(read_Type(image, i)));
-        w.tlblPri[i]->setText(qs(read_Pri(image, i)));
+        w.displaySummaries[i]->setText(qs(displaySummary(image, i)));
+        w.typeSummaries[i]->setText(qs(typeSummary(image, i)));
+        w.prioritySummaries[i]->setText(qs(prioritySummary(image, i)));
     }
 }
 
-// read_Alert: alert lengths and memory of the status table.
-void showAlertStatus(Form1& w) {
-    const AlertStatus alert = read_Alert(w.state().image);
+// alertStatus: alert lengths and memory of the status table.
+void showAlertStatus(MainWindow& w) {
+    const AlertStatus alert = alertStatus(w.state().image);
     for (int k = 0; k < 16; ++k) {
-        if (alert.length[k]) w.lblLength[k]->setText(qs(*alert.length[k]));
-        if (alert.memory[k]) w.lblMemory[k]->setText(qs(*alert.memory[k]));
+        if (alert.length[k]) w.alertLengthLabels[k]->setText(qs(*alert.length[k]));
+        if (alert.memory[k]) w.alertMemoryLabels[k]->setText(qs(*alert.memory[k]));
     }
 }
 
 // The power-up box after a logo choice: bold 16 characters for the large logo, else regular 21,
 // as wide as that many blanks (plus one) in its font.
-void sizePowerUpBox(Form1& w) {
-    QLineEdit* box = w.txtPrompt[kPowerUpBox];
+void sizePowerUpBox(MainWindow& w) {
+    QLineEdit* box = w.promptEntries[kPowerUpBox];
     const bool bold = powerUpBold(w.state());
     QFont f = box->font();
     f.setBold(bold);
     box->setFont(f);
     setPromptLimit(w, kPowerUpBox, w.state().editor.powerUpMaxLength, 0);
-    QFont measure = w.lblEdLen->font();
+    QFont measure = w.promptMeasure->font();
     measure.setPointSizeF(f.pointSizeF());
     measure.setBold(bold);
-    w.lblEdLen->setFont(measure);
+    w.promptMeasure->setFont(measure);
     const int blanks = w.state().editor.powerUpMaxLength + 1;
-    w.lblEdLen->setText(QString(blanks, QLatin1Char(' ')));
-    w.lblEdLen->resize(QFontMetrics(measure).horizontalAdvance(w.lblEdLen->text()), w.lblEdLen->height());
-    box->resize(w.lblEdLen->width() + entryChrome(box), box->height());
+    w.promptMeasure->setText(QString(blanks, QLatin1Char(' ')));
+    w.promptMeasure->resize(QFontMetrics(measure).horizontalAdvance(w.promptMeasure->text()), w.promptMeasure->height());
+    box->resize(w.promptMeasure->width() + entryChrome(box), box->height());
 }
 
 constexpr const char* kPromptToolTip = " Small Font ( Less than 19 characters ) ";
 
 }  // namespace
 
-void Form1::connectPageHandlers() {
-    QWidget* strip = picTabBack();
+void MainWindow::connectPageHandlers() {
+    QWidget* strip = tabStrip();
 
     // Capcodes.
     for (int i = 0; i < kCapcodeCount; ++i) {
-        auto* p = new EntryPattern(txtAddr[i], strip);
-        p->gotFocus = [this, i] { txtAddr_GotFocus(i); };
-        p->keyUp = [this, i] { txtAddr_KeyUp(i); };
-        p->lostFocus = [this, i] { txtAddr_LostFocus(i); };
-        connect(cmdFunc[i], &QPushButton::clicked, this, [this, i] { cmdFunc_Click(i); });
+        auto* p = new EntryPattern(capcodeEntries[i], strip);
+        p->gotFocus = [this, i] { capcodeEntryFocused(i); };
+        p->keyUp = [this, i] { capcodeEntryTyped(i); };
+        p->lostFocus = [this, i] { capcodeEntryLeft(i); };
+        connect(functionBitButtons[i], &QPushButton::clicked, this, [this, i] { openFunctionBits(i); });
     }
-    connect(optAuto1, &QCheckBox::toggled, this, &Form1::optAuto1_Click);
-    connect(optAuto2, &QCheckBox::toggled, this, &Form1::optAuto2_Click);
+    connect(autoIncrease1Box, &QCheckBox::toggled, this, &MainWindow::applyAutoIncrease1);
+    connect(autoIncrease2Box, &QCheckBox::toggled, this, &MainWindow::applyAutoIncrease2);
 
     // Frequency.
     {
-        auto* p = new EntryPattern(txtFreq, strip);
-        p->gotFocus = [this] { txtFreq_GotFocus(); };
-        p->keyPress = [this] { txtFreq_KeyPress(); };
-        p->keyUp = [this] { txtFreq_KeyUp(); };
+        auto* p = new EntryPattern(frequencyEntry, strip);
+        p->gotFocus = [this] { frequencyEntryFocused(); };
+        p->keyPress = [this] { frequencyEntryKeyPressed(); };
+        p->keyUp = [this] { frequencyEntryTyped(); };
         p->lostFocus = [this] { applyFrequencyEntry(); };
     }
-    connect(cboDft, &QComboBox::currentIndexChanged, this, &Form1::cboDft_Click);
-    connect(cboChannel0, &QComboBox::currentIndexChanged, this, [this] { cboChannel_Click(0); });
-    connect(cboRoHS, &QComboBox::currentIndexChanged, this, &Form1::cboRoHS_Click);
+    connect(bandChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyBandChoice);
+    connect(channelStepChoice, &QComboBox::currentIndexChanged, this, [this] { applyChannelStep(0); });
+    connect(rohsStepChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyRohsStep);
 
     // Prompts.
     for (int i = 0; i < kPromptBoxCount; ++i) {
-        auto* p = new EntryPattern(txtPrompt[i], strip);
-        p->gotFocus = [this, i] { txtPrompt_GotFocus(i); };
-        p->lostFocus = [this, i] { txtPrompt_LostFocus(i); };
+        auto* p = new EntryPattern(promptEntries[i], strip);
+        p->gotFocus = [this, i] { promptEntryFocused(i); };
+        p->lostFocus = [this, i] { storePrompt(i); };
     }
     for (int index = 0; index < 2; ++index) {
-        connect(optLeft[index], &QRadioButton::clicked, this, [this, index] { optLeft_Click(index); });
-        connect(optCenter[index], &QRadioButton::clicked, this, [this, index] { optCenter_Click(index); });
-        connect(optRight[index], &QRadioButton::clicked, this, [this, index] { optRight_Click(index); });
+        connect(alignLeftButtons[index], &QRadioButton::clicked, this, [this, index] { alignPromptLeft(index); });
+        connect(alignCentreButtons[index], &QRadioButton::clicked, this, [this, index] { alignPromptCentre(index); });
+        connect(alignRightButtons[index], &QRadioButton::clicked, this, [this, index] { alignPromptRight(index); });
     }
-    connect(optDefault, &QRadioButton::clicked, this, [this] { optDefault_Click(0); });
-    connect(optDefault1, &QRadioButton::clicked, this, [this] { optDefault_Click(1); });
-    connect(cboSource, &QComboBox::currentIndexChanged, this, &Form1::cboSource_Click);
-    connect(cboLng, &QComboBox::currentIndexChanged, this, &Form1::cboLng_Click);
-    connect(cboLogo, &QComboBox::currentIndexChanged, this, &Form1::cboLogo_Click);
+    connect(defaultPromptButton, &QRadioButton::clicked, this, [this] { loadDefaultPrompt(0); });
+    connect(defaultGreetingButton, &QRadioButton::clicked, this, [this] { loadDefaultPrompt(1); });
+    connect(sourceChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applySourceChoice);
+    connect(languageChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLanguageChoice);
+    connect(logoChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLogoChoice);
 
     // Options.
-    connect(cmdAlert, &QPushButton::clicked, this, &Form1::cmdAlert_Click);
+    connect(alertLengthsButton, &QPushButton::clicked, this, &MainWindow::openAlertLengths);
     for (int k = 0; k < 3; ++k)
-        connect(cboBatLev[k], &QComboBox::currentIndexChanged, this, [this, k] { cboBatLev_Click(k); });
-    for (int k = 0; k < 7; ++k) connect(chkMenu[k], &QCheckBox::toggled, this, [this, k] { chkMenu_Click(k); });
-    connect(cboTone, &QComboBox::currentIndexChanged, this, &Form1::cboTone_Click);
-    connect(cboZoom, &QComboBox::currentIndexChanged, this, &Form1::cboZoom_Click);
-    connect(cboSLC, &QComboBox::currentIndexChanged, this, &Form1::cboSLC_Click);
-    connect(cboORC, &QComboBox::currentIndexChanged, this, &Form1::cboORC_Click);
+        connect(batteryLevelChoices[k], &QComboBox::currentIndexChanged, this, [this, k] { applyBatteryLevel(k); });
+    for (int k = 0; k < 7; ++k) connect(menuChecks[k], &QCheckBox::toggled, this, [this, k] { applyMenuCheck(k); });
+    connect(toneChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyToneChoice);
+    connect(zoomChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyZoomChoice);
+    connect(lockoutChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLockoutChoice);
+    connect(outOfServiceChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyOutOfServiceChoice);
     {
-        auto* p = new EntryPattern(txtPass, strip);
-        p->gotFocus = [this] { txtPass_GotFocus(); };
-        p->keyUp = [this] { txtPass_KeyUp(); };
-        p->lostFocus = [this] { txtPass_LostFocus(); };
+        auto* p = new EntryPattern(passwordEntry, strip);
+        p->gotFocus = [this] { passwordEntryFocused(); };
+        p->keyUp = [this] { passwordEntryTyped(); };
+        p->lostFocus = [this] { passwordEntryLeft(); };
     }
 }
 
 // ---- Capcodes ----
 
-void Form1::txtAddr_GotFocus(int index) { txtAddr[index]->clear(); }
+void MainWindow::capcodeEntryFocused(int index) { capcodeEntries[index]->clear(); }
 
-void Form1::txtAddr_KeyUp(int index) {
-    const Outcome o = ql480::txtAddr_KeyUp(state_.image, index, text(txtAddr[index]));
+void MainWindow::capcodeEntryTyped(int index) {
+    const Outcome o = ql480::capcodeEntryTyped(state_.image, index, text(capcodeEntries[index]));
     if (o) {
         noteEdits();
         return;
     }
     showMessage(o);
-    read_capcode();
-    txtAddr[index]->setFocus(Qt::OtherFocusReason);
+    showCapcodes();
+    capcodeEntries[index]->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::txtAddr_LostFocus(int) { read_capcode(); }
+void MainWindow::capcodeEntryLeft(int) { showCapcodes(); }
 
-void Form1::read_capcode() {
+void MainWindow::showCapcodes() {
     try {
-        const auto codes = ql480::read_capcode(state_.image);
+        const auto codes = ql480::capcodeTexts(state_.image);
         for (int i = 0; i < kCapcodeCount; ++i) {
-            const QSignalBlocker block(txtAddr[i]);
-            txtAddr[i]->setText(qs(codes[i]));
+            const QSignalBlocker block(capcodeEntries[i]);
+            capcodeEntries[i]->setText(qs(codes[i]));
         }
     } catch (const ImageError&) {
         // A field outside the image ends this step; the image's check code tells.
     }
 }
 
-void Form1::cmdFunc_Click(int index) {
+void MainWindow::openFunctionBits(int index) {
     FunctionBitsDialog dialog(state_.image, index, [this](const Outcome& o) {
         showMessage(o);
         showSummaries(*this);
@@ -234,86 +234,86 @@ void Form1::cmdFunc_Click(int index) {
     dialog.exec();
 }
 
-void Form1::optAuto1_Click() { state_.link.autoIncrease1 = optAuto1->isChecked(); }
-void Form1::optAuto2_Click() { state_.link.autoIncrease2 = optAuto2->isChecked(); }
+void MainWindow::applyAutoIncrease1() { state_.link.autoIncrease1 = autoIncrease1Box->isChecked(); }
+void MainWindow::applyAutoIncrease2() { state_.link.autoIncrease2 = autoIncrease2Box->isChecked(); }
 
 // ---- Frequency ----
 
-void Form1::txtFreq_GotFocus() {
-    txtFreq->clear();
+void MainWindow::frequencyEntryFocused() {
+    frequencyEntry->clear();
     state_.editor.freqEntry.clear();
 }
 
-void Form1::txtFreq_KeyPress() { state_.editor.entryRejected = false; }
+void MainWindow::frequencyEntryKeyPressed() { state_.editor.entryRejected = false; }
 
-void Form1::txtFreq_KeyUp() {
-    state_.editor.freqEntry = text(txtFreq);
-    const Outcome o = ql480::txtFreq_KeyUp(state_);
+void MainWindow::frequencyEntryTyped() {
+    state_.editor.freqEntry = text(frequencyEntry);
+    const Outcome o = ql480::frequencyEntryTyped(state_);
     if (o) return;
     showMessage(o);
-    txtFreq->setText(qs(state_.editor.freqEntry));  // the stored frequency again
-    txtFreq->setFocus(Qt::OtherFocusReason);
+    frequencyEntry->setText(qs(state_.editor.freqEntry));  // the stored frequency again
+    frequencyEntry->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::applyFrequencyEntry() {
-    state_.editor.freqEntry = text(txtFreq);
+void MainWindow::applyFrequencyEntry() {
+    state_.editor.freqEntry = text(frequencyEntry);
     const Outcome o = ql480::applyFrequencyEntry(state_);
     if (!o) {
         showMessage(o);
         showFrequency(*this);
         // Back into the entry, emptied as any return of the focus does; a message box may have
         // left the window inactive, so the focus-in is not waited for.
-        txtFreq->setFocus(Qt::OtherFocusReason);
-        txtFreq_GotFocus();
+        frequencyEntry->setFocus(Qt::OtherFocusReason);
+        frequencyEntryFocused();
         return;
     }
-    txtFreq->setText(qs(state_.editor.freqEntry));
+    frequencyEntry->setText(qs(state_.editor.freqEntry));
     showFrequency(*this);
     noteEdits();
 }
 
-void Form1::showStepSelectors() {
-    const QSignalBlocker a(cboChannel0), b(cboRoHS);
-    cboChannel0->setCurrentIndex(state_.editor.channelStep);
-    cboRoHS->setCurrentIndex(state_.editor.rohsStep);
+void MainWindow::showStepSelectors() {
+    const QSignalBlocker a(channelStepChoice), b(rohsStepChoice);
+    channelStepChoice->setCurrentIndex(state_.editor.channelStep);
+    rohsStepChoice->setCurrentIndex(state_.editor.rohsStep);
     // Both sit at one place: only the front one, the selector of the band, is shown, so the
     // one behind it takes no Tab stop and no key.
-    cboChannel0->setVisible(state_.editor.channelStepVisible && !state_.editor.rohsInFront);
-    cboRoHS->setVisible(state_.editor.rohsVisible && state_.editor.rohsInFront);
-    if (state_.editor.rohsInFront) cboRoHS->raise();
-    else cboChannel0->raise();
+    channelStepChoice->setVisible(state_.editor.channelStepVisible && !state_.editor.rohsInFront);
+    rohsStepChoice->setVisible(state_.editor.rohsVisible && state_.editor.rohsInFront);
+    if (state_.editor.rohsInFront) rohsStepChoice->raise();
+    else channelStepChoice->raise();
 }
 
-void Form1::cboDft_Click() {
-    if (state_.editor.suppressEvents || cboDft->currentIndex() < 0) return;
-    state_.editor.band = cboDft->currentIndex();
-    showMessage(ql480::cboDft_Click(state_));
-    init_ctl();
+void MainWindow::applyBandChoice() {
+    if (state_.editor.suppressEvents || bandChoice->currentIndex() < 0) return;
+    state_.editor.band = bandChoice->currentIndex();
+    showMessage(ql480::applyBandChoice(state_));
+    refreshFromImage();
 }
 
-void Form1::cboChannel_Click(int) {
-    if (state_.editor.suppressEvents || cboChannel0->currentIndex() < 0) return;
-    state_.editor.channelStep = cboChannel0->currentIndex();
-    showMessage(ql480::cboChannel_Click(state_));
-    init_ctl();
+void MainWindow::applyChannelStep(int) {
+    if (state_.editor.suppressEvents || channelStepChoice->currentIndex() < 0) return;
+    state_.editor.channelStep = channelStepChoice->currentIndex();
+    showMessage(ql480::applyChannelStep(state_));
+    refreshFromImage();
 }
 
-void Form1::cboRoHS_Click() {
-    if (state_.editor.suppressEvents || cboRoHS->currentIndex() < 0) return;
-    state_.editor.rohsStep = cboRoHS->currentIndex();
-    showMessage(ql480::cboRoHS_Click(state_));
-    init_ctl();
+void MainWindow::applyRohsStep() {
+    if (state_.editor.suppressEvents || rohsStepChoice->currentIndex() < 0) return;
+    state_.editor.rohsStep = rohsStepChoice->currentIndex();
+    showMessage(ql480::applyRohsStep(state_));
+    refreshFromImage();
 }
 
 // ---- Prompts ----
 
-void Form1::txtPrompt_GotFocus(int index) { state_.editor.currentPrompt = index; }
+void MainWindow::promptEntryFocused(int index) { state_.editor.currentPrompt = index; }
 
-void Form1::txtPrompt_LostFocus(int index) {
-    const Outcome o = ql480::txtPrompt_LostFocus(state_.image, index, text(txtPrompt[index]));
+void MainWindow::storePrompt(int index) {
+    const Outcome o = ql480::storePrompt(state_.image, index, text(promptEntries[index]));
     if (!o) {
         showMessage(o);
-        txtPrompt[index]->setFocus(Qt::OtherFocusReason);  // the text stays as typed
+        promptEntries[index]->setFocus(Qt::OtherFocusReason);  // the text stays as typed
         return;
     }
     showPrompts(*this);
@@ -321,10 +321,10 @@ void Form1::txtPrompt_LostFocus(int index) {
 }
 
 namespace {
-void alignPromptBox(Form1& w, int buttonIndex, PromptAlign align, QRadioButton* button) {
+void alignPromptBox(MainWindow& w, int buttonIndex, PromptAlign align, QRadioButton* button) {
     ProgramState& s = w.state();
     const int box = alignButtonTarget(s, buttonIndex);
-    QLineEdit* edit = w.txtPrompt[box];
+    QLineEdit* edit = w.promptEntries[box];
     edit->setText(qs(alignPrompt(text(edit), align, promptBoxWidth(s, box))));
     // The buttons act once per click; none stays selected.
     button->setChecked(false);
@@ -332,53 +332,53 @@ void alignPromptBox(Form1& w, int buttonIndex, PromptAlign align, QRadioButton* 
 }
 }  // namespace
 
-void Form1::optLeft_Click(int index) { alignPromptBox(*this, index, PromptAlign::Left, optLeft[index]); }
-void Form1::optCenter_Click(int index) { alignPromptBox(*this, index, PromptAlign::Centre, optCenter[index]); }
-void Form1::optRight_Click(int index) { alignPromptBox(*this, index, PromptAlign::Right, optRight[index]); }
+void MainWindow::alignPromptLeft(int index) { alignPromptBox(*this, index, PromptAlign::Left, alignLeftButtons[index]); }
+void MainWindow::alignPromptCentre(int index) { alignPromptBox(*this, index, PromptAlign::Centre, alignCentreButtons[index]); }
+void MainWindow::alignPromptRight(int index) { alignPromptBox(*this, index, PromptAlign::Right, alignRightButtons[index]); }
 
-void Form1::optDefault_Click(int index) {
-    (index == 0 ? optDefault : optDefault1)->setChecked(false);
-    showMessage(ql480::optDefault_Click(state_, index));
+void MainWindow::loadDefaultPrompt(int index) {
+    (index == 0 ? defaultPromptButton : defaultGreetingButton)->setChecked(false);
+    showMessage(ql480::loadDefaultPrompt(state_, index));
     showPrompts(*this);
     const int box = state_.editor.currentPrompt;
-    if (box >= 0 && box < kPromptBoxCount) txtPrompt[box]->setFocus(Qt::OtherFocusReason);
+    if (box >= 0 && box < kPromptBoxCount) promptEntries[box]->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::cboSource_Click() {
-    if (cboSource->currentIndex() < 0) return;
-    showMessage(ql480::cboSource_Click(state_.image, cboSource->currentIndex()));
+void MainWindow::applySourceChoice() {
+    if (sourceChoice->currentIndex() < 0) return;
+    showMessage(ql480::applySourceChoice(state_.image, sourceChoice->currentIndex()));
     showSourcePrompts(*this);
 }
 
-void Form1::cboLng_Click() {
-    if (cboLng->currentIndex() < 0) return;
-    showMessage(ql480::cboLng_Click(state_, cboLng->currentIndex()));
-    Set_PromptEd_Width();
+void MainWindow::applyLanguageChoice() {
+    if (languageChoice->currentIndex() < 0) return;
+    showMessage(ql480::applyLanguageChoice(state_, languageChoice->currentIndex()));
+    sizePromptBoxes();
     showPrompts(*this);
 }
 
-void Form1::cboLogo_Click() {
-    if (cboLogo->currentIndex() < 0) return;
-    showMessage(ql480::cboLogo_Click(state_, cboLogo->currentIndex()));
+void MainWindow::applyLogoChoice() {
+    if (logoChoice->currentIndex() < 0) return;
+    showMessage(ql480::applyLogoChoice(state_, logoChoice->currentIndex()));
     sizePowerUpBox(*this);
 }
 
-void Form1::Set_PromptEd_Width() {
+void MainWindow::sizePromptBoxes() {
     // Boxes 1..65 hold 21 characters in the regular prompt font; their text area is as wide
     // as 22 blanks of that font, measured at its current (possibly scaled) size.
-    QFont measure = txtPrompt[kPowerUpBox]->font();
+    QFont measure = promptEntries[kPowerUpBox]->font();
     measure.setBold(false);
-    lblEdLen->setFont(measure);
-    lblEdLen->setText(QString(22, QLatin1Char(' ')));
-    lblEdLen->resize(QFontMetrics(measure).horizontalAdvance(lblEdLen->text()), lblEdLen->height());
+    promptMeasure->setFont(measure);
+    promptMeasure->setText(QString(22, QLatin1Char(' ')));
+    promptMeasure->resize(QFontMetrics(measure).horizontalAdvance(promptMeasure->text()), promptMeasure->height());
     for (int i = 1; i < kPromptBoxCount; ++i) {
-        QLineEdit* box = txtPrompt[i];
+        QLineEdit* box = promptEntries[i];
         setPromptLimit(*this, i, kPromptBoxWidth, 0);
         QFont f = box->font();
         f.setBold(false);
         box->setFont(f);
-        box->resize(lblEdLen->width() + entryChrome(box), box->height());
-        lblPrompt[i]->setToolTip(QString::fromLatin1(kPromptToolTip));
+        box->resize(promptMeasure->width() + entryChrome(box), box->height());
+        promptLabels[i]->setToolTip(QString::fromLatin1(kPromptToolTip));
     }
     // The power-up box follows the logo.
     sizePowerUpBox(*this);
@@ -386,7 +386,7 @@ void Form1::Set_PromptEd_Width() {
 
 // ---- Options ----
 
-void Form1::cmdAlert_Click() {
+void MainWindow::openAlertLengths() {
     AlertLengthsDialog dialog(state_.image, [this](const Outcome& o) {
         showMessage(o);
         showAlertStatus(*this);
@@ -394,55 +394,55 @@ void Form1::cmdAlert_Click() {
     dialog.exec();
 }
 
-void Form1::cboBatLev_Click(int index) {
-    if (cboBatLev[index]->currentIndex() < 0) return;
+void MainWindow::applyBatteryLevel(int index) {
+    if (batteryLevelChoices[index]->currentIndex() < 0) return;
     // A level out of order is stored all the same; the warning comes with the outcome.
-    showMessage(ql480::cboBatLev_Click(state_.image, index, cboBatLev[index]->currentIndex()));
+    showMessage(ql480::applyBatteryLevel(state_.image, index, batteryLevelChoices[index]->currentIndex()));
 }
 
-void Form1::chkMenu_Click(int) {
+void MainWindow::applyMenuCheck(int) {
     std::array<bool, 7> disabled{};
-    for (int k = 0; k < 7; ++k) disabled[k] = chkMenu[k]->isChecked();
-    const auto result = ql480::chkMenu_Click(state_, disabled);
+    for (int k = 0; k < 7; ++k) disabled[k] = menuChecks[k]->isChecked();
+    const auto result = ql480::applyMenuCheck(state_, disabled);
     if (!result) return;  // events suppressed
     noteEdits();
-    cboTone->setVisible(result->toneVisible);
-    cboZoom->setVisible(result->zoomVisible);
+    toneChoice->setVisible(result->toneVisible);
+    zoomChoice->setVisible(result->zoomVisible);
     if (!result->toneVisible) {
-        const QSignalBlocker block(cboTone);
-        if (auto tone = read_Tone(state_.image)) cboTone->setCurrentIndex(*tone);
+        const QSignalBlocker block(toneChoice);
+        if (auto tone = toneItem(state_.image)) toneChoice->setCurrentIndex(*tone);
     }
 }
 
-void Form1::cboTone_Click() {
-    if (cboTone->currentIndex() >= 0) showMessage(ql480::cboTone_Click(state_.image, cboTone->currentIndex()));
+void MainWindow::applyToneChoice() {
+    if (toneChoice->currentIndex() >= 0) showMessage(ql480::applyToneChoice(state_.image, toneChoice->currentIndex()));
 }
 
-void Form1::cboZoom_Click() {
-    if (cboZoom->currentIndex() >= 0) showMessage(ql480::cboZoom_Click(state_.image, cboZoom->currentIndex()));
+void MainWindow::applyZoomChoice() {
+    if (zoomChoice->currentIndex() >= 0) showMessage(ql480::applyZoomChoice(state_.image, zoomChoice->currentIndex()));
 }
 
-void Form1::cboSLC_Click() {
-    if (cboSLC->currentIndex() >= 0) showMessage(ql480::cboSLC_Click(state_.image, cboSLC->currentIndex()));
+void MainWindow::applyLockoutChoice() {
+    if (lockoutChoice->currentIndex() >= 0) showMessage(ql480::applyLockoutChoice(state_.image, lockoutChoice->currentIndex()));
 }
 
-void Form1::cboORC_Click() {
-    if (cboORC->currentIndex() >= 0) showMessage(ql480::cboORC_Click(state_.image, cboORC->currentIndex()));
+void MainWindow::applyOutOfServiceChoice() {
+    if (outOfServiceChoice->currentIndex() >= 0) showMessage(ql480::applyOutOfServiceChoice(state_.image, outOfServiceChoice->currentIndex()));
 }
 
-void Form1::txtPass_GotFocus() { txtPass->clear(); }
+void MainWindow::passwordEntryFocused() { passwordEntry->clear(); }
 
-void Form1::txtPass_KeyUp() {
-    const Outcome o = ql480::txtPass_KeyUp(state_.image, text(txtPass));
+void MainWindow::passwordEntryTyped() {
+    const Outcome o = ql480::passwordEntryTyped(state_.image, text(passwordEntry));
     if (o) {
         noteEdits();
         return;
     }
     showMessage(o);
-    txtPass->setText(qs(read_pass(state_.image)));
-    txtPass->setFocus(Qt::OtherFocusReason);
+    passwordEntry->setText(qs(passwordText(state_.image)));
+    passwordEntry->setFocus(Qt::OtherFocusReason);
 }
 
-void Form1::txtPass_LostFocus() { txtPass->setText(qs(read_pass(state_.image))); }
+void MainWindow::passwordEntryLeft() { passwordEntry->setText(qs(passwordText(state_.image))); }
 
 }  // namespace ql480::gui

@@ -26,16 +26,16 @@ namespace ql480::gui {
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-ProgrammerLink& ensureLink(Form1& w, const LinkSetup& setup) {
+ProgrammerLink& ensureLink(MainWindow& w, const LinkSetup& setup) {
     if (ProgrammerLink* link = ProgrammerLink::of(w)) return *link;
     return *new ProgrammerLink(w, setup);
 }
 }  // namespace
 
-void attachProgrammerLink(Form1& window, LinkSetup setup) {
-    window.calibrateDelay = [setup](Form1& w) { ensureLink(w, setup).calibrateDelay(); };
-    window.createLinkObjects = [setup](Form1& w) { ensureLink(w, setup); };
-    window.firstDetection = [setup](Form1& w) { ensureLink(w, setup).firstDetection(); };
+void attachProgrammerLink(MainWindow& window, LinkSetup setup) {
+    window.calibrateDelay = [setup](MainWindow& w) { ensureLink(w, setup).calibrateDelay(); };
+    window.createLinkObjects = [setup](MainWindow& w) { ensureLink(w, setup); };
+    window.firstDetection = [setup](MainWindow& w) { ensureLink(w, setup).firstDetection(); };
 }
 
 // ---- operator ----
@@ -48,24 +48,24 @@ void LinkOperator::message(const std::string& text, Icon icon) {
 bool LinkOperator::askYesNo(const std::string& text) { return window_.op().askYesNo(text); }
 
 void LinkOperator::progress(int maximum, int position, ProgressColour colour) {
-    if (form) form->PB1->setBar(maximum, position, colour);
+    if (form) form->progressBar->setBar(maximum, position, colour);
 }
 
 void LinkOperator::status(const std::string& text) {
-    if (form) form->Label1->setText(qs(text));
+    if (form) form->statusLabel->setText(qs(text));
 }
 
 void LinkOperator::pumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 // ---- the link ----
 
-ProgrammerLink::ProgrammerLink(Form1& window, LinkSetup setup)
+ProgrammerLink::ProgrammerLink(MainWindow& window, LinkSetup setup)
     : QObject(&window), window_(window), setup_(setup), op_(window) {
     setObjectName(QStringLiteral("ProgrammerLink"));
-    timer1_.setObjectName(QStringLiteral("Timer1"));
-    timer1_.setInterval(kPollIntervalMs);
-    timer1_.setSingleShot(false);
-    connect(&timer1_, &QTimer::timeout, this, &ProgrammerLink::Timer1_Timer);
+    pollTimer_.setObjectName(QStringLiteral("Timer1"));
+    pollTimer_.setInterval(kPollIntervalMs);
+    pollTimer_.setSingleShot(false);
+    connect(&pollTimer_, &QTimer::timeout, this, &ProgrammerLink::pollConnection);
 
     const SiteSettings& settings = window_.state().settings;
     if (kBuildLinkKind == LinkKind::Serial) {
@@ -92,11 +92,11 @@ ProgrammerLink::ProgrammerLink(Form1& window, LinkSetup setup)
 }
 
 ProgrammerLink::~ProgrammerLink() {
-    timer1_.stop();
+    pollTimer_.stop();
     if (ppdev_) ppdev_->close();
 }
 
-ProgrammerLink* ProgrammerLink::of(const Form1& window) {
+ProgrammerLink* ProgrammerLink::of(const MainWindow& window) {
     return window.findChild<ProgrammerLink*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
@@ -104,8 +104,8 @@ TransferHooks ProgrammerLink::windowHooks() {
     TransferHooks h;
     // The synthesizer fields for the pager's firmware; the refresh after the write shows them.
     h.recomputeSynthesizer = [](ProgramState& s) { return ql480::applyFrequencyEntry(s); };
-    h.refreshControls = [this](ProgramState&) { window_.init_ctl(); };
-    h.increaseCapcode = [this](ProgramState&, Operator&, int index) { set_capcode(index); };
+    h.refreshControls = [this](ProgramState&) { window_.refreshFromImage(); };
+    h.increaseCapcode = [this](ProgramState&, Operator&, int index) { increaseCapcode(index); };
     return h;
 }
 
@@ -166,7 +166,7 @@ void ProgrammerLink::releaseParallelPort() {
 void ProgrammerLink::firstDetection() {
     link_detect(true);
     // The poll watches the serial adapters; the parallel port has nothing to watch.
-    if (setup_.devices) timer1_.start();
+    if (setup_.devices) pollTimer_.start();
 }
 
 bool ProgrammerLink::link_detect(bool reportDetection) {
@@ -174,10 +174,10 @@ bool ProgrammerLink::link_detect(bool reportDetection) {
     bool found = false;
     if (setup_.devices) {
         // The serial adapters present are probed in turn; the one that answers is noted.
-        if (reportDetection) timer1_.stop();
-        found = usb_detect(*usb_, *setup_.devices, reportDetection);
+        if (reportDetection) pollTimer_.stop();
+        found = detectSerialBoard(*usb_, *setup_.devices, reportDetection);
         if (found) rememberAdapter(setup_.devices->presentDevices());
-        if (reportDetection) timer1_.start();
+        if (reportDetection) pollTimer_.start();
     } else {
         found = board().detect();
     }
@@ -191,9 +191,9 @@ bool ProgrammerLink::link_detect(bool reportDetection) {
     return found;
 }
 
-void ProgrammerLink::Timer1_Timer() {
+void ProgrammerLink::pollConnection() {
     if (!setup_.devices) return;  // nothing to watch on the parallel port
-    timer1_.stop();
+    pollTimer_.stop();
     // While the link is in use the poll waits for its next tick (an open series window
     // between two pagers does not count).
     if (!probing_ && !firmwareRunning_ && !(op_.form && op_.form->running())) {
@@ -219,7 +219,7 @@ void ProgrammerLink::Timer1_Timer() {
         showConnection(connected);
         s.link.adapterCount = count;
     }
-    timer1_.start();
+    pollTimer_.start();
 }
 
 void ProgrammerLink::rememberAdapter(const std::vector<DeviceEntry>& devices) {
@@ -237,7 +237,7 @@ bool ProgrammerLink::adapterReplaced(const std::vector<DeviceEntry>& devices) {
 }
 
 void ProgrammerLink::showConnection(bool connected) {
-    if (QLabel* line = window_.lblMsg) {
+    if (QLabel* line = window_.messageLine) {
         QPalette pal = line->palette();
         pal.setColor(QPalette::WindowText, connected ? QColor(0, 0, 0) : QColor(255, 0, 0));
         line->setPalette(pal);
@@ -259,15 +259,15 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
         return;
     }
     ProgramState& s = window_.state();
-    if (window_.optAuto1) s.link.autoIncrease1 = window_.optAuto1->isChecked();
-    if (window_.optAuto2) s.link.autoIncrease2 = window_.optAuto2->isChecked();
+    if (window_.autoIncrease1Box) s.link.autoIncrease1 = window_.autoIncrease1Box->isChecked();
+    if (window_.autoIncrease2Box) s.link.autoIncrease2 = window_.autoIncrease2Box->isChecked();
     // Verify converts a copy of its own, as the write it compares with would.
     const bool converts = mode == TransferMode::Write;
     if (converts) toPagerCharacters(s.image);
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     transferOpen_ = true;
     {
-        Form2 form(*this, mode, &window_);
+        TransferDialog form(*this, mode, &window_);
         op_.form = &form;
         emit transferWindowOpened(&form);
         form.exec();
@@ -276,19 +276,19 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
     transferOpen_ = false;
     if (converts) fromPagerCharacters(s.image);
     // Every control shows what was actually written.
-    if (mode == TransferMode::Write) window_.init_ctl();
+    if (mode == TransferMode::Write) window_.refreshFromImage();
     takeFocusBack(focusBefore);
 }
 
 void ProgrammerLink::takeFocusBack(QWidget* before) {
     const QPointer<QWidget> target =
-        before && window_.isAncestorOf(before) ? before : static_cast<QWidget*>(window_.picTabBack());
+        before && window_.isAncestorOf(before) ? before : static_cast<QWidget*>(window_.tabStrip());
     auto restore = [this, target] {
         if (transferOpen_ || QApplication::activeModalWidget()) return;  // another window is up now
         window_.raise();
         window_.activateWindow();
         QWidget* w = target && target->isVisible() && target->isEnabled() ? target.data()
-                                                                             : static_cast<QWidget*>(window_.picTabBack());
+                                                                             : static_cast<QWidget*>(window_.tabStrip());
         if (w) w->setFocus(Qt::ActiveWindowFocusReason);
     };
     // A message box closed quickly, and the transfer window after it, can leave no window
@@ -407,7 +407,7 @@ bool ProgrammerLink::writeOnePager() {
             capcodeSpent_[static_cast<std::size_t>(i)] = false;
         } else if (capcodeSpent_[static_cast<std::size_t>(i)]) {
             PagerImage probe = s.image;
-            const Outcome o = ql480::set_capcode(probe, i);
+            const Outcome o = ql480::increaseCapcode(probe, i);
             op_.message(o.message, o.icon);
             s.link.transferFailed = true;
             return false;
@@ -420,15 +420,15 @@ bool ProgrammerLink::writeOnePager() {
     const bool ok = workflow(false).writeAndVerify(s);
     logWrite(port, written, ok);
     if (ok) {
-        if (s.link.autoIncrease1) set_capcode(0);
-        if (s.link.autoIncrease2) set_capcode(1);
+        if (s.link.autoIncrease1) increaseCapcode(0);
+        if (s.link.autoIncrease2) increaseCapcode(1);
     }
     return ok;
 }
 
-void ProgrammerLink::set_capcode(int index) {
+void ProgrammerLink::increaseCapcode(int index) {
     ProgramState& s = window_.state();
-    const Outcome o = ql480::set_capcode(s.image, index);
+    const Outcome o = ql480::increaseCapcode(s.image, index);
     if (!o.message.empty()) op_.message(o.message, o.icon);
     if (!o.ok) {
         if (index >= 0 && index < 2) capcodeSpent_[static_cast<std::size_t>(index)] = true;
@@ -439,11 +439,11 @@ void ProgrammerLink::set_capcode(int index) {
 
 void ProgrammerLink::showCapcodes() {
     ProgramState& s = window_.state();
-    const auto codes = ql480::read_capcode(s.image);
+    const auto codes = ql480::capcodeTexts(s.image);
     for (int i = 0; i < kCapcodeCount; ++i) {
-        if (!window_.txtAddr[i]) continue;
-        const QSignalBlocker block(window_.txtAddr[i]);
-        window_.txtAddr[i]->setText(qs(codes[i]));
+        if (!window_.capcodeEntries[i]) continue;
+        const QSignalBlocker block(window_.capcodeEntries[i]);
+        window_.capcodeEntries[i]->setText(qs(codes[i]));
     }
 }
 

@@ -18,7 +18,7 @@
 #include "core/link/detection.h"
 #include "core/link/transfer_workflow.h"
 #include "gui/link/event_waits.h"
-#include "gui/link/transfer_window.h"
+#include "gui/link/transfer_dialog.h"
 
 namespace ql480 {
 class LptTimer;
@@ -32,7 +32,7 @@ class QtSerialPort;
 
 namespace ql480::gui {
 
-class Form1;
+class MainWindow;
 
 // True in the parallel-port build.
 inline constexpr bool kLinkIsLpt = kBuildLinkKind == LinkKind::Parallel;
@@ -49,25 +49,25 @@ struct LinkSetup {
 };
 
 // Sets the window's start-up hooks (delay calibration, link objects, first detection) so that
-// Form_Load creates the link, looks for the board and starts the poll.
-void attachProgrammerLink(Form1& window, LinkSetup setup = {});
+// startUp creates the link, looks for the board and starts the poll.
+void attachProgrammerLink(MainWindow& window, LinkSetup setup = {});
 
 // The messages, progress and status of the link's routines: messages go to the window's
 // sink, progress and status to the open transfer window.
 class LinkOperator : public Operator {
 public:
-    explicit LinkOperator(Form1& window) : window_(window) {}
+    explicit LinkOperator(MainWindow& window) : window_(window) {}
     void message(const std::string& text, Icon icon) override;
     bool askYesNo(const std::string& text) override;
     void progress(int maximum, int position, ProgressColour colour) override;
     void status(const std::string& text) override;
     void pumpEvents() override;
 
-    QPointer<Form2> form;      // the open transfer window, if any
+    QPointer<TransferDialog> form;      // the open transfer window, if any
     std::string lastMessage;   // the last message shown
 
 private:
-    Form1& window_;
+    MainWindow& window_;
 };
 
 class ProgrammerLink : public QObject {
@@ -77,11 +77,11 @@ public:
     static inline const QString kConnectText = QStringLiteral("  The Programmed Board Connect !");
     static inline const QString kDisconnectText = QStringLiteral("  The Programmed Board Disconnect !");
 
-    ProgrammerLink(Form1& window, LinkSetup setup);
+    ProgrammerLink(MainWindow& window, LinkSetup setup);
     ~ProgrammerLink() override;
 
     // The link attached to `window`, or nullptr.
-    static ProgrammerLink* of(const Form1& window);
+    static ProgrammerLink* of(const MainWindow& window);
 
     // Start-up: the board of the build's link kind (the parallel-port link's bit timing).
     void calibrateDelay();
@@ -90,8 +90,8 @@ public:
     // Looks for the board: the probe of each serial adapter, or the board's own probe.
     bool link_detect(bool reportDetection);
     // One tick of the connection poll.
-    void Timer1_Timer();
-    QTimer* Timer1() { return &timer1_; }
+    void pollConnection();
+    QTimer* pollTimer() { return &pollTimer_; }
 
     // The Pager menu's command after the entry was committed: the text areas converted for
     // the pager (Write), the modal transfer window, the conversion back, and for Write the
@@ -103,7 +103,7 @@ public:
     bool busy() const { return transferOpen_ || firmwareRunning_ || probing_; }
     // True while a probe for the board runs.
     bool probing() const { return probing_; }
-    Form2* transferWindow() const { return op_.form; }
+    TransferDialog* transferWindow() const { return op_.form; }
 
     // Operations of the transfer window. Each reports its own failures and leaves
     // TransferFailed set when it failed.
@@ -116,17 +116,17 @@ public:
     // comparison as `ql480 verify`; Pager > Verfy); the editor's image stays as it is.
     bool verifyWrittenPager();
     // Increases capcode index+1 by one and shows it in its entry.
-    void set_capcode(int index);
+    void increaseCapcode(int index);
 
     // The message line and the Pager menu.
     void showConnection(bool connected);
 
     LinkOperator& op() { return op_; }
-    Form1& window() { return window_; }
+    MainWindow& window() { return window_; }
 
 signals:
     // A transfer window was opened (its operation starts once it is shown).
-    void transferWindowOpened(ql480::gui::Form2* form);
+    void transferWindowOpened(ql480::gui::TransferDialog* form);
 
 private:
     TransferHooks windowHooks();
@@ -155,10 +155,10 @@ private:
     PortIo& parallelPort();
     LptTimer& lptTimer();
 
-    Form1& window_;
+    MainWindow& window_;
     LinkSetup setup_;
     LinkOperator op_;
-    QTimer timer1_;
+    QTimer pollTimer_;
     EventLoopClock clock_;
     // Serial link.
     std::unique_ptr<platform::QtSerialPort> qtPort_;

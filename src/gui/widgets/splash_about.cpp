@@ -9,7 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include "gui/widgets/ncommand.h"
+#include "gui/widgets/face_button.h"
 
 namespace ql480::gui {
 
@@ -40,19 +40,19 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, const QStr
 QString modelName(int chars) { return QString::fromLatin1(kVersionTag).left(chars); }
 }  // namespace
 
-frmSplash::frmSplash(const QString& companyName, QWidget* parent)
+SplashWindow::SplashWindow(const QString& companyName, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmSplash"));
     setFixedSize(480, 300);
     // Created on top of everything, with the company name.
-    lblCompany_ = label(this, "lblCompany", companyName, QStringLiteral("Tahoma"), 20, true);
-    lblCompany_->setGeometry(28, 30, 420, 40);
+    companyName_ = label(this, "lblCompany", companyName, QStringLiteral("Tahoma"), 20, true);
+    companyName_->setGeometry(28, 30, 420, 40);
     // On load: busy cursor, product name.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     busyCursor_ = true;
-    lblProductName_ = label(this, "lblProductName", modelName(5) + QStringLiteral("(USB) Programmer"),
+    productName_ = label(this, "lblProductName", modelName(5) + QStringLiteral("(USB) Programmer"),
                             QStringLiteral("Verdana"), 22, true);
-    lblProductName_->setGeometry(28, 100, 420, 44);
+    productName_->setGeometry(28, 100, 420, 44);
     auto* platform = label(this, "lblPlatformAndVersion", QStringLiteral("for Win 95/98/Me/NT/2000/XP Version 5.5"),
                            QStringLiteral("Arial"), 10);
     platform->setGeometry(28, 150, 420, 22);
@@ -61,48 +61,48 @@ frmSplash::frmSplash(const QString& companyName, QWidget* parent)
                           QStringLiteral("Tahoma"), 8);
     warning->setGeometry(28, 255, 430, 20);
 
-    timer1_.setObjectName(QStringLiteral("Timer1"));
-    timer1_.setInterval(500);
-    timer1_.setSingleShot(true);
-    connect(&timer1_, &QTimer::timeout, this, [this] {
-        timer1_.stop();
+    showTimer_.setObjectName(QStringLiteral("Timer1"));
+    showTimer_.setInterval(500);
+    showTimer_.setSingleShot(true);
+    connect(&showTimer_, &QTimer::timeout, this, [this] {
+        showTimer_.stop();
         if (showMainWindow) showMainWindow();
         raise();  // stays above the main window until it closes, with or without a window manager
     });
-    timer2_.setObjectName(QStringLiteral("Timer2"));
-    timer2_.setInterval(5000);
-    timer2_.setSingleShot(true);
-    connect(&timer2_, &QTimer::timeout, this, [this] {
-        timer2_.stop();
+    closeTimer_.setObjectName(QStringLiteral("Timer2"));
+    closeTimer_.setInterval(5000);
+    closeTimer_.setSingleShot(true);
+    connect(&closeTimer_, &QTimer::timeout, this, [this] {
+        closeTimer_.stop();
         close();
     });
-    timer1_.start();
+    showTimer_.start();
     if (auto* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
 }
 
-frmSplash::~frmSplash() { restoreCursor(); }
+SplashWindow::~SplashWindow() { restoreCursor(); }
 
-void frmSplash::enableCloseTimer() { timer2_.start(); }
+void SplashWindow::enableCloseTimer() { closeTimer_.start(); }
 
-void frmSplash::restoreCursor() {
+void SplashWindow::restoreCursor() {
     if (busyCursor_) {
         QGuiApplication::restoreOverrideCursor();
         busyCursor_ = false;
     }
 }
 
-void frmSplash::closeEvent(QCloseEvent* event) {
+void SplashWindow::closeEvent(QCloseEvent* event) {
     restoreCursor();
     event->accept();
 }
 
-void frmSplash::paintEvent(QPaintEvent*) {
+void SplashWindow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
     paintBackdrop(p, rect().adjusted(1, 1, -1, -1));
 }
 
-frmAbout::frmAbout(const QString& companyName, QWidget* parent)
+AboutBox::AboutBox(const QString& companyName, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(true);
@@ -134,21 +134,21 @@ frmAbout::frmAbout(const QString& companyName, QWidget* parent)
     line2->setStyleSheet(QStringLiteral("color: white;"));
     line2->setGeometry(16, 244, 388, 2);
 
-    cmdOK_ = new Ncommand(this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-    cmdOK_->setCaption(QStringLiteral("OK"));
-    cmdOK_->setGeometry(310, 256, 90, 28);
-    close1_ = new Close(this);
-    close1_->setObjectName(QStringLiteral("Close1"));
-    close1_->move(width() - close1_->width() - 6, 6);
-    connect(cmdOK_, &Ncommand::Click, this, &QDialog::accept);
-    connect(close1_, &Close::Click, this, &QDialog::accept);
+    okButton_ = new FaceButton(this);
+    okButton_->setObjectName(QStringLiteral("cmdOK"));
+    okButton_->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    okButton_->setCaption(QStringLiteral("OK"));
+    okButton_->setGeometry(310, 256, 90, 28);
+    closeBox_ = new CloseBox(this);
+    closeBox_->setObjectName(QStringLiteral("Close1"));
+    closeBox_->move(width() - closeBox_->width() - 6, 6);
+    connect(okButton_, &FaceButton::clicked, this, &QDialog::accept);
+    connect(closeBox_, &CloseBox::clicked, this, &QDialog::accept);
 }
 
-void frmAbout::resizeEvent(QResizeEvent*) { close1_->move(width() - close1_->width() - 6, 6); }
+void AboutBox::resizeEvent(QResizeEvent*) { closeBox_->move(width() - closeBox_->width() - 6, 6); }
 
-void frmAbout::paintEvent(QPaintEvent*) {
+void AboutBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintBackdrop(p, rect());  // stretched over the whole window
 }

@@ -1,6 +1,6 @@
 #pragma once
-// frmSplash: the window the program opens with, kept on top while the main window loads.
-// frmAbout: the modal about box of Help > About.
+// SplashWindow: the window the program opens with, kept on top while the main window loads.
+// AboutBox: the modal about box of Help > About.
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
@@ -10,8 +10,8 @@ class QLabel;
 
 namespace ql480::gui {
 
-class Ncommand;
-class Close;
+class FaceButton;
+class CloseBox;
 
 // The program's version tag; the model name is its first five characters.
 inline constexpr const char* kVersionTag = "QL480 V05.5";
@@ -19,19 +19,19 @@ inline constexpr const char* kVersionTag = "QL480 V05.5";
 // A picture for the splash and about windows: a blue field with a light band.
 void paintBackdrop(QPainter& painter, const QRect& rect);
 
-class frmSplash : public QWidget {
+class SplashWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit frmSplash(const QString& companyName, QWidget* parent = nullptr);
-    ~frmSplash() override;
+    explicit SplashWindow(const QString& companyName, QWidget* parent = nullptr);
+    ~SplashWindow() override;
 
     // Runs once, 500 ms after the splash was shown: shows the main window.
     std::function<void()> showMainWindow;
     // Called by the main window early in its load: the splash closes 5 s later.
     void enableCloseTimer();
 
-    QTimer* Timer1() { return &timer1_; }
-    QTimer* Timer2() { return &timer2_; }
+    QTimer* showTimer() { return &showTimer_; }
+    QTimer* closeTimer() { return &closeTimer_; }
     bool busyCursorShown() const { return busyCursor_; }
 
 protected:
@@ -41,24 +41,24 @@ protected:
 private:
     void restoreCursor();
 
-    QTimer timer1_, timer2_;
-    QLabel* lblProductName_;
-    QLabel* lblCompany_;
+    QTimer showTimer_, closeTimer_;
+    QLabel* productName_;
+    QLabel* companyName_;
     bool busyCursor_ = false;
 };
 
-class frmAbout : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAbout(const QString& companyName, QWidget* parent = nullptr);
+    explicit AboutBox(const QString& companyName, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    Ncommand* cmdOK_;
-    Close* close1_;
+    FaceButton* okButton_;
+    CloseBox* closeBox_;
 };
 
 }  // namespace ql480::gui

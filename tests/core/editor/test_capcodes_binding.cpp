@@ -131,7 +131,7 @@ TEST(Capcodes, StoreTable) {
 TEST(Capcodes, DefaultRecordsReadBack) {
     const PagerImage im = buildDefaultImage();
     EXPECT_EQ(record(im, 0), "61 1E 5A D0");
-    const auto texts = read_capcode(im);
+    const auto texts = capcodeTexts(im);
     const char* expected[] = {"1234567", "1234560", "1234561", "1234562", "1234563", "1234564", "1234565", "1234566"};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(texts[i], expected[i]);
 }
@@ -147,19 +147,19 @@ TEST(Capcodes, TypingStoresEachIntermediateNumber) {
 
 TEST(Capcodes, AutoIncrease) {
     PagerImage im = buildDefaultImage();
-    ASSERT_TRUE(set_capcode(im, 0).ok);
+    ASSERT_TRUE(increaseCapcode(im, 0).ok);
     EXPECT_EQ(capcodeText(im, 0), "1234568");
     ASSERT_TRUE(storeCapcode(im, 1, "2097150").ok);
-    ASSERT_TRUE(set_capcode(im, 1).ok);
+    ASSERT_TRUE(increaseCapcode(im, 1).ok);
     EXPECT_EQ(capcodeValue(im, 1), 2097151);
     const PagerImage before = im;
-    const Outcome o = set_capcode(im, 1);
+    const Outcome o = increaseCapcode(im, 1);
     EXPECT_EQ(o.message, "Capcode 2 > 2097151 so can not be increase!");
     EXPECT_EQ(o.icon, Icon::Exclamation);
     EXPECT_EQ(im, before);
     // Carry across the frame bits into the address bytes: 7 -> 8.
     ASSERT_TRUE(storeCapcode(im, 3, "7").ok);
-    ASSERT_TRUE(set_capcode(im, 3).ok);
+    ASSERT_TRUE(increaseCapcode(im, 3).ok);
     EXPECT_EQ(capcodeText(im, 3), "0000008");
 }
 
@@ -259,36 +259,36 @@ TEST(Binding, ClickHandlersAndVisibility) {
     auto rd = *findBoundControl(s.settings, "chkCtl", 21);
     auto direct = *findBoundControl(s.settings, "chkCtl", 20);
 
-    ASSERT_TRUE(chkCtl_Click(s, 17, 1).ok);
+    ASSERT_TRUE(applyOptionCheck(s, 17, 1).ok);
     EXPECT_EQ(s.image.getField(0x36, 7, 1), 1);
     EXPECT_TRUE(boundControlVisible(s, del));
     EXPECT_TRUE(boundControlVisible(s, rd));
-    ASSERT_TRUE(chkCtl_Click(s, 3, 1).ok);
-    ASSERT_TRUE(chkCtl_Click(s, 17, 0).ok);
+    ASSERT_TRUE(applyOptionCheck(s, 3, 1).ok);
+    ASSERT_TRUE(applyOptionCheck(s, 17, 0).ok);
     EXPECT_FALSE(boundControlVisible(s, del));
     EXPECT_FALSE(boundControlVisible(s, rd));
     EXPECT_EQ(s.image.getField(0x3D, 7, 1), 1) << "a hidden box keeps its bit";
     EXPECT_EQ(s.image[0x35A], prompt30) << "the prompt text byte 0x35A is left alone";
     EXPECT_TRUE(boundControlVisible(s, lamp));
 
-    ASSERT_TRUE(cboCtl_Click(s, 3, 0).ok);  // "Page Count"
+    ASSERT_TRUE(applyOptionChoice(s, 3, 0).ok);  // "Page Count"
     EXPECT_FALSE(boundControlVisible(s, direct));
-    ASSERT_TRUE(cboCtl_Click(s, 3, 1).ok);  // "Direct"
+    ASSERT_TRUE(applyOptionChoice(s, 3, 1).ok);  // "Direct"
     EXPECT_TRUE(boundControlVisible(s, direct));
 
-    ASSERT_TRUE(cboCtl_Click(s, 9, 2).ok);
+    ASSERT_TRUE(applyOptionChoice(s, 9, 2).ok);
     EXPECT_EQ(s.editor.baudIndex, 2);
     EXPECT_EQ(s.image[0x62], 0xF3);
 
-    EXPECT_FALSE(cboCtl_Click(s, 2, 4).ok);
-    EXPECT_FALSE(chkCtl_Click(s, 10, 2).ok);
-    EXPECT_FALSE(chkCtl_Click(s, 11, 1).ok);
+    EXPECT_FALSE(applyOptionChoice(s, 2, 4).ok);
+    EXPECT_FALSE(applyOptionCheck(s, 10, 2).ok);
+    EXPECT_FALSE(applyOptionCheck(s, 11, 1).ok);
 
     // One Message Only on an image with 0x31 = 0xFF.
     s.image[0x31] = 0xFF;
     auto one = *findBoundControl(s.settings, "chkCtl", 10);
     EXPECT_EQ(shownValue(s.image, one.tag), 0);
-    ASSERT_TRUE(chkCtl_Click(s, 10, 1).ok);
+    ASSERT_TRUE(applyOptionCheck(s, 10, 1).ok);
     EXPECT_EQ(s.image[0x31], 0xEF);
 }
 
@@ -298,12 +298,12 @@ TEST(Binding, RefreshRewritesBaudFieldsOnlyWhenTheShownRateChanges) {
     s.editor.band = 2;
     s.editor.baudIndex = 1;
     s.image[0x62] = 0x99;  // inconsistent with 1200 bps, but the selector already shows 1200
-    init_ctl(s);
+    refreshFromImage(s);
     EXPECT_EQ(s.image[0x62], 0x99);
     EXPECT_EQ(s.editor.imageCheckCode, 0);
 
     s.image.setField(0x61, 3, 2, 2);  // a loaded 2400 bps image
-    init_ctl(s);
+    refreshFromImage(s);
     EXPECT_EQ(s.editor.baudIndex, 2);
     EXPECT_EQ(s.image[0x62], 0xF3);
 }
@@ -313,7 +313,7 @@ TEST(Binding, RefreshStopsOnAValueWithNoItem) {
     s.image = buildDefaultImage();
     s.image.setField(0x61, 3, 3, 2);
     s.editor.freqEntry = "x";
-    init_ctl(s);
+    refreshFromImage(s);
     EXPECT_EQ(s.editor.imageCheckCode, 1);
     EXPECT_EQ(s.editor.freqEntry, "x") << "the read-back routines are not reached";
 
@@ -321,13 +321,13 @@ TEST(Binding, RefreshStopsOnAValueWithNoItem) {
     m.image = buildDefaultImage();
     m.image[0x7B] = 0x0E;  // a menu slot outside 7..13
     m.editor.freqEntry = "x";
-    init_ctl(m);
+    refreshFromImage(m);
     EXPECT_EQ(m.editor.imageCheckCode, 1);
 
     ProgramState ok;
     ok.image = buildDefaultImage();
     for (int a = 0x78; a < 0x7F; ++a) ok.image[a] = 0x20;
-    init_ctl(ok);
+    refreshFromImage(ok);
     EXPECT_EQ(ok.editor.imageCheckCode, 0);
     EXPECT_EQ(ok.editor.freqEntry, std::to_string(ok.image.getBE(0x68, 4)));
 }

@@ -220,13 +220,13 @@ TEST(FrequencyEntry, EmptyEntryShowsTheStoredFrequency) {
 TEST(FrequencyEntry, KeyUpRefusesNonNumericAndRestores) {
     ProgramState s = stateFor(2, A5K, false);
     s.editor.freqEntry = "15a";
-    const Outcome o = txtFreq_KeyUp(s);
+    const Outcome o = frequencyEntryTyped(s);
     EXPECT_EQ(o.message, "Please insert a decimal numeric!");
     EXPECT_EQ(s.editor.freqEntry, std::to_string(s.image.getBE(0x68, 4)));
     s.editor.freqEntry = "15.";
-    EXPECT_TRUE(txtFreq_KeyUp(s).ok);
+    EXPECT_TRUE(frequencyEntryTyped(s).ok);
     s.editor.freqEntry = "";
-    EXPECT_TRUE(txtFreq_KeyUp(s).ok);
+    EXPECT_TRUE(frequencyEntryTyped(s).ok);
 }
 
 TEST(FrequencyEntry, NoSelectorItemStoresOnlyTheFrequency) {
@@ -297,7 +297,7 @@ TEST(PllDisplay, LabelsAndStepFromAStoredImage) {
         for (int i = 0; i < 10; ++i) s.image[0x05 + i] = static_cast<std::uint8_t>(v[i]);
         s.image[0x45A] = static_cast<std::uint8_t>(c.hundredths);
         s.image.setBE(0x64, 4, c.bfreq);
-        read_pll(s);
+        loadPll(s);
         const PllDisplay d = pllDisplay(s);
         EXPECT_EQ(d.bfreq, std::to_string(c.bfreq));
         EXPECT_EQ(d.pllR, c.r);
@@ -318,13 +318,13 @@ TEST(PllDisplay, SelectorsFollowTheImageOnlyOnARefreshFromAFile) {
     EXPECT_TRUE(s.editor.channelStepVisible);
     EXPECT_TRUE(s.editor.rohsVisible);
     s.editor.refreshingFromImage = true;
-    read_freq(s);
+    loadFrequency(s);
     EXPECT_EQ(s.editor.channelStep, A5K) << "reloaded, the image reads as 5KHz";
     EXPECT_FALSE(s.editor.rohsInFront);
     EXPECT_FALSE(s.editor.suppressEvents);
 
     s.editor.band = 0;
-    read_pll(s);
+    loadPll(s);
     EXPECT_FALSE(s.editor.channelStepVisible);
     EXPECT_FALSE(s.editor.rohsVisible);
 }
@@ -333,13 +333,13 @@ TEST(PllDisplay, BaseFrequencyOverflowSetsCheckCode3) {
     ProgramState s;
     s.image = buildDefaultImage();
     s.image.setBE(0x64, 4, 1300000);
-    read_BaseFreq(s);
+    loadBaseFrequency(s);
     EXPECT_EQ(s.editor.baseFrequencyHz, 130000000);
     s.image.setBE(0x64, 4, 21474837);
-    read_BaseFreq(s);
+    loadBaseFrequency(s);
     EXPECT_EQ(s.editor.baseFrequencyHz, 130000000) << "the previous base frequency stays";
     EXPECT_EQ(pllDisplay(s).bfreq, "1300000");
-    init_ctl(s);
+    refreshFromImage(s);
     EXPECT_EQ(s.editor.imageCheckCode, 3);
 }
 
@@ -363,7 +363,7 @@ TEST(BandSelector, EachBandAppliesItsDefaults) {
         s.image.setField(0x61, 3, 0, 2);  // 512 bps shown before
         s.editor.baudIndex = 0;
         s.editor.band = c.band;
-        ASSERT_TRUE(cboDft_Click(s).ok);
+        ASSERT_TRUE(applyBandChoice(s).ok);
         EXPECT_EQ(s.editor.freqEntry, c.freq);
         EXPECT_EQ(std::to_string(s.image.getBE(0x68, 4)), c.freq);
         EXPECT_EQ(s.image.getField(0x61, 3, 2), c.baud);
@@ -382,9 +382,9 @@ TEST(BandSelector, SuppressedClickDoesNothing) {
     s.editor.band = 0;
     s.editor.suppressEvents = true;
     const PagerImage before = s.image;
-    EXPECT_TRUE(cboDft_Click(s).ok);
-    EXPECT_TRUE(cboChannel_Click(s).ok);
-    EXPECT_TRUE(cboRoHS_Click(s).ok);
+    EXPECT_TRUE(applyBandChoice(s).ok);
+    EXPECT_TRUE(applyChannelStep(s).ok);
+    EXPECT_TRUE(applyRohsStep(s).ok);
     EXPECT_EQ(s.image, before);
     EXPECT_TRUE(s.editor.suppressEvents);
 }
@@ -395,7 +395,7 @@ TEST(BandSelector, RoHSLegacyStepRefusalIsReported) {
     s.editor.band = 3;
     s.editor.rohsStep = A625;
     s.editor.legacyFirmware = true;
-    const Outcome o = cboDft_Click(s);
+    const Outcome o = applyBandChoice(s);
     EXPECT_EQ(o.message, kSpacing);
     EXPECT_TRUE(s.editor.entryRejected);
     EXPECT_EQ(s.image[0x0B], 0x11) << "the band's byte 0x0B is set before the entry is tested";
@@ -426,11 +426,11 @@ TEST(StepSelectors, LockBitBaudAndEntry) {
         Outcome o;
         if (c.band == 2) {
             s.editor.channelStep = c.step;
-            o = cboChannel_Click(s);
+            o = applyChannelStep(s);
             EXPECT_EQ(s.image.getField(0x61, 3, 2), 1) << "the channel step resets the baud rate to 1200";
         } else {
             s.editor.rohsStep = c.step;
-            o = cboRoHS_Click(s);
+            o = applyRohsStep(s);
             EXPECT_EQ(s.image.getField(0x61, 3, 2), 2) << "the RoHS step leaves the baud rate";
         }
         ASSERT_TRUE(o.ok) << o.message;

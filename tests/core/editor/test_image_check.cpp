@@ -102,15 +102,15 @@ TEST(ImageCheck, RefreshRecordsTheCodeOfTheImage) {
     // image is fine (the read path clears it before its refresh).
     ProgramState s;
     s.image = defaultWith([](PagerImage& im) { im[kLastSourcePrompt + 1] = 100; });
-    init_ctl(s);
+    refreshFromImage(s);
     EXPECT_EQ(s.editor.imageCheckCode, 4);
     s.image = buildDefaultImage();
-    init_ctl(s);
+    refreshFromImage(s);
     EXPECT_EQ(s.editor.imageCheckCode, 4);
     // An image too short for its fields is refreshed as far as it goes, without an error.
     s.editor.imageCheckCode = 0;
     s.image = cut(addr::kPassword);
-    EXPECT_NO_THROW(init_ctl(s));
+    EXPECT_NO_THROW(refreshFromImage(s));
     EXPECT_EQ(s.editor.imageCheckCode, 1);
 }
 

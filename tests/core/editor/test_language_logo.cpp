@@ -48,7 +48,7 @@ TEST(Language, EachItemWritesItsCodeAndItsSets) {
         s.image[addr::kPromptModes] = 0xFC;
         dirtyPrompts(s.image);
         const PagerImage before = s.image;
-        ASSERT_TRUE(cboLng_Click(s, c.item));
+        ASSERT_TRUE(applyLanguageChoice(s, c.item));
         EXPECT_EQ(s.editor.languageIndex, c.item);
         EXPECT_EQ(s.image[addr::kTextLanguage], 0xA0 | c.code) << c.item;
         EXPECT_EQ(s.image[addr::kPromptLanguage], 0x50 | c.code) << c.item;
@@ -63,7 +63,7 @@ TEST(Language, EachItemWritesItsCodeAndItsSets) {
 
 TEST(Language, GermanBytes) {
     ProgramState s = defaultState();
-    ASSERT_TRUE(cboLng_Click(s, 3));
+    ASSERT_TRUE(applyLanguageChoice(s, 3));
     EXPECT_EQ(s.image[0x3A] & 0x0F, 8);
     EXPECT_EQ(s.image[0x3E] & 0x0F, 8);
     EXPECT_EQ(s.image[0x3B] & 0x03, 2);
@@ -76,8 +76,8 @@ TEST(Language, GermanBytes) {
 
 TEST(Language, DanishWritesCode11WithEnglishTexts) {
     ProgramState s = defaultState();
-    ASSERT_TRUE(cboLng_Click(s, 3));
-    ASSERT_TRUE(cboLng_Click(s, 4));
+    ASSERT_TRUE(applyLanguageChoice(s, 3));
+    ASSERT_TRUE(applyLanguageChoice(s, 4));
     EXPECT_EQ(s.image[0x3A], 0x4B);
     EXPECT_EQ(s.image[0x3E], 0x5B);
     EXPECT_EQ(promptText(s.image, 65).value(), "   FLASH ONLY");
@@ -87,8 +87,8 @@ TEST(Language, DanishWritesCode11WithEnglishTexts) {
 
 TEST(Language, ReplacesATypedGreeting) {
     ProgramState s = defaultState();
-    ASSERT_TRUE(txtPrompt_LostFocus(s.image, 0, "  HELLO"));
-    ASSERT_TRUE(cboLng_Click(s, 0));
+    ASSERT_TRUE(storePrompt(s.image, 0, "  HELLO"));
+    ASSERT_TRUE(applyLanguageChoice(s, 0));
     EXPECT_EQ(slice(s.image, 0x100, 20), slice(buildDefaultImage(), 0x100, 20));
 }
 
@@ -96,7 +96,7 @@ TEST(Language, WhileSuppressedOnlyTheFlagIsCleared) {
     ProgramState s = defaultState();
     const PagerImage before = s.image;
     s.editor.suppressEvents = true;
-    ASSERT_TRUE(cboLng_Click(s, 3));
+    ASSERT_TRUE(applyLanguageChoice(s, 3));
     EXPECT_FALSE(s.editor.suppressEvents);
     EXPECT_EQ(s.editor.languageIndex, 3);
     EXPECT_EQ(s.image, before);
@@ -104,9 +104,9 @@ TEST(Language, WhileSuppressedOnlyTheFlagIsCleared) {
 
 TEST(Language, ReappliesTheLogoSelection) {
     ProgramState s = defaultState();
-    ASSERT_TRUE(cboLogo_Click(s, 4));
+    ASSERT_TRUE(applyLogoChoice(s, 4));
     s.image[0x3F] = 0x30;  // the selector, not the byte, decides
-    ASSERT_TRUE(cboLng_Click(s, 1));
+    ASSERT_TRUE(applyLanguageChoice(s, 1));
     EXPECT_EQ(s.image[0x3F], 0x38);
     EXPECT_EQ(s.editor.powerUpMaxLength, 21);
 }
@@ -117,15 +117,15 @@ TEST(Logo, CodeAndPowerUpWidth) {
         ProgramState s = defaultState();
         s.image[0x3F] = 0xA7;
         EXPECT_EQ(s.editor.powerUpMaxLength, 14);  // before any logo choice
-        ASSERT_TRUE(cboLogo_Click(s, item));
+        ASSERT_TRUE(applyLogoChoice(s, item));
         EXPECT_EQ(s.image[0x3F], 0xA0 | codes[item]) << item;
         EXPECT_EQ(s.editor.powerUpMaxLength, item == 0 ? 16 : 21) << item;
         EXPECT_EQ(powerUpBold(s), item == 0) << item;
         EXPECT_EQ(s.editor.logoIndex, item);
     }
     ProgramState s = defaultState();
-    EXPECT_FALSE(cboLogo_Click(s, 7).ok);
-    EXPECT_FALSE(cboLng_Click(s, -1).ok);
+    EXPECT_FALSE(applyLogoChoice(s, 7).ok);
+    EXPECT_FALSE(applyLanguageChoice(s, -1).ok);
 }
 
 TEST(LanguageLogo, ReadBack) {
@@ -192,7 +192,7 @@ TEST(LoadDefault, RestoresOneRecordFromTheLanguageTables) {
         dirtyPrompts(s.image);
         s.editor.languageIndex = c.language;
         s.editor.currentPrompt = c.box;
-        ASSERT_TRUE(optDefault_Click(s, 0)) << c.name;
+        ASSERT_TRUE(loadDefaultPrompt(s, 0)) << c.name;
         EXPECT_EQ(slice(s.image, c.address, 20), c.expected) << c.name;
         for (int a = 0; a < s.image.size(); ++a) {
             if (a >= c.address && a < c.address + 20) continue;
@@ -212,11 +212,11 @@ TEST(LoadDefault, RestoresOneRecordFromTheLanguageTables) {
 
 TEST(LoadDefault, GermanRestoresNurBlinkenAndBothHistoryTexts) {
     ProgramState s = defaultState();
-    ASSERT_TRUE(cboLng_Click(s, 3));
-    ASSERT_TRUE(txtPrompt_LostFocus(s.image, 65, "XX"));
-    ASSERT_TRUE(txtPrompt_LostFocus(s.image, 31, "YY"));
+    ASSERT_TRUE(applyLanguageChoice(s, 3));
+    ASSERT_TRUE(storePrompt(s.image, 65, "XX"));
+    ASSERT_TRUE(storePrompt(s.image, 31, "YY"));
     s.editor.currentPrompt = 65;
-    ASSERT_TRUE(optDefault_Click(s, 1));
+    ASSERT_TRUE(loadDefaultPrompt(s, 1));
     EXPECT_EQ(promptText(s.image, 65).value(), "   Nur Blinken");
     EXPECT_EQ(promptText(s.image, 31).value(), "   Verlauf einst.");
     EXPECT_EQ(promptText(s.image, 32).value(), "     Verlauf einst.");

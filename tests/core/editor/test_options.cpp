@@ -14,20 +14,20 @@ TEST(FunctionBits, Summaries) {
         image[0x37C + f] = type[f];
     }
     image[0x33] = 0x30;
-    EXPECT_EQ(read_Disp(image, 3), "AA-T");
-    EXPECT_EQ(read_Type(image, 3), "PFG3");
-    EXPECT_EQ(read_Pri(image, 3), "vv--");
-    EXPECT_EQ(read_Pri(image, 2), "----");  // bits 0..3 of 0x33 belong to capcode index 2
+    EXPECT_EQ(displaySummary(image, 3), "AA-T");
+    EXPECT_EQ(typeSummary(image, 3), "PFG3");
+    EXPECT_EQ(prioritySummary(image, 3), "vv--");
+    EXPECT_EQ(prioritySummary(image, 2), "----");  // bits 0..3 of 0x33 belong to capcode index 2
     image[0x33] = 0x09;
-    EXPECT_EQ(read_Pri(image, 2), "v--v");
-    EXPECT_EQ(read_Pri(image, 3), "----");
+    EXPECT_EQ(prioritySummary(image, 2), "v--v");
+    EXPECT_EQ(prioritySummary(image, 3), "----");
     image[0x390] = 0;
     image[0x391] = 1;
     image[0x392] = 3;
     image[0x393] = 6;
-    EXPECT_EQ(read_Disp(image, 0), "NPI-");
-    EXPECT_EQ(read_Type(buildDefaultImage(), 1), "1234");
-    EXPECT_EQ(read_Disp(buildDefaultImage(), 7), "AAAA");
+    EXPECT_EQ(displaySummary(image, 0), "NPI-");
+    EXPECT_EQ(typeSummary(buildDefaultImage(), 1), "1234");
+    EXPECT_EQ(displaySummary(buildDefaultImage(), 7), "AAAA");
 }
 
 TEST(FunctionBits, DialogStoresAndShows) {
@@ -67,7 +67,7 @@ TEST(FunctionBits, DialogStoresAndShows) {
 
 TEST(Alerts, StatusTable) {
     PagerImage image = buildDefaultImage();
-    auto s = read_Alert(image);
+    auto s = alertStatus(image);
     EXPECT_EQ(s.length[0], "08");
     EXPECT_EQ(s.length[5], "--");
     EXPECT_EQ(s.memory[0], "30");
@@ -77,21 +77,21 @@ TEST(Alerts, StatusTable) {
     ASSERT_TRUE(setMailDropAlert(image, 4, 3));  // mail drop 5 "16 sec"
     EXPECT_EQ(image[0x37], 0x10);
     EXPECT_EQ(image[0x95], 16);
-    EXPECT_EQ(read_Alert(image).length[5], "16");
+    EXPECT_EQ(alertStatus(image).length[5], "16");
     ASSERT_TRUE(setMailDropAlert(image, 4, 0));  // "Disable" keeps the length byte
     EXPECT_EQ(image[0x37], 0x00);
     EXPECT_EQ(image[0x95], 16);
-    EXPECT_EQ(read_Alert(image).length[5], "--");
+    EXPECT_EQ(alertStatus(image).length[5], "--");
 
     ASSERT_TRUE(setMailDropAlert(image, 14, 1));  // mail drop F "Beep": byte 0x38 bit 6
     EXPECT_EQ(image[0x38], 0x40);
     EXPECT_EQ(image[0x9F], 0);
-    EXPECT_EQ(read_Alert(image).length[15], "BP");
+    EXPECT_EQ(alertStatus(image).length[15], "BP");
     ASSERT_TRUE(setMailDropAlert(image, 8, 2));  // mail drop 9 "1 sec": byte 0x38 bit 0
     EXPECT_EQ(image[0x38], 0x41);
-    EXPECT_EQ(read_Alert(image).length[9], "01");
+    EXPECT_EQ(alertStatus(image).length[9], "01");
     image[0x99] = 5;  // a length with no text leaves the label as it was
-    EXPECT_FALSE(read_Alert(image).length[9].has_value());
+    EXPECT_FALSE(alertStatus(image).length[9].has_value());
     EXPECT_FALSE(loadAlertDialog(image).mail[8].has_value());
     EXPECT_EQ(loadAlertDialog(image).mail[14], 1);
     EXPECT_EQ(loadAlertDialog(image).mail[0], 0);
@@ -99,11 +99,11 @@ TEST(Alerts, StatusTable) {
     const std::pair<int, const char*> personal[] = {{0, "02"}, {1, "08"}, {2, "16"}, {3, "32"}, {4, "CT"}};
     for (const auto& [item, text] : personal) {
         ASSERT_TRUE(setPersonalAlertLength(image, item));
-        EXPECT_EQ(read_Alert(image).length[0], text);
+        EXPECT_EQ(alertStatus(image).length[0], text);
         EXPECT_EQ(loadAlertDialog(image).personal, item);
     }
     image[0x90] = 7;
-    EXPECT_FALSE(read_Alert(image).length[0].has_value());
+    EXPECT_FALSE(alertStatus(image).length[0].has_value());
     EXPECT_FALSE(loadAlertDialog(image).personal.has_value());
 }
 
@@ -113,7 +113,7 @@ TEST(Alerts, MemoryRoundsHalfUp) {
         PagerImage image;
         image[0x6C] = static_cast<std::uint8_t>(byte);
         image[0x1E + 13] = static_cast<std::uint8_t>(byte);
-        const auto s = read_Alert(image);
+        const auto s = alertStatus(image);
         EXPECT_EQ(s.memory[0], text) << byte;
         EXPECT_EQ(s.memory[14], text) << byte;
     }
@@ -121,23 +121,23 @@ TEST(Alerts, MemoryRoundsHalfUp) {
 
 TEST(Battery, LevelsAndTheOrderingWarning) {
     PagerImage image = buildDefaultImage();
-    EXPECT_EQ(read_BatLev(image, 0), 8);  // "1.19V"
-    EXPECT_EQ(read_BatLev(image, 1), 6);  // "1.29V"
-    EXPECT_EQ(read_BatLev(image, 2), 4);  // "1.39V"
-    Outcome o = cboBatLev_Click(image, 2, 0);
+    EXPECT_EQ(batteryLevelItem(image, 0), 8);  // "1.19V"
+    EXPECT_EQ(batteryLevelItem(image, 1), 6);  // "1.29V"
+    EXPECT_EQ(batteryLevelItem(image, 2), 4);  // "1.39V"
+    Outcome o = applyBatteryLevel(image, 2, 0);
     EXPECT_TRUE(o.ok);
     EXPECT_TRUE(o.message.empty());
     EXPECT_EQ(image[0x8F], 149);
-    o = cboBatLev_Click(image, 0, 6);  // Low = Med: stored, then the warning
+    o = applyBatteryLevel(image, 0, 6);  // Low = Med: stored, then the warning
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(o.message, "Waring ! You must let ( Level-High > Level-Med > Level-Low ).");
     EXPECT_EQ(o.icon, Icon::Critical);
     EXPECT_EQ(image[0x8D], 121);
-    o = cboBatLev_Click(image, 1, 0);  // Med above High
+    o = applyBatteryLevel(image, 1, 0);  // Med above High
     EXPECT_EQ(o.message, "Waring ! You must let ( Level-High > Level-Med > Level-Low ).");
     EXPECT_EQ(image[0x8E], 149);
     image[0x8D] = 100;
-    EXPECT_FALSE(read_BatLev(image, 0).has_value());
+    EXPECT_FALSE(batteryLevelItem(image, 0).has_value());
 }
 
 TEST(Menu, SlotsAndBit5) {
@@ -158,19 +158,19 @@ TEST(Menu, SlotsAndBit5) {
         PagerImage image = buildDefaultImage();
         image[0x3D] = 0x0C;
         image[0x2E] = 32;
-        const MenuResult r = chkMenu_Click(image, c.disabled);
+        const MenuResult r = applyMenuCheck(image, c.disabled);
         for (int s = 0; s < 7; ++s) EXPECT_EQ(image[0x78 + s], c.slots[static_cast<std::size_t>(s)]) << s;
         EXPECT_EQ((image[0x3D] >> 5) & 1, c.bit5);
         EXPECT_EQ(image[0x3D] & 0xDF, 0x0C);
         EXPECT_EQ(r.toneVisible, c.tone);
         EXPECT_EQ(r.zoomVisible, c.zoom);
         EXPECT_EQ(image[0x2E], c.tone ? 32 : 1);  // a hidden tone selector goes back to "Tone 1"
-        EXPECT_EQ(read_Menu(image), c.disabled);
+        EXPECT_EQ(disabledMenuItems(image), c.disabled);
     }
     PagerImage image;
     const std::array<std::uint8_t, 7> bad = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x0E};
     for (int s = 0; s < 7; ++s) image[0x78 + s] = bad[static_cast<std::size_t>(s)];
-    EXPECT_FALSE(read_Menu(image).has_value());
+    EXPECT_FALSE(disabledMenuItems(image).has_value());
 }
 
 TEST(Menu, NothingWhileEventsAreSuppressed) {
@@ -180,26 +180,26 @@ TEST(Menu, NothingWhileEventsAreSuppressed) {
     std::array<bool, 7> all;
     all.fill(true);
     s.editor.suppressEvents = true;
-    EXPECT_FALSE(chkMenu_Click(s, all).has_value());
+    EXPECT_FALSE(applyMenuCheck(s, all).has_value());
     EXPECT_EQ(s.image, before);
     s.editor.suppressEvents = false;
-    ASSERT_TRUE(chkMenu_Click(s, all).has_value());
+    ASSERT_TRUE(applyMenuCheck(s, all).has_value());
     EXPECT_EQ(s.image[0x7E], 0x20);
 }
 
 TEST(ToneZoom, StoreAndShow) {
     PagerImage image = buildDefaultImage();
-    EXPECT_EQ(read_Tone(image), 0);
-    ASSERT_TRUE(cboTone_Click(image, 4));
+    EXPECT_EQ(toneItem(image), 0);
+    ASSERT_TRUE(applyToneChoice(image, 4));
     EXPECT_EQ(image[0x2E], 32);
-    EXPECT_EQ(read_Tone(image), 4);
+    EXPECT_EQ(toneItem(image), 4);
     image[0x2E] = 5;
-    EXPECT_FALSE(read_Tone(image).has_value());
+    EXPECT_FALSE(toneItem(image).has_value());
     image[0x3C] = 0x40;
-    ASSERT_TRUE(cboZoom_Click(image, 1));
+    ASSERT_TRUE(applyZoomChoice(image, 1));
     EXPECT_EQ(image[0x3C], 0x50);
-    EXPECT_EQ(read_Zoom(image), 1);
-    ASSERT_TRUE(cboZoom_Click(image, 0));
+    EXPECT_EQ(zoomItem(image), 1);
+    ASSERT_TRUE(applyZoomChoice(image, 0));
     EXPECT_EQ(image[0x3C], 0x40);
 }
 
@@ -215,14 +215,14 @@ TEST(Lockouts, SequentialLockoutSequence) {
         {5, 0x4C, 5}, {2, 0x49, 2}, {0, 0x41, 0}, {4, 0x4B, 4}, {1, 0x48, 1}, {5, 0x4C, 5}, {0, 0x40, 0},
     };
     for (const auto& s : steps) {
-        ASSERT_TRUE(cboSLC_Click(image, s.item));
+        ASSERT_TRUE(applyLockoutChoice(image, s.item));
         EXPECT_EQ(image[0x3C], s.after) << s.item;
-        EXPECT_EQ(read_SLC(image), s.shown) << s.item;
+        EXPECT_EQ(lockoutItem(image), s.shown) << s.item;
     }
     image[0x3C] = 0x07;  // 240 s bit without the enable bit still reads "240 seconds"
-    EXPECT_EQ(read_SLC(image), 5);
+    EXPECT_EQ(lockoutItem(image), 5);
     image[0x3C] = 0x03;
-    EXPECT_EQ(read_SLC(image), 0);
+    EXPECT_EQ(lockoutItem(image), 0);
 }
 
 TEST(Lockouts, OutOfServiceControl) {
@@ -230,11 +230,11 @@ TEST(Lockouts, OutOfServiceControl) {
     image[0x3D] = 0xF1;
     const std::pair<int, std::uint8_t> steps[] = {{1, 0xF9}, {4, 0xFF}, {3, 0xFD}, {0, 0xF5}, {2, 0xFB}};
     for (const auto& [item, after] : steps) {
-        ASSERT_TRUE(cboORC_Click(image, item));
+        ASSERT_TRUE(applyOutOfServiceChoice(image, item));
         EXPECT_EQ(image[0x3D], after) << item;
-        EXPECT_EQ(read_ORC(image), item) << item;
+        EXPECT_EQ(outOfServiceItem(image), item) << item;
     }
-    EXPECT_EQ(read_ORC(buildDefaultImage()), 3);  // "5 min"
+    EXPECT_EQ(outOfServiceItem(buildDefaultImage()), 3);  // "5 min"
 }
 
 TEST(Password, Entries) {
@@ -242,7 +242,7 @@ TEST(Password, Entries) {
         const char* text;
         bool ok;
         const char* message;
-        const char* shown;  // read_pass afterwards
+        const char* shown;  // passwordText afterwards
     };
     const char* notNumber = "Please insert a decimal numeric!";
     const char* range = "Please insert a number between 0000 to 9999";
@@ -264,18 +264,18 @@ TEST(Password, Entries) {
     };
     for (const auto& c : cases) {
         PagerImage image = buildDefaultImage();
-        const Outcome o = txtPass_KeyUp(image, c.text);
+        const Outcome o = passwordEntryTyped(image, c.text);
         EXPECT_EQ(o.ok, c.ok) << c.text;
         EXPECT_EQ(o.message, c.message) << c.text;
         if (!c.ok) {
             EXPECT_EQ(o.icon, Icon::Exclamation) << c.text;
         }
-        EXPECT_EQ(read_pass(image), c.shown) << c.text;
+        EXPECT_EQ(passwordText(image), c.shown) << c.text;
     }
     PagerImage image = buildDefaultImage();
     EXPECT_EQ(image[0x3B3], 5);
     EXPECT_EQ(image[0x3B0], 3);
-    ASSERT_TRUE(txtPass_KeyUp(image, "907"));
+    ASSERT_TRUE(passwordEntryTyped(image, "907"));
     EXPECT_EQ(image[0x3B3], 0);
     EXPECT_EQ(image[0x3B2], 9);
     EXPECT_EQ(image[0x3B1], 0);
@@ -285,11 +285,11 @@ TEST(Password, Entries) {
 TEST(Contrast, SliderAndGrey) {
     PagerImage image = buildDefaultImage();
     EXPECT_EQ(image[0x89], 4);
-    EXPECT_EQ(Slider1_Changed(image, 7), 10);
+    EXPECT_EQ(setContrast(image, 7), 10);
     EXPECT_EQ(image[0x89], 7);
     EXPECT_EQ(contrastGreyChanged(1), 70);
     EXPECT_EQ(contrastGreyChanged(8), 0);
     EXPECT_EQ(contrastGreyRefresh(4), 20);
     EXPECT_EQ(contrastGreyRefresh(200), 255);
-    EXPECT_EQ(lblValueText(7), "7");
+    EXPECT_EQ(contrastText(7), "7");
 }

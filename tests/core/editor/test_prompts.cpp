@@ -86,7 +86,7 @@ TEST(PromptStore, TableOfTexts) {
         const int a = promptBoxes()[static_cast<std::size_t>(c.box)].address;
         image[a] = c.firstBefore;
         const PagerImage before = image;
-        const Outcome o = txtPrompt_LostFocus(image, c.box, c.text);
+        const Outcome o = storePrompt(image, c.box, c.text);
         ASSERT_TRUE(o.ok) << c.name << ": " << o.message;
         EXPECT_EQ(record(image, a), c.expected) << c.name;
         // Nothing outside the record changed.
@@ -100,16 +100,16 @@ TEST(PromptStore, TableOfTexts) {
 TEST(PromptStore, PowerUpModeFollowsTheGreeting) {
     PagerImage image = buildDefaultImage();
     image[addr::kPromptModes] = 0xFE;
-    ASSERT_TRUE(txtPrompt_LostFocus(image, 0, ""));
+    ASSERT_TRUE(storePrompt(image, 0, ""));
     EXPECT_EQ(image[addr::kPromptModes], 0xFC);
     EXPECT_EQ(image[0x101], 1);
     EXPECT_EQ(image[0x102], ' ');
-    ASSERT_TRUE(txtPrompt_LostFocus(image, 0, "  HELLO"));
+    ASSERT_TRUE(storePrompt(image, 0, "  HELLO"));
     EXPECT_EQ(image[addr::kPromptModes], 0xFE);
     // Other boxes leave the mode alone.
     image[addr::kPromptModes] = 0xFC;
-    ASSERT_TRUE(txtPrompt_LostFocus(image, 1, "X"));
-    ASSERT_TRUE(txtPrompt_LostFocus(image, 2, ""));
+    ASSERT_TRUE(storePrompt(image, 1, "X"));
+    ASSERT_TRUE(storePrompt(image, 2, ""));
     EXPECT_EQ(image[addr::kPromptModes], 0xFC);
 }
 
@@ -144,7 +144,7 @@ TEST(PromptStore, RefusalsLeaveTheImageAlone) {
     for (const auto& c : cases) {
         PagerImage image = buildDefaultImage();
         const PagerImage before = image;
-        const Outcome o = txtPrompt_LostFocus(image, c.box, c.text);
+        const Outcome o = storePrompt(image, c.box, c.text);
         EXPECT_FALSE(o.ok) << c.name;
         EXPECT_EQ(o.message, c.message) << c.name;
         EXPECT_EQ(o.icon, c.icon) << c.name;
@@ -163,7 +163,7 @@ TEST(PromptShow, IndentAndTextAsTheBoxShowsThem) {
     image.setText(0xA2, "L\xF6s");
     EXPECT_EQ(promptText(image, 65).value(), "L\xC3\xB6s");
     // What is stored comes back unchanged through the box.
-    ASSERT_TRUE(txtPrompt_LostFocus(image, 5, *promptText(image, 5)));
+    ASSERT_TRUE(storePrompt(image, 5, *promptText(image, 5)));
     EXPECT_EQ(image[0x164], 0x42);
     EXPECT_EQ(image[0x165], 14);
 }
@@ -173,13 +173,13 @@ TEST(PromptShow, ARecordPastTheEndStopsTheRefresh) {
     image[0x7AD] = 255;  // box 64's text would run past address 2047
     std::array<std::string, kPromptBoxCount> boxes;
     boxes.fill("old");
-    EXPECT_EQ(read_prompt(image, boxes), 4);
+    EXPECT_EQ(promptTexts(image, boxes), 4);
     EXPECT_EQ(boxes[1], "      NO PAGES");
     EXPECT_EQ(boxes[63], "     NEWS 31");
     EXPECT_EQ(boxes[64], "old");
     EXPECT_EQ(boxes[65], "old");
     image[0x7AD] = 7;
-    EXPECT_EQ(read_prompt(image, boxes), 0);
+    EXPECT_EQ(promptTexts(image, boxes), 0);
     EXPECT_EQ(boxes[64], "     NEWS 32");
     EXPECT_EQ(boxes[65], "   FLASH ONLY");
 }
@@ -243,24 +243,24 @@ TEST(SourcePrompts, SelectorBits) {
     for (const auto& c : cases) {
         PagerImage image;
         image[addr::kPromptModes] = c.before;
-        ASSERT_TRUE(cboSource_Click(image, c.item));
+        ASSERT_TRUE(applySourceChoice(image, c.item));
         EXPECT_EQ(image[addr::kPromptModes], c.after) << int(c.before) << " item " << c.item;
     }
 }
 
 TEST(SourcePrompts, SwitchesAndBoxes) {
     PagerImage image = buildDefaultImage();
-    ASSERT_TRUE(chkSource_Click(image, 40, true));
+    ASSERT_TRUE(applySourceSwitch(image, 40, true));
     EXPECT_EQ(image[0x7C7], 1);
     image[0x7C8] = 2;  // only exactly 1 counts as in use
-    auto v = read_SourcePrompt(image);
+    auto v = sourcePromptView(image);
     EXPECT_EQ(v.sourceIndex, 0);
     EXPECT_FALSE(v.switchesEnabled);
     EXPECT_TRUE(v.checked[7]);
     EXPECT_FALSE(v.boxEnabled[7]);  // source prompts off: every box disabled
 
-    ASSERT_TRUE(cboSource_Click(image, 2));
-    v = read_SourcePrompt(image);
+    ASSERT_TRUE(applySourceChoice(image, 2));
+    v = sourcePromptView(image);
     EXPECT_EQ(v.sourceIndex, 2);
     EXPECT_TRUE(v.switchesEnabled);
     EXPECT_TRUE(v.boxEnabled[7]);
@@ -268,8 +268,8 @@ TEST(SourcePrompts, SwitchesAndBoxes) {
     EXPECT_FALSE(v.boxEnabled[8]);
     EXPECT_FALSE(v.boxEnabled[0]);
 
-    ASSERT_TRUE(chkSource_Click(image, 40, false));
+    ASSERT_TRUE(applySourceSwitch(image, 40, false));
     EXPECT_EQ(image[0x7C7], 0);
-    EXPECT_FALSE(chkSource_Click(image, 32, true).ok);
-    EXPECT_FALSE(chkSource_Click(image, 65, true).ok);
+    EXPECT_FALSE(applySourceSwitch(image, 32, true).ok);
+    EXPECT_FALSE(applySourceSwitch(image, 65, true).ok);
 }

@@ -43,7 +43,7 @@ TEST(Startup, StateWithoutDefaultTable) {
     EXPECT_EQ(s.editor.languageIndex, 0);
     EXPECT_EQ(s.editor.logoIndex, 0);
     EXPECT_EQ(s.editor.powerUpMaxLength, 16);
-    EXPECT_EQ(read_pass(s.image), "5183");
+    EXPECT_EQ(passwordText(s.image), "5183");
     EXPECT_EQ(s.image[0x89], 4);
     // The greeting centred in the 16-character box and stored.
     EXPECT_EQ(promptText(s.image, 0).value(), "   KESTROVANE");

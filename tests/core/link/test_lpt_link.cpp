@@ -187,7 +187,7 @@ TEST(ParallelBoard, FileVerifiesAgainstThePagerItsWriteLeft) {
     for (int language : {0, 3, 5}) {  // English, German, Swedish
         SCOPED_TRACE(language);
         Bench b;
-        ASSERT_TRUE(cboLng_Click(b.state, language).ok);
+        ASSERT_TRUE(applyLanguageChoice(b.state, language).ok);
         const PagerImage file = b.state.image;
         b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
         ASSERT_TRUE(writeOver(b.state, b.port, b.timer, b.op));

@@ -39,7 +39,7 @@ struct Rig {
             return Outcome::done();
         };
         hooks.increaseCapcode = [](ProgramState& s, Operator& op, int index) {
-            Outcome o = set_capcode(s.image, index);
+            Outcome o = increaseCapcode(s.image, index);
             if (!o.ok) op.message(o.message, o.icon);
         };
     }
@@ -68,7 +68,7 @@ struct Rig {
 TEST(Range, SplitsIntoBlocksOf128AndTheRest) {
     Rig rig;
     PagerImage image;
-    ASSERT_TRUE(usb_write_range(rig.link, image, 0, 129));
+    ASSERT_TRUE(writeSerialRange(rig.link, image, 0, 129));
     ASSERT_EQ(rig.port.written.size(), 2u);
     EXPECT_EQ(rig.port.written[0].size(), 145u);
     ASSERT_EQ(rig.port.written[1].size(), 19u);
@@ -81,8 +81,8 @@ TEST(Range, SplitsIntoBlocksOf128AndTheRest) {
 TEST(Range, EmptyRangeOpensFlushesAndCloses) {
     Rig rig;
     PagerImage image;
-    EXPECT_TRUE(usb_write_range(rig.link, image, 10, 9));
-    EXPECT_TRUE(usb_read_range(rig.link, 10, 9));
+    EXPECT_TRUE(writeSerialRange(rig.link, image, 10, 9));
+    EXPECT_TRUE(readSerialRange(rig.link, 10, 9));
     EXPECT_TRUE(rig.port.written.empty());
     EXPECT_EQ(rig.port.opens, 2);
     EXPECT_EQ(rig.port.flushes, 2);
@@ -92,7 +92,7 @@ TEST(Range, EmptyRangeOpensFlushesAndCloses) {
 TEST(Range, ReadPausesAfterEachRequestAndFillsTheBuffer) {
     Rig rig;
     const auto memory = rig.port.board->memory();
-    ASSERT_TRUE(usb_read_range(rig.link, 0, 2047));
+    ASSERT_TRUE(readSerialRange(rig.link, 0, 2047));
     EXPECT_EQ(rig.state.link.readBuffer, memory);
     EXPECT_EQ(rig.port.written.size(), 16u);
     EXPECT_GE(rig.clock.nowMs(), 16 * 300);
@@ -102,7 +102,7 @@ TEST(Range, ReadPausesAfterEachRequestAndFillsTheBuffer) {
 
 TEST(Range, ReadAt993LeavesTheProgressAlone) {
     Rig rig;
-    ASSERT_TRUE(usb_read_range(rig.link, 993, 1006));
+    ASSERT_TRUE(readSerialRange(rig.link, 993, 1006));
     EXPECT_EQ(rig.op.progressCalls, 0);
     EXPECT_EQ(rig.state.link.readBuffer.size(), 1007u);
     EXPECT_EQ(rig.state.link.readBuffer[0], 0);
@@ -112,7 +112,7 @@ TEST(Range, ReadAt993LeavesTheProgressAlone) {
 TEST(Range, PauseAfterReadRequestFollowsTheSetting) {
     Rig rig;
     rig.state.settings.readRequestPauseMs = 50;
-    ASSERT_TRUE(usb_read_range(rig.link, 0, 2047));
+    ASSERT_TRUE(readSerialRange(rig.link, 0, 2047));
     EXPECT_LT(rig.clock.nowMs(), 16 * 300);
 }
 
@@ -173,7 +173,7 @@ TEST(Range, WriteFailuresAgainstSilentAndGarbagePorts) {
     for (Mode mode : {Mode::Silent, Mode::Garbage, Mode::ShortGarbage, Mode::FailsEverything}) {
         Rig rig(mode);
         PagerImage image;
-        EXPECT_FALSE(usb_write_range(rig.link, image, 0, 2047));
+        EXPECT_FALSE(writeSerialRange(rig.link, image, 0, 2047));
         EXPECT_EQ(rig.lastMessage(), "Write error!");
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_LE(rig.clock.nowMs(), 2000 + 60);
@@ -492,7 +492,7 @@ TEST(Detect, FindsTheBoardOnTheSecondAdapter) {
                         {"Other", "Other (COM5)"},
                         {kAdapterDescription, "Prolific USB-to-Serial Comm Port (COM7)"}};
     rig.state.link.programmerPort = -1;
-    EXPECT_TRUE(usb_detect(rig.link, adapters, true));
+    EXPECT_TRUE(detectSerialBoard(rig.link, adapters, true));
     EXPECT_EQ(rig.state.link.programmerPort, 7);
     EXPECT_EQ(rig.port.openedPorts, (std::vector<int>{4, 7}));
     EXPECT_FALSE(rig.port.isOpen());
@@ -505,7 +505,7 @@ TEST(Detect, NoiseBeforeTheReplyIsSkipped) {
     Rig rig(Mode::Board, pagerMemory(), {{sim::FaultKind::Noise, 1}});
     Adapters adapters;
     adapters.devices = {{kAdapterDescription, "x (COM2)"}};
-    EXPECT_TRUE(usb_detect(rig.link, adapters, false));
+    EXPECT_TRUE(detectSerialBoard(rig.link, adapters, false));
     EXPECT_EQ(rig.state.link.programmerPort, 2);
 }
 
@@ -527,7 +527,7 @@ TEST(Detect, FailuresEndWithoutABoard) {
         Rig rig(c.mode, pagerMemory(), c.faults);
         Adapters adapters;
         adapters.devices = {{kAdapterDescription, "a (COM1)"}, {kAdapterDescription, "b (COMx)"}};
-        EXPECT_FALSE(usb_detect(rig.link, adapters, true)) << c.name;
+        EXPECT_FALSE(detectSerialBoard(rig.link, adapters, true)) << c.name;
         EXPECT_EQ(rig.state.link.programmerPort, -1);
         EXPECT_EQ(rig.state.link.adapterCount, 2);
         EXPECT_EQ(rig.lastMessage(), "The Programmed Board is not responding!");
@@ -540,7 +540,7 @@ TEST(Detect, FailuresEndWithoutABoard) {
 TEST(Detect, SilentWhenNotReporting) {
     Rig rig(Mode::Silent);
     Adapters adapters;
-    EXPECT_FALSE(usb_detect(rig.link, adapters, false));
+    EXPECT_FALSE(detectSerialBoard(rig.link, adapters, false));
     EXPECT_TRUE(rig.op.messages.empty());
 }
 

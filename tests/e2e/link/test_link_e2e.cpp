@@ -672,7 +672,7 @@ TEST(Detection, FindsTheSimulatedBoardAndLosesItWhenUnplugged) {
     for (const auto& port : present)
         if (port.path == board->link.string()) boardNumber = port.number;
     ASSERT_GT(boardNumber, 0);
-    EXPECT_TRUE(usb_detect(p.link, p.ports, true));
+    EXPECT_TRUE(detectSerialBoard(p.link, p.ports, true));
     EXPECT_EQ(p.state.link.programmerPort, boardNumber);
     EXPECT_TRUE(p.op.messages.empty());
 
@@ -691,7 +691,7 @@ TEST(Detection, FindsTheSimulatedBoardAndLosesItWhenUnplugged) {
     quiet.reset();
     board.reset();
     p.op.messages.clear();
-    EXPECT_FALSE(usb_detect(p.link, p.ports, true));
+    EXPECT_FALSE(detectSerialBoard(p.link, p.ports, true));
     EXPECT_EQ(p.state.link.programmerPort, -1);
     ASSERT_EQ(p.op.messages.size(), 1u);
     EXPECT_EQ(p.op.messages[0].text, "The Programmed Board is not responding!");
@@ -705,8 +705,8 @@ TEST(Adapter, WriteAndReadThroughQSerialPort) {
     p.state.settings.readRequestPauseMs = 0;
     PagerImage image(sim.memory());
     for (int a = 200; a < 330; ++a) image[a] = static_cast<std::uint8_t>(a);
-    ASSERT_TRUE(usb_write_range(p.link, image, 200, 329));
-    ASSERT_TRUE(usb_read_range(p.link, 0, 2047));
+    ASSERT_TRUE(writeSerialRange(p.link, image, 200, 329));
+    ASSERT_TRUE(readSerialRange(p.link, 0, 2047));
     EXPECT_EQ(p.state.link.readBuffer, image.bytes());
     EXPECT_EQ(sim.memory(), image.bytes());
     EXPECT_EQ(p.port.status(), -1);  // closed after each range
@@ -723,7 +723,7 @@ TEST(Adapter, HangUpIsALinkFailure) {
     p.link.onDisconnect = [&] { ++disconnects; };
     PagerImage image(sim.memory());
     const auto start = p.clock.nowMs();
-    EXPECT_FALSE(usb_write_range(p.link, image, 0, 2047));
+    EXPECT_FALSE(writeSerialRange(p.link, image, 0, 2047));
     EXPECT_LT(p.clock.nowMs() - start, 2500);
     ASSERT_FALSE(p.op.messages.empty());
     EXPECT_EQ(p.op.messages.back().text, "Write error!");
@@ -762,15 +762,15 @@ TEST(Adapter, BoardIsFoundAgainAfterAHangUp) {
     Env env("QL480_PORTS", sim.link.string());
     InProcess p;
     p.state.settings.readRequestPauseMs = 0;
-    ASSERT_TRUE(usb_detect(p.link, p.ports, true));
+    ASSERT_TRUE(detectSerialBoard(p.link, p.ports, true));
     const int number = p.state.link.programmerPort;
     PagerImage image(sim.memory());
-    EXPECT_FALSE(usb_write_range(p.link, image, 0, 2047));
+    EXPECT_FALSE(writeSerialRange(p.link, image, 0, 2047));
     EXPECT_EQ(p.state.link.programmerPort, -1);
     p.op.messages.clear();
-    EXPECT_TRUE(usb_detect(p.link, p.ports, true));
+    EXPECT_TRUE(detectSerialBoard(p.link, p.ports, true));
     EXPECT_EQ(p.state.link.programmerPort, number);
-    EXPECT_TRUE(usb_read_range(p.link, 0, 15));
+    EXPECT_TRUE(readSerialRange(p.link, 0, 15));
     EXPECT_TRUE(p.op.messages.empty());
     EXPECT_EQ(p.port.status(), -1);
 }

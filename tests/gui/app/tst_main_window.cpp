@@ -21,7 +21,7 @@
 #include "core/image/default_images.h"
 #include "core/link/transfer_workflow.h"
 #include "platform/files/system_files.h"
-#include "gui/widgets/ctl_eb_slider.h"
+#include "gui/widgets/snap_slider.h"
 #include "gui/widgets/splash_about.h"
 #include "support/window_test_base.h"
 
@@ -56,7 +56,7 @@ QByteArray band0Table(const QString& path) {
     ProgramState s;
     s.image = buildDefaultImage();
     s.editor.band = 0;
-    cboDft_Click(s);
+    applyBandChoice(s);
     if (!saveTableFile(s, path.toStdString(), platform::systemFileSystem())) return {};
     return readAll(path);
 }
@@ -73,7 +73,7 @@ private slots:
     void cleanup() { w_.reset(); }
 
     void startupWithoutDefaultTable() {
-        Form1& w = open();
+        MainWindow& w = open();
         QCOMPARE(caption(), kCaption);
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, step);
         SiteSettings s;
         s.defaultChannelStep = step.toStdString();
-        Form1& w = open(s);
+        MainWindow& w = open(s);
         const ProgramState expected = startupState(s);
         QVERIFY(w.state().image == expected.image);
         QCOMPARE(w.state().editor.band, expected.editor.band);
@@ -120,7 +120,7 @@ private slots:
     }
 
     void everyControlPlacedOnce() {
-        Form1& w = open();
+        MainWindow& w = open();
         QSet<QString> names;
         for (QWidget* ctl : w.controls()) {
             QVERIFY2(!ctl->objectName().isEmpty(), ctl->metaObject()->className());
@@ -187,7 +187,7 @@ private slots:
         SiteSettings s;
         s.powerUpText = "ACME";
         s.defaultChannelStep = "6.25KHz";
-        Form1& w = open(s);
+        MainWindow& w = open(s);
         QCOMPARE(c<QLineEdit>("txtPrompt_0")->text().trimmed(), QStringLiteral("ACME"));
         QCOMPARE(c<QComboBox>("cboChannel_0")->currentText(), QStringLiteral("6.25KHz"));
         QCOMPARE(w.state().image[0x0E], 6);
@@ -196,7 +196,7 @@ private slots:
     void startupWithValidDefaultTableAndSaveWritesBack() {
         const QByteArray original = band0Table(path("default.tbl"));
         QCOMPARE(original.size(), 2048);
-        Form1& w = open();
+        MainWindow& w = open();
         QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("929-932MHz"));
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
@@ -218,9 +218,9 @@ private slots:
     }
 
     void saveRightAfterStartupCreatesDefaultTable() {
-        Form1& w = open();
+        MainWindow& w = open();
         QVERIFY(!QFile::exists(path("default.tbl")));
-        w.mnuSBTF_Click();
+        w.actionSave();
         QVERIFY(sink_.questions.isEmpty());
         QCOMPARE(readAll(path("default.tbl")).size(), 2048);
         QVERIFY(caption().endsWith(QStringLiteral("[") + path("default.tbl") + QStringLiteral("]")));
@@ -259,7 +259,7 @@ private slots:
     // the window until someone writes into it.
     void fifoTableIsRefusedAtOnce() {
         QVERIFY(::mkfifo(path("default.tbl").toLocal8Bit().constData(), 0644) == 0);
-        Form1& w = open();  // start-up passes it by as no table file
+        MainWindow& w = open();  // start-up passes it by as no table file
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
         const QString refusal = QStringLiteral("The file [%1] cannot be read: it is not a regular file.");
         QVERIFY(::mkfifo(path("other.tbl").toLocal8Bit().constData(), 0644) == 0);
@@ -290,12 +290,12 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, create);
         QFETCH(QString, message);
-        Form1& w = open();
+        MainWindow& w = open();
         // A file is open already: the refused one must not take its place.
         const QString current = path("current.tbl");
         const QByteArray currentBytes = band0Table(current);
         w.chooseOpenFile = [&] { return current; };
-        w.mnuLBFF_Click();
+        w.actionOpen();
         const QString file = path("candidate.tbl");
         if (create) writeAll(file, content);
         const PagerImage before = w.state().image;
@@ -321,14 +321,14 @@ private slots:
     }
 
     void saveAsFailureKeepsTheCurrentFile() {
-        Form1& w = open();
+        MainWindow& w = open();
         w.chooseSaveFile = [&] { return path("no-such-folder/x.tbl"); };
-        w.mnuSA_Click();
+        w.actionSaveAs();
         QCOMPARE(sink_.messages.size(), std::size_t{1});
         // The caption names no file; Save still writes default.tbl of the program folder.
         QVERIFY(!caption().contains(QLatin1Char('[')));
         sink_.clear();
-        w.mnuSBTF_Click();
+        w.actionSave();
         QVERIFY(sink_.messages.empty());
         QCOMPARE(readAll(path("default.tbl")).size(), 2048);
         QVERIFY(caption().endsWith(QStringLiteral("[") + path("default.tbl") + QStringLiteral("]")));
@@ -338,98 +338,98 @@ private slots:
     void openShowsTheStepSelectorOfTheFilesBand() {
         ProgramState s = startupState(SiteSettings{});
         s.editor.channelStep = kStepAuto;
-        QVERIFY(cboChannel_Click(s).ok);
+        QVERIFY(applyChannelStep(s).ok);
         // A channel spacing (12.5 kHz) that is neither 5 nor 6.25 kHz.
         s.image[addr::kChannelSpacingKHz] = 12;
         s.image[addr::kChannelSpacingHundredths] = 50;
         QVERIFY(saveTableFile(s, path("auto.tbl").toStdString(), platform::systemFileSystem()).ok);
         s.image = buildDefaultImage();
         s.editor.band = 3;
-        QVERIFY(cboDft_Click(s).ok);
+        QVERIFY(applyBandChoice(s).ok);
         s.editor.rohsStep = kStep6_25KHz;
-        QVERIFY(cboRoHS_Click(s).ok);
+        QVERIFY(applyRohsStep(s).ok);
         QVERIFY(saveTableFile(s, path("rohs.tbl").toStdString(), platform::systemFileSystem()).ok);
-        Form1& w = open();
+        MainWindow& w = open();
         QString next = path("rohs.tbl");
         w.chooseOpenFile = [&] { return next; };
-        w.mnuLBFF_Click();
-        QVERIFY(w.cboRoHS->isVisible());
-        QVERIFY(w.cboChannel0->isHidden());
-        QCOMPARE(w.cboRoHS->currentText(), QStringLiteral("6.25KHz"));
+        w.actionOpen();
+        QVERIFY(w.rohsStepChoice->isVisible());
+        QVERIFY(w.channelStepChoice->isHidden());
+        QCOMPARE(w.rohsStepChoice->currentText(), QStringLiteral("6.25KHz"));
         next = path("auto.tbl");
-        w.mnuLBFF_Click();
-        QVERIFY(w.cboChannel0->isVisible());
-        QVERIFY(w.cboRoHS->isHidden());
-        QCOMPARE(w.cboChannel0->currentText(), QStringLiteral("Auto"));
+        w.actionOpen();
+        QVERIFY(w.channelStepChoice->isVisible());
+        QVERIFY(w.rohsStepChoice->isHidden());
+        QCOMPARE(w.channelStepChoice->currentText(), QStringLiteral("Auto"));
         QVERIFY(sink_.messages.empty());
     }
 
     void captionAfterTwoLoads() {
         band0Table(path("a.tbl"));
         band0Table(path("b.tbl"));
-        Form1& w = open();
+        MainWindow& w = open();
         QString next = path("a.tbl");
         w.chooseOpenFile = [&] { return next; };
-        w.mnuLBFF_Click();
+        w.actionOpen();
         next = path("b.tbl");
-        w.mnuLBFF_Click();
+        w.actionOpen();
         QCOMPARE(caption(), kCaption + QStringLiteral(" - [") + path("b.tbl") + QStringLiteral("]"));
         QVERIFY(sink_.messages.empty());
         // Cancel in the dialog changes nothing.
         next.clear();
-        w.mnuLBFF_Click();
+        w.actionOpen();
         QCOMPARE(caption(), kCaption + QStringLiteral(" - [") + path("b.tbl") + QStringLiteral("]"));
     }
 
     void saveAsOverwriteAnsweredNoThenYes() {
-        Form1& w = open();
+        MainWindow& w = open();
         const QByteArray existing(3000, 'x');
         writeAll(path("other.tbl"), existing);
         const PagerImage before = w.state().image;
         w.chooseSaveFile = [&] { return path("other.tbl"); };
         sink_.answers = {false};
-        w.mnuSA_Click();
+        w.actionSaveAs();
         QCOMPARE(sink_.questions,
                  QStringList{QStringLiteral("This file is arealy exist ! \r\nAre you sure overwrite this file?")});
         QCOMPARE(readAll(path("other.tbl")), existing);
         QVERIFY(w.state().image == before);  // checksum bytes untouched as well
         QCOMPARE(caption(), kCaption);
         sink_.answers = {true};
-        w.mnuSA_Click();
+        w.actionSaveAs();
         QCOMPARE(readAll(path("other.tbl")).size(), 2048);
         QCOMPARE(QString::fromStdString(w.state().tablePath), path("other.tbl"));
         QVERIFY(caption().endsWith(QStringLiteral("[") + path("other.tbl") + QStringLiteral("]")));
         // Save now goes to the new path without asking.
         sink_.clear();
-        w.mnuSBTF_Click();
+        w.actionSave();
         QVERIFY(sink_.questions.isEmpty());
     }
 
     void saveAsNameWithoutExtensionGetsTbl() {
-        Form1& w = open();
+        MainWindow& w = open();
         w.chooseSaveFile = [&] { return path("plain"); };
-        w.mnuSA_Click();
+        w.actionSaveAs();
         QVERIFY(sink_.messages.empty());
         QVERIFY(!QFileInfo::exists(path("plain")));
         QCOMPARE(readAll(path("plain.tbl")).size(), 2048);
         QCOMPARE(QString::fromStdString(w.state().tablePath), path("plain.tbl"));
         // A name with its own extension is kept as typed.
         w.chooseSaveFile = [&] { return path("series.bak"); };
-        w.mnuSA_Click();
+        w.actionSaveAs();
         QCOMPARE(readAll(path("series.bak")).size(), 2048);
     }
 
     void saveFailureIsShown() {
-        Form1& w = open();
+        MainWindow& w = open();
         w.chooseSaveFile = [&] { return path("no-such-folder/x.tbl"); };
-        w.mnuSA_Click();
+        w.actionSaveAs();
         QCOMPARE(sink_.messages.size(), std::size_t{1});
         QVERIFY(sink_.messages.front().text.contains(QStringLiteral("x.tbl")));
     }
 
     void writeModeDisablesPrefixedControlsAndSpaceWrites() {
-        Form1& w = open();
-        QSignalSpy requests(&w, &Form1::pagerCommandRequested);
+        MainWindow& w = open();
+        QSignalSpy requests(&w, &MainWindow::pagerCommandRequested);
         QTest::mouseClick(c<QRadioButton>("WriteOpt"), Qt::LeftButton);
         QVERIFY(w.writeMode());
         int prefixed = 0;
@@ -464,8 +464,8 @@ private slots:
     }
 
     void pagerCommandAfterRefusedEntryDoesNothing() {
-        Form1& w = open();
-        QSignalSpy requests(&w, &Form1::pagerCommandRequested);
+        MainWindow& w = open();
+        QSignalSpy requests(&w, &MainWindow::pagerCommandRequested);
         w.state().editor.entryRejected = true;
         w.action(QStringLiteral("mnuEB"))->trigger();
         QCOMPARE(requests.count(), 0);
@@ -479,7 +479,7 @@ private slots:
     }
 
     void operatorGoesThroughTheSink() {
-        Form1& w = open();
+        MainWindow& w = open();
         sink_.answers = {true, false};
         w.op().message("Link failed", Icon::Exclamation);
         QVERIFY(w.op().askYesNo("Again?"));
@@ -490,7 +490,7 @@ private slots:
     }
 
     void tabSwitching() {
-        Form1& w = open();
+        MainWindow& w = open();
         QTest::mouseClick(c<QPushButton>("EMoptStatus"), Qt::LeftButton);
         QVERIFY(c<QWidget>("EMoptStatus")->isHidden());
         for (const char* other : {"EMoptCode", "EMoptPrompts", "EMoptSource"}) QVERIFY(!c<QWidget>(other)->isHidden());
@@ -506,9 +506,9 @@ private slots:
     }
 
     void invertedOneMessageOnly() {
-        Form1& w = open();
+        MainWindow& w = open();
         w.state().image[0x31] = 0xFF;
-        w.init_ctl();
+        w.refreshFromImage();
         auto* box = c<QCheckBox>("chkCtl_10");
         QVERIFY(!box->isChecked());
         box->setChecked(true);
@@ -516,7 +516,7 @@ private slots:
     }
 
     void baud2400SetsDependentBytes() {
-        Form1& w = open();
+        MainWindow& w = open();
         auto* baud = c<QComboBox>("cboCtl_9");
         QCOMPARE(baud->currentIndex(), 1);
         w.state().image[0x61] = 0x2A;  // bits 3..4 = 1 (1200 bps), bit 2 set
@@ -527,10 +527,10 @@ private slots:
     }
 
     void sourceSwitchEnablesItsPromptBox() {
-        Form1& w = open();
+        MainWindow& w = open();
         w.state().image.setField(0x3B, 6, 1, 1);  // source prompts in use
         w.state().image[0x7C7] = 0;
-        w.init_ctl();
+        w.refreshFromImage();
         auto* sw = c<QCheckBox>("chkSource_40");
         auto* box = c<QLineEdit>("txtPrompt_40");
         QVERIFY(sw->isEnabled());
@@ -542,13 +542,13 @@ private slots:
         QCOMPARE(int(w.state().image[0x7C7]), 0);
         QVERIFY(!box->isEnabled());
         w.state().image[0x7C7] = 2;
-        w.init_ctl();
+        w.refreshFromImage();
         QVERIFY(!sw->isChecked());
         QVERIFY(!box->isEnabled());
     }
 
     void pagingDisplayHidesDirectShowLamp() {
-        Form1& w = open();
+        MainWindow& w = open();
         auto* display = c<QComboBox>("cboCtl_3");
         auto* lamp = c<QCheckBox>("chkCtl_20");
         display->setCurrentIndex(1);
@@ -563,7 +563,7 @@ private slots:
     }
 
     void pushKeyLampHidesRdKeyBoxes() {
-        Form1& w = open();
+        MainWindow& w = open();
         auto* lamp = c<QCheckBox>("chkCtl_17");
         lamp->setChecked(true);
         QVERIFY(!c<QWidget>("chkCtl_3")->isHidden());
@@ -586,9 +586,9 @@ private slots:
     void menuSlotsAndTone() {
         QFETCH(QByteArray, menuSlots);
         QFETCH(int, checkedMask);
-        Form1& w = open();
+        MainWindow& w = open();
         for (int k = 0; k < 7; ++k) w.state().image[0x78 + k] = static_cast<std::uint8_t>(menuSlots[k]);
-        w.init_ctl();
+        w.refreshFromImage();
         QCOMPARE(w.state().editor.imageCheckCode, 0);
         for (int k = 0; k < 7; ++k)
             QCOMPARE(c<QCheckBox>(QStringLiteral("chkMenu_%1").arg(k))->isChecked(), bool(checkedMask & (1 << k)));
@@ -626,14 +626,14 @@ private slots:
         if (size) im.bytes().resize(static_cast<std::size_t>(size));
         QVERIFY(checkImage(im).failed[static_cast<std::size_t>(step)]);
 
-        Form1& w = open();
+        MainWindow& w = open();
         w.state().image = im;
         w.state().editor.imageCheckCode = 0;
-        w.init_ctl();
+        w.refreshFromImage();
         ProgramState cli = startupState(SiteSettings{});
         cli.image = im;
         cli.editor.imageCheckCode = 0;
-        ql480::init_ctl(cli);
+        ql480::refreshFromImage(cli);
         QCOMPARE(w.state().editor.imageCheckCode, code);
         QCOMPARE(cli.editor.imageCheckCode, code);
         QCOMPARE(validateImage(im), code);
@@ -641,8 +641,8 @@ private slots:
     }
 
     void contrastSlider() {
-        Form1& w = open();
-        auto* slider = c<ctlEBSlider>("Slider1");
+        MainWindow& w = open();
+        auto* slider = c<SnapSlider>("Slider1");
         QCOMPARE(slider->min(), 1);
         QCOMPARE(slider->max(), 8);
         QCOMPARE(slider->value(), int(w.state().image[0x89]));
@@ -652,7 +652,7 @@ private slots:
         QVERIFY(c<QLabel>("lblContrast")->styleSheet().contains(QStringLiteral("rgb(10,10,10)")));  // 80 - 10 v
         // A refresh shows the stored value with the lighter grey 5 v; a byte out of range is limited.
         w.state().image[0x89] = 0;
-        w.init_ctl();
+        w.refreshFromImage();
         QCOMPARE(slider->value(), 1);
         QCOMPARE(int(w.state().image[0x89]), 1);
         QVERIFY(c<QLabel>("lblContrast")->styleSheet().contains(QStringLiteral("rgb(5,5,5)")));
@@ -662,16 +662,16 @@ private slots:
     }
 
     void fieldWithoutItemStopsRefresh() {
-        Form1& w = open();
+        MainWindow& w = open();
         w.state().image.setField(0x61, 3, 3, 2);  // baud field 3: the list has three items
-        w.init_ctl();
+        w.refreshFromImage();
         QCOMPARE(w.state().editor.imageCheckCode, 1);
     }
 
     void resizeDoublesWidthKeepsFonts() {
-        Form1& w = open();
+        MainWindow& w = open();
         QWidget* client = w.centralWidget();
-        QCOMPARE(client->size(), QSize(Form1::kDesignWidth, Form1::kDesignHeight));
+        QCOMPARE(client->size(), QSize(MainWindow::kDesignWidth, MainWindow::kDesignHeight));
         struct Before {
             QWidget* w;
             QRect g;
@@ -679,9 +679,9 @@ private slots:
         };
         QList<Before> before;
         for (QWidget* ctl : w.controls()) before << Before{ctl, ctl->geometry(), ctl->font().pointSizeF()};
-        w.resize(w.width() + Form1::kDesignWidth, w.height());
-        QTRY_COMPARE(client->width(), 2 * Form1::kDesignWidth);
-        QCOMPARE(client->height(), Form1::kDesignHeight);
+        w.resize(w.width() + MainWindow::kDesignWidth, w.height());
+        QTRY_COMPARE(client->width(), 2 * MainWindow::kDesignWidth);
+        QCOMPARE(client->height(), MainWindow::kDesignHeight);
         for (const Before& b : before) {
             const auto n = layoutNumbers(b.w->property("Tag").toString());
             QCOMPARE(b.w->x(), int(std::lround(2 * n[0])));
@@ -694,13 +694,13 @@ private slots:
             QCOMPARE(b.w->font().pointSizeF(), b.font);
         }
         // Taller: combo boxes keep their height, other controls grow.
-        w.resize(w.width() - Form1::kDesignWidth, w.height() + Form1::kDesignHeight);
-        QTRY_COMPARE(client->height(), 2 * Form1::kDesignHeight);
+        w.resize(w.width() - MainWindow::kDesignWidth, w.height() + MainWindow::kDesignHeight);
+        QTRY_COMPARE(client->height(), 2 * MainWindow::kDesignHeight);
         QCOMPARE(c<QWidget>("cboDft")->height(), before[w.controls().indexOf(c<QWidget>("cboDft"))].g.height());
         QCOMPARE(c<QWidget>("txtFreq")->height(), 2 * before[w.controls().indexOf(c<QWidget>("txtFreq"))].g.height());
         // Back at the design size every control is where it was.
-        w.resize(w.width(), w.height() - Form1::kDesignHeight);
-        QTRY_COMPARE(client->height(), Form1::kDesignHeight);
+        w.resize(w.width(), w.height() - MainWindow::kDesignHeight);
+        QTRY_COMPARE(client->height(), MainWindow::kDesignHeight);
         for (const Before& b : before) QCOMPARE(b.w->geometry(), b.g);
     }
 
@@ -709,7 +709,7 @@ private slots:
     // height would lay a selector over its label. At the smallest size, and larger, no two
     // controls overlap, no caption is cut and every selector has its full height.
     void minimumSizeKeepsControlsApart() {
-        Form1& w = open();
+        MainWindow& w = open();
         QWidget* client = w.centralWidget();
         auto problems = [&] {
             QStringList out;
@@ -738,8 +738,8 @@ private slots:
         c<QCheckBox>("chkMenu_6")->setChecked(true);
         const QSize smallest = w.minimumSize();
         QVERIFY(!smallest.isEmpty());
-        const QSize sizes[] = {smallest, smallest + QSize(Form1::kDesignWidth / 3, 0),
-                               smallest + QSize(0, Form1::kDesignHeight / 3), smallest * 3 / 2};
+        const QSize sizes[] = {smallest, smallest + QSize(MainWindow::kDesignWidth / 3, 0),
+                               smallest + QSize(0, MainWindow::kDesignHeight / 3), smallest * 3 / 2};
         for (const QSize size : sizes) {
             w.resize(size);
             QTRY_COMPARE(w.size(), size);
@@ -751,11 +751,11 @@ private slots:
         w.resize(smallest - QSize(100, 100));
         QTest::qWait(50);
         QCOMPARE(w.size(), smallest);
-        QCOMPARE(client->size(), QSize(Form1::kDesignWidth, Form1::kDesignHeight));
+        QCOMPARE(client->size(), QSize(MainWindow::kDesignWidth, MainWindow::kDesignHeight));
     }
 
     void pointerOverBackgroundTakesFocus() {
-        Form1& w = open();
+        MainWindow& w = open();
         auto* entry = c<QLineEdit>("txtAddr_0");
         entry->setFocus();
         QTRY_VERIFY(entry->hasFocus());
@@ -794,7 +794,7 @@ private slots:
     }
 
     void menuShortCutsWinOverEntryBoxes() {
-        Form1& w = open();
+        MainWindow& w = open();
         int asked = 0;
         w.chooseSaveFile = [&] {
             ++asked;
@@ -812,7 +812,7 @@ private slots:
     }
 
     void screenshotsOfEveryPage() {
-        Form1& w = open();
+        MainWindow& w = open();
         QTemporaryDir shots;
         const QStringList files = saveScreenshots(w, shots.path());
         QCOMPARE(files.size(), 8);
@@ -832,26 +832,26 @@ private slots:
         QDir::setCurrent(dir_->path());
         SiteSettings s;
         s.companyName = "Acme Paging";
-        Form1& w = open(s);
+        MainWindow& w = open(s);
         QDir::setCurrent(previous);
-        QCOMPARE(w.picTabBack()->picture().size(), QSize(10, 12));
+        QCOMPARE(w.tabStrip()->picture().size(), QSize(10, 12));
         // The maker's own name keeps the design picture even with the file present.
         QDir::setCurrent(dir_->path());
-        Form1& w2 = open();
+        MainWindow& w2 = open();
         QDir::setCurrent(previous);
-        QCOMPARE(w2.picTabBack()->picture().toImage(), TabBack::designPicture().toImage());
+        QCOMPARE(w2.tabStrip()->picture().toImage(), TabStrip::designPicture().toImage());
     }
 
     void loadEnablesSplashCloseTimerAndExitCloses() {
-        frmSplash splash(QStringLiteral("Kestrovane"));
-        splash.Timer1()->stop();
-        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), {}}, &sink_);
-        QVERIFY(!splash.Timer2()->isActive());
-        w_->Form_Load(&splash);
-        QVERIFY(splash.Timer2()->isActive());
+        SplashWindow splash(QStringLiteral("Kestrovane"));
+        splash.showTimer()->stop();
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), {}}, &sink_);
+        QVERIFY(!splash.closeTimer()->isActive());
+        w_->startUp(&splash);
+        QVERIFY(splash.closeTimer()->isActive());
         w_->show();
         QVERIFY(QTest::qWaitForWindowActive(w_.get()));
-        QSignalSpy closed(w_.get(), &Form1::closed);
+        QSignalSpy closed(w_.get(), &MainWindow::closed);
         w_->action(QStringLiteral("mnuExit"))->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w_->isVisible());
@@ -861,8 +861,8 @@ private slots:
     void otherCompanyWithoutPictureKeepsDesignPicture() {
         SiteSettings s;
         s.companyName = "Acme Paging";
-        Form1& w = open(s);
-        QCOMPARE(w.picTabBack()->picture().toImage(), TabBack::designPicture().toImage());
+        MainWindow& w = open(s);
+        QCOMPARE(w.tabStrip()->picture().toImage(), TabStrip::designPicture().toImage());
     }
 };
 

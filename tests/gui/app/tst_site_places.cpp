@@ -33,7 +33,7 @@ void writeTable(const QString& path, int band) {
     ProgramState s;
     s.image = buildDefaultImage();
     s.editor.band = band;
-    cboDft_Click(s);
+    applyBandChoice(s);
     QVERIFY(saveTableFile(s, path.toStdString(), platform::systemFileSystem()).ok);
 }
 
@@ -59,11 +59,11 @@ class SitePlacesTest : public QObject, public WindowTestBase {
         return program();
     }
 
-    Form1& openWith(const SitePlaces& places) {
+    MainWindow& openWith(const SitePlaces& places) {
         w_.reset();
         sink_.clear();
-        w_ = std::make_unique<Form1>(windowConfig(places), &sink_);
-        w_->Form_Load();
+        w_ = std::make_unique<MainWindow>(windowConfig(places), &sink_);
+        w_->startUp();
         w_->show();
         if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
         return *w_;
@@ -128,14 +128,14 @@ private slots:
         QVERIFY(tile.save(system1() + "/ql480/background.gif", "PNG"));
         const SitePlaces places = sitePlaces(program(), false, xdg());
         QString companyFile;
-        const Form1Config config = windowConfig(places, &companyFile);
+        const MainWindowConfig config = windowConfig(places, &companyFile);
         QCOMPARE(QString::fromStdString(config.settings.powerUpText), QStringLiteral("MINE"));
         QCOMPARE(QString::fromStdString(config.settings.companyName), QStringLiteral("Acme Paging"));
         QCOMPARE(QString::fromStdString(config.settings.defaultChannelStep), QStringLiteral("6.25KHz"));
         QCOMPARE(companyFile, system1() + "/ql480/ql480.ini");
         QCOMPARE(config.backgroundPicture, system1() + "/ql480/background.gif");
-        Form1& w = openWith(places);
-        QCOMPARE(w.picTabBack()->picture().size(), QSize(10, 12));
+        MainWindow& w = openWith(places);
+        QCOMPARE(w.tabStrip()->picture().size(), QSize(10, 12));
     }
 
     // Portable or installed, and so where Save at start-up writes.
@@ -170,15 +170,15 @@ private slots:
     void saveAtStartupWritesTheDataFolderWhenTheProgramFolderIsNotWritable() {
         writeText(program() + "/ql480.ini", "PowerUpText=HI\n");
         const SitePlaces places = sitePlaces(program(), false, xdg(), [](const QString&) { return false; });
-        Form1& w = openWith(places);
+        MainWindow& w = openWith(places);
         QVERIFY(!QFileInfo::exists(data() + "/ql480"));
         c<QComboBox>("cboDft")->setCurrentIndex(0);
-        w.mnuSBTF_Click();
+        w.actionSave();
         QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
         QCOMPARE(QFileInfo(data() + "/ql480/default.tbl").size(), 2048);
         QVERIFY(!QFileInfo::exists(program() + "/default.tbl"));
         QVERIFY(caption().endsWith("[" + data() + "/ql480/default.tbl]"));
-        Form1& again = openWith(places);
+        MainWindow& again = openWith(places);
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("929-932MHz"));
         QCOMPARE(QString::fromStdString(again.state().tablePath), data() + "/ql480/default.tbl");
     }
@@ -206,7 +206,7 @@ private slots:
         for (const QString& place : present) writeTable(folderOf(place) + "/default.tbl", band.value(place));
         const SitePlaces places = sitePlaces(program(), portable, xdg());
         QCOMPARE(places.portable, portable);
-        Form1& w = openWith(places);
+        MainWindow& w = openWith(places);
         QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
         const QString expectedBand = bandTexts.value(opened.isEmpty() ? 2 : band.value(opened));
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), expectedBand);

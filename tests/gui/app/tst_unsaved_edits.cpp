@@ -13,7 +13,7 @@
 #include "core/files/table_file.h"
 #include "platform/files/system_files.h"
 #include "core/image/default_images.h"
-#include "gui/widgets/ctl_eb_slider.h"
+#include "gui/widgets/snap_slider.h"
 #include "support/window_test_base.h"
 
 using namespace ql480;
@@ -46,7 +46,7 @@ class UnsavedEditsTest : public QObject, public WindowTestBase {
         ProgramState s;
         s.image = buildDefaultImage();
         s.editor.band = 0;
-        cboDft_Click(s);
+        applyBandChoice(s);
         QVERIFY(saveTableFile(s, file.toStdString(), platform::systemFileSystem()).ok);
     }
 
@@ -77,7 +77,7 @@ private slots:
     void cleanup() { w_.reset(); }
 
     void startupIsNoEdit() {
-        Form1& w = open();
+        MainWindow& w = open();
         QVERIFY(!w.isWindowModified());
         QVERIFY(!w.hasUnsavedEdits());
         QVERIFY(!caption().contains(QLatin1Char('*')));
@@ -97,15 +97,15 @@ private slots:
         QFETCH(Leave, how);
         QFETCH(bool, afterSave);
         makeOtherTable(path("other.tbl"));
-        Form1& w = open();
+        MainWindow& w = open();
         if (afterSave) {
             editOneMessageOnly();
             QVERIFY(w.isWindowModified());
-            w.mnuSBTF_Click();
+            w.actionSave();
             QVERIFY(!w.isWindowModified());
             QVERIFY(!caption().endsWith(QLatin1Char('*')));
         }
-        QSignalSpy closed(&w, &Form1::closed);
+        QSignalSpy closed(&w, &MainWindow::closed);
         const int dialogs = leave(how, path("other.tbl"));
         QVERIFY(sink_.saveQuestions.isEmpty());
         if (how == Leave::Open) {
@@ -132,13 +132,13 @@ private slots:
         QFETCH(Leave, how);
         QFETCH(SaveChoice, answer);
         makeOtherTable(path("other.tbl"));
-        Form1& w = open();
+        MainWindow& w = open();
         editOneMessageOnly();
         QVERIFY(w.isWindowModified());
         QVERIFY(caption().endsWith(QLatin1Char('*')));
         const PagerImage edited = w.state().image;
 
-        QSignalSpy closed(&w, &Form1::closed);
+        QSignalSpy closed(&w, &MainWindow::closed);
         sink_.saveAnswers = {answer};
         const int dialogs = leave(how, path("other.tbl"));
         QCOMPARE(sink_.saveQuestions, QStringList{QStringLiteral("Save changes to %1?").arg(path("default.tbl"))});
@@ -177,10 +177,10 @@ private slots:
     }
 
     void refusedSaveKeepsTheWindowOpen() {
-        Form1& w = open();
+        MainWindow& w = open();
         editOneMessageOnly();
         w.state().tablePath = path("no such folder/default.tbl").toStdString();
-        QSignalSpy closed(&w, &Form1::closed);
+        QSignalSpy closed(&w, &MainWindow::closed);
         sink_.saveAnswers = {SaveChoice::Save};
         QVERIFY(!w.close());
         QCOMPARE(sink_.saveQuestions.size(), 1);
@@ -201,13 +201,13 @@ private slots:
     void textStillBeingTypedCounts() {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
-        Form1& w = open();
+        MainWindow& w = open();
         auto* box = c<QLineEdit>("txtFreq");
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
         QTest::keyClicks(box, typed);
         QVERIFY(!w.isWindowModified());  // nothing stored yet
-        QSignalSpy closed(&w, &Form1::closed);
+        QSignalSpy closed(&w, &MainWindow::closed);
         sink_.saveAnswers = {SaveChoice::Save};
         w.close();
         if (accepted) {
@@ -235,13 +235,13 @@ private slots:
     }
     void editsOfEachKindMarkTheCaption() {
         QFETCH(QString, kind);
-        Form1& w = open();
+        MainWindow& w = open();
         auto typeInto = [&](QLineEdit* box, const QString& text) {
             box->setFocus();
             QTRY_VERIFY(box->hasFocus());
             box->selectAll();
             QTest::keyClicks(box, text);
-            w.picTabBack()->setFocus();  // leaving the box stores it
+            w.tabStrip()->setFocus();  // leaving the box stores it
             QTRY_VERIFY(!box->hasFocus());
         };
         std::function<void()> undo;
@@ -256,18 +256,18 @@ private slots:
         } else if (kind == QLatin1String("band")) {
             c<QComboBox>("cboDft")->setCurrentIndex(0);
         } else if (kind == QLatin1String("capcode entry")) {
-            w.EMoptCode_Click();
+            w.showCodesPage();
             typeInto(c<QLineEdit>("txtAddr_1"), QStringLiteral("2000"));
         } else if (kind == QLatin1String("prompt box")) {
-            w.EMoptPrompts_Click();
+            w.showPromptsPage();
             typeInto(c<QLineEdit>("txtPrompt_3"), QStringLiteral("HELLO"));
         } else if (kind == QLatin1String("password")) {
-            w.EMoptStatus_Click();
+            w.showStatusPage();
             typeInto(c<QLineEdit>("txtPass"), QStringLiteral("4321"));
         } else if (kind == QLatin1String("contrast")) {
-            const int was = w.Slider1->value();
-            w.Slider1->setValue(was == 6 ? 5 : 6);
-            undo = [&w, was] { w.Slider1->setValue(was); };
+            const int was = w.contrastSlider->value();
+            w.contrastSlider->setValue(was == 6 ? 5 : 6);
+            undo = [&w, was] { w.contrastSlider->setValue(was); };
         } else if (kind == QLatin1String("pager menu")) {
             auto* box = c<QCheckBox>("chkMenu_2");
             box->setChecked(!box->isChecked());
@@ -284,15 +284,15 @@ private slots:
 
     void captionKeepsItsTextAfterOpenAndSave() {
         makeOtherTable(path("other.tbl"));
-        Form1& w = open();
+        MainWindow& w = open();
         const QString start = caption();
         QVERIFY(!start.isEmpty());
         w.chooseOpenFile = [&] { return path("other.tbl"); };
-        w.mnuLBFF_Click();
+        w.actionOpen();
         QCOMPARE(caption(), start + QStringLiteral(" - [") + path("other.tbl") + QStringLiteral("]"));
         editOneMessageOnly();
         QCOMPARE(caption(), start + QStringLiteral(" - [") + path("other.tbl") + QStringLiteral("]*"));
-        w.mnuSBTF_Click();
+        w.actionSave();
         QCOMPARE(caption(), start + QStringLiteral(" - [") + path("other.tbl") + QStringLiteral("]"));
     }
 };

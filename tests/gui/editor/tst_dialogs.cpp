@@ -10,7 +10,7 @@
 #include "gui/editor/function_bits_dialog.h"
 #include "support/page_input.h"
 #include "support/window_test_base.h"
-#include "gui/widgets/ncommand.h"
+#include "gui/widgets/face_button.h"
 
 using namespace ql480;
 using namespace ql480::gui;
@@ -26,7 +26,7 @@ private slots:
     void cleanup() { w_.reset(); }
 
     void functionBitsOfTheFourthCapcode() {
-        Form1& w = open();
+        MainWindow& w = open();
         // Capcode index 3: display 02 02 05 04, types 00 0F FF 03, priority bits 4 and 5 of 0x33.
         const std::uint8_t disp[] = {2, 2, 5, 4}, type[] = {0x00, 0x0F, 0xFF, 0x03};
         for (int f = 0; f < 4; ++f) {
@@ -34,7 +34,7 @@ private slots:
             image()[0x37C + f] = type[f];
         }
         image()[0x33] = 0x35;  // bits 0..3 belong to capcode index 2
-        w.init_ctl();
+        w.refreshFromImage();
         QCOMPARE(shown("tlblDisp_3"), QStringLiteral("AA-T"));
         QCOMPARE(shown("tlblType_3"), QStringLiteral("PFG3"));
         QCOMPARE(shown("tlblPri_3"), QStringLiteral("vv--"));
@@ -47,19 +47,19 @@ private slots:
         } seen;
         const bool opened = whileModal<FunctionBitsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_3"), Qt::LeftButton); },
                                               [&](FunctionBitsDialog& d) {
-                                                  seen.caption = d.Label3->text();
-                                                  seen.disp2 = d.cboDisp[2]->currentText();
-                                                  seen.type1 = d.cboType[1]->currentText();
-                                                  seen.type2 = d.cboType[2]->currentText();
-                                                  seen.pri0 = d.chkPri[0]->isChecked();
-                                                  seen.pri2 = d.chkPri[2]->isChecked();
-                                                  seen.chosen = choose(d.cboDisp[2], QStringLiteral("Tone Only")) &&
-                                                                choose(d.cboType[3], QStringLiteral("Personal"));
-                                                  clickButton(d.chkPri[2]);
+                                                  seen.caption = d.captionLabel->text();
+                                                  seen.disp2 = d.displayChoices[2]->currentText();
+                                                  seen.type1 = d.typeChoices[1]->currentText();
+                                                  seen.type2 = d.typeChoices[2]->currentText();
+                                                  seen.pri0 = d.priorityChecks[0]->isChecked();
+                                                  seen.pri2 = d.priorityChecks[2]->isChecked();
+                                                  seen.chosen = choose(d.displayChoices[2], QStringLiteral("Tone Only")) &&
+                                                                choose(d.typeChoices[3], QStringLiteral("Personal"));
+                                                  clickButton(d.priorityChecks[2]);
                                                   seen.dispWhileOpen = shown("tlblDisp_3");
                                                   seen.typeWhileOpen = shown("tlblType_3");
                                                   seen.priWhileOpen = shown("tlblPri_3");
-                                                  QTest::mouseClick(d.Command1, Qt::LeftButton);
+                                                  QTest::mouseClick(d.okButton, Qt::LeftButton);
                                               });
         QVERIFY(opened);
         QCOMPARE(seen.caption, QStringLiteral("#4"));
@@ -87,12 +87,12 @@ private slots:
         int dispItem = 0;
         QVERIFY(whileModal<FunctionBitsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdFunc_5"), Qt::LeftButton); },
                                   [&](FunctionBitsDialog& d) {
-                                      dispItem = d.cboDisp[0]->currentIndex();
-                                      QTest::mouseClick(d.Close1, Qt::LeftButton);
+                                      dispItem = d.displayChoices[0]->currentIndex();
+                                      QTest::mouseClick(d.closeBox, Qt::LeftButton);
                                   }));
         QCOMPARE(dispItem, -1);
         QVERIFY(whileModal<AlertLengthsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
-                                  [&](AlertLengthsDialog& d) { QTest::mouseClick(d.Command1, Qt::LeftButton); }));
+                                  [&](AlertLengthsDialog& d) { QTest::mouseClick(d.okButton, Qt::LeftButton); }));
         QVERIFY(image().bytes() == before);
     }
 
@@ -110,19 +110,19 @@ private slots:
         const bool opened = whileModal<AlertLengthsDialog>(
             [&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
             [&](AlertLengthsDialog& d) {
-                seen.personal = d.cboPersonal->currentText();
-                seen.mail5 = d.cboMailAler[4]->currentText();
-                bool ok = choose(d.cboMailAler[4], QStringLiteral("16 sec"));
+                seen.personal = d.personalAlertChoice->currentText();
+                seen.mail5 = d.mailDropChoices[4]->currentText();
+                bool ok = choose(d.mailDropChoices[4], QStringLiteral("16 sec"));
                 seen.m5Sixteen = shown("lblLength_5");
-                ok = ok && choose(d.cboMailAler[4], QStringLiteral("Disable"));
+                ok = ok && choose(d.mailDropChoices[4], QStringLiteral("Disable"));
                 seen.m5Disabled = shown("lblLength_5");
                 seen.byte95AfterDisable = image()[0x95];
-                ok = ok && choose(d.cboPersonal, QStringLiteral("continuos"));
+                ok = ok && choose(d.personalAlertChoice, QStringLiteral("continuos"));
                 seen.pgContinuous = shown("lblLength_0");
-                ok = ok && choose(d.cboMailAler[8], QStringLiteral("Beep"));
+                ok = ok && choose(d.mailDropChoices[8], QStringLiteral("Beep"));
                 seen.m9Beep = shown("lblLength_9");
                 seen.chosen = ok;
-                QTest::mouseClick(d.Command1, Qt::LeftButton);
+                QTest::mouseClick(d.okButton, Qt::LeftButton);
             });
         QVERIFY(opened);
         QCOMPARE(seen.personal, QStringLiteral("8 sec"));
@@ -141,9 +141,9 @@ private slots:
         QString m5, m9, pg;
         QVERIFY(whileModal<AlertLengthsDialog>([&] { QTest::mouseClick(c<QPushButton>("cmdAlert"), Qt::LeftButton); },
                                   [&](AlertLengthsDialog& d) {
-                                      m5 = d.cboMailAler[4]->currentText();
-                                      m9 = d.cboMailAler[8]->currentText();
-                                      pg = d.cboPersonal->currentText();
+                                      m5 = d.mailDropChoices[4]->currentText();
+                                      m9 = d.mailDropChoices[8]->currentText();
+                                      pg = d.personalAlertChoice->currentText();
                                   }));
         QCOMPARE(m5, QStringLiteral("Disable"));
         QCOMPARE(m9, QStringLiteral("Beep"));

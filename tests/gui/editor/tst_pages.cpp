@@ -55,7 +55,7 @@ private slots:
     // ---- Capcodes ----
 
     void capcodeStoredAsTypedAndShownInSevenDigits() {
-        Form1& w = open();
+        MainWindow& w = open();
         image()[0x41] |= 0xE0;  // bits 7..5 of byte 1 belong to someone else
         const int byte0 = image()[0x40];
         auto* box = c<QLineEdit>("txtAddr_0");
@@ -109,8 +109,8 @@ private slots:
 
     void messageBoxIsNotLeavingTheEntry() {
         ModalBoxSink boxes;
-        w_ = std::make_unique<Form1>(Form1Config{dir_->path(), SiteSettings{}}, &boxes);
-        w_->Form_Load();
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), SiteSettings{}}, &boxes);
+        w_->startUp();
         w_->show();
         QVERIFY(QTest::qWaitForWindowActive(w_.get()));
         auto* box = c<QLineEdit>("txtAddr_0");
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(box->text(), QStringLiteral("0000012"));
         QCOMPARE(capcodeValue(image(), 0), 12);
         // The same for a refused frequency: the entry keeps the focus and the command is cancelled.
-        QSignalSpy requests(w_.get(), &Form1::pagerCommandRequested);
+        QSignalSpy requests(w_.get(), &MainWindow::pagerCommandRequested);
         typeInto(c<QLineEdit>("txtFreq"), QStringLiteral("1530001"));
         w_->action(QStringLiteral("mnuEB"))->trigger();
         QCOMPARE(requests.count(), 0);
@@ -152,7 +152,7 @@ private slots:
     }
 
     void autoIncreaseOptions() {
-        Form1& w = open();
+        MainWindow& w = open();
         clickButton(c<QCheckBox>("optAuto1"));
         QVERIFY(w.state().link.autoIncrease1);
         QVERIFY(!w.state().link.autoIncrease2);
@@ -165,7 +165,7 @@ private slots:
     // ---- Frequency ----
 
     void band0AndItsPllLabels() {
-        Form1& w = open();
+        MainWindow& w = open();
         QCOMPARE(c<QLabel>("lblPLLN")->text(), QStringLiteral("A9B0"));
         QVERIFY(choose(c<QComboBox>("cboDft"), QStringLiteral("929-932MHz")));
         QCOMPARE(w.state().editor.band, 0);
@@ -189,7 +189,7 @@ private slots:
     }
 
     void stepSelectorsShareOnePlace() {
-        Form1& w = open();
+        MainWindow& w = open();
         auto* step = c<QComboBox>("cboChannel_0");
         auto* rohs = c<QComboBox>("cboRoHS");
         QCOMPARE(step->geometry(), rohs->geometry());
@@ -215,7 +215,7 @@ private slots:
     // other, the frames of a column before the next column; a selector hidden behind the
     // other one at the same place takes no stop.
     void tabOrderFollowsThePage() {
-        Form1& w = open();
+        MainWindow& w = open();
         auto walk = [&](QWidget* first, int stops) {
             first->setFocus(Qt::OtherFocusReason);
             QStringList names{QApplication::focusWidget()->objectName()};
@@ -270,7 +270,7 @@ private slots:
     void frequencyRefusals() {
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        Form1& w = open();
+        MainWindow& w = open();
         const QByteArray before = bytesAt(image(), 0, 0x70);
         auto* entry = c<QLineEdit>("txtFreq");
         typeInto(entry, typed);
@@ -289,8 +289,8 @@ private slots:
     }
 
     void refusedEntryCancelsThePagerCommand() {
-        Form1& w = open();
-        QSignalSpy requests(&w, &Form1::pagerCommandRequested);
+        MainWindow& w = open();
+        QSignalSpy requests(&w, &MainWindow::pagerCommandRequested);
         auto* entry = c<QLineEdit>("txtFreq");
         typeInto(entry, QStringLiteral("1530001"));
         QTest::keyClick(entry, Qt::Key_F4);  // Pager > Write straight from the entry
@@ -312,7 +312,7 @@ private slots:
     }
 
     void nonNumericFrequencyWhileTyping() {
-        Form1& w = open();
+        MainWindow& w = open();
         auto* entry = c<QLineEdit>("txtFreq");
         typeInto(entry, QStringLiteral("15x"));
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Please insert a decimal numeric!")});
@@ -359,7 +359,7 @@ private slots:
     }
 
     void centreAndRightAlignment() {
-        Form1& w = open();
+        MainWindow& w = open();
         page("EMoptPrompts");
         auto* box = c<QLineEdit>("txtPrompt_14");  // "SLEEP", record 0x218
         typeInto(box, QStringLiteral("SLEEP"));
@@ -390,7 +390,7 @@ private slots:
     }
 
     void germanThenLoadDefault() {
-        Form1& w = open();
+        MainWindow& w = open();
         page("EMoptPrompts");
         QVERIFY(choose(c<QComboBox>("cboLng"), QStringLiteral("German")));
         QCOMPARE(image().getField(0x3A, 0, 4), 8);
@@ -574,7 +574,7 @@ private slots:
     // ---- What the window saves is what the command line reads ----
 
     void savedFileReadsTheSameInTheCommandLine() {
-        Form1& w = open();
+        MainWindow& w = open();
         typeInto(c<QLineEdit>("txtAddr_0"), QStringLiteral("123"));
         enter(c<QLineEdit>("txtAddr_0"));
         QVERIFY(choose(c<QComboBox>("cboDft"), QStringLiteral("929-932MHz")));

@@ -14,8 +14,8 @@
 #include "gui/app/main_window.h"
 #include "gui/editor/layout.h"
 #include "gui/link/programmer_link.h"
-#include "gui/link/transfer_window.h"
-#include "gui/widgets/ncommand.h"
+#include "gui/link/transfer_dialog.h"
+#include "gui/widgets/face_button.h"
 #include "sim/model/usb_board.h"
 #include "support/golden_rows.h"
 #include "support/test_support.h"
@@ -52,7 +52,7 @@ public:
         chip_.memory() = sim::makePagerMemory({}, "", firmware);
     }
     bool ready() const { return true; }
-    void attachTo(Form1& w) { attachProgrammerLink(w, LinkSetup{nullptr, &port_, &clock_}); }
+    void attachTo(MainWindow& w) { attachProgrammerLink(w, LinkSetup{nullptr, &port_, &clock_}); }
     void findFrom(ProgrammerLink&) {}  // looked for before every command
     std::vector<std::uint8_t> memory() const {
         std::vector<std::uint8_t> m = chip_.memory();
@@ -73,11 +73,11 @@ class Board {
 public:
     Board(const test::TempDir& dir, int firmware) : sim_(dir, {"--no-pace", "--firmware", std::to_string(firmware)}) {}
     bool ready() { return sim_.running(); }
-    void attachTo(Form1& w) {
+    void attachTo(MainWindow& w) {
         qputenv("QL480_PORTS", QByteArray::fromStdString(sim_.link.string()));
         attachProgrammerLink(w);
     }
-    void findFrom(ProgrammerLink& link) { link.Timer1_Timer(); }
+    void findFrom(ProgrammerLink& link) { link.pollConnection(); }
     std::vector<std::uint8_t> memory() const { return sim_.memory(); }
 
 private:
@@ -113,9 +113,9 @@ private slots:
         RecordingSink sink;
         SiteSettings settings;
         settings.readRequestPauseMs = 0;
-        Form1 w(Form1Config{QString::fromStdString(dir.path().string()), settings}, &sink);
+        MainWindow w(MainWindowConfig{QString::fromStdString(dir.path().string()), settings}, &sink);
         board.attachTo(w);
-        w.Form_Load();
+        w.startUp();
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         ProgrammerLink* link = ProgrammerLink::of(w);
@@ -123,34 +123,34 @@ private slots:
         board.findFrom(*link);
 
         w.chooseOpenFile = [&] { return QString::fromStdString(table); };
-        w.mnuLBFF_Click();
+        w.actionOpen();
         QVERIFY2(sink.messages.empty(), qPrintable(sink.texts().join('|')));
 
         const auto& options = write.row.writeOptions;
-        w.optAuto1->setChecked(std::find(options.begin(), options.end(), "--auto1") != options.end());
-        w.optAuto2->setChecked(std::find(options.begin(), options.end(), "--auto2") != options.end());
-        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);  // Write Mode
+        w.autoIncrease1Box->setChecked(std::find(options.begin(), options.end(), "--auto1") != options.end());
+        w.autoIncrease2Box->setChecked(std::find(options.begin(), options.end(), "--auto2") != options.end());
+        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);  // Write Mode
         std::vector<std::uint8_t> pagers;  // each pager of a series, as it was left
         if (write.row.seriesCount > 0) {
             // The transfer window writes one pager per click on its Write button.
             int clicks = 0;
-            connect(link, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
-                connect(f, &Form2::operationDone, f, [&, f] {
+            connect(link, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+                connect(f, &TransferDialog::operationDone, f, [&, f] {
                     if (clicks > 0) {
                         const auto memory = board.memory();
                         pagers.insert(pagers.end(), memory.begin(), memory.end());
                     }
-                    Ncommand* next = clicks++ < write.row.seriesCount ? f->cmdWrite : f->cmdExit;
+                    FaceButton* next = clicks++ < write.row.seriesCount ? f->writeButton : f->exitButton;
                     QTimer::singleShot(0, f, [next] { QTest::mouseClick(next, Qt::LeftButton); });
                 });
             });
-            w.mnuEB_Click();
+            w.actionWrite();
             QCOMPARE(sink.texts(), QStringList(write.row.seriesCount, QStringLiteral("Verify Success!")));
             const std::string diff = differenceFromFixture(write.prefix() + ".pagers.bin", pagers);
             QVERIFY2(diff.empty(), diff.c_str());
         } else {
-            w.picTabBack()->setFocus();
-            QTest::keyClick(w.picTabBack(), Qt::Key_Space);
+            w.tabStrip()->setFocus();
+            QTest::keyClick(w.tabStrip(), Qt::Key_Space);
             QCOMPARE(sink.texts(), QStringList{QStringLiteral("Verify Success!")});
             const std::string diff = differenceFromFixture(write.prefix() + ".pager.bin", board.memory());
             QVERIFY2(diff.empty(), diff.c_str());
@@ -158,7 +158,7 @@ private slots:
 
         const std::string saved = (dir / "saved.tbl").string();
         w.chooseSaveFile = [&] { return QString::fromStdString(saved); };
-        w.mnuSA_Click();
+        w.actionSaveAs();
         const std::string name = write.prefix() + ".window.tbl";
         if (const QByteArray record = qgetenv("QL480_GOLDEN_RECORD"); !record.isEmpty()) {
             test::writeFileBytes(std::filesystem::path(record.toStdString()) / name, test::readFileBytes(saved));

@@ -25,7 +25,7 @@
 #include "core/image/address_map.h"
 #include "gui/link/programmer_link.h"
 #include "core/link/transfer_workflow.h"
-#include "gui/widgets/ncommand.h"
+#include "gui/widgets/face_button.h"
 #include "support/page_input.h"
 
 #if !defined(QL480_LINK_KIND_LPT)
@@ -93,7 +93,7 @@ class TransferTest : public QObject {
     std::unique_ptr<test::TempDir> dir_;
     std::unique_ptr<test::Sim> sim_;
     QuickOkSink sink_;
-    std::unique_ptr<Form1> w_;
+    std::unique_ptr<MainWindow> w_;
     ProgrammerLink* link_ = nullptr;
 
     // Starts the simulator (fast, on the link the window is told about).
@@ -106,32 +106,32 @@ class TransferTest : public QObject {
     }
     std::string linkPath() const { return (*dir_ / "board-link").string(); }
 
-    Form1& open(SiteSettings settings = fastSettings()) {
+    MainWindow& open(SiteSettings settings = fastSettings()) {
         w_.reset();
         sink_.clear();
         qputenv("QL480_PORTS", QByteArray::fromStdString(linkPath()));
-        w_ = std::make_unique<Form1>(Form1Config{QString::fromStdString(dir_->path().string()), settings}, &sink_);
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{QString::fromStdString(dir_->path().string()), settings}, &sink_);
         attachProgrammerLink(*w_);
-        w_->Form_Load();
+        w_->startUp();
         w_->show();
         if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
         link_ = ProgrammerLink::of(*w_);
         if (!link_) qFatal("no link attached");
         return *w_;
     }
-    void poll() { link_->Timer1_Timer(); }
+    void poll() { link_->pollConnection(); }
     bool showsConnect() const {
-        return w_->lblMsg->text() == ProgrammerLink::kConnectText &&
-               w_->lblMsg->palette().color(QPalette::WindowText) == QColor(0, 0, 0) && w_->pagerMenu()->isEnabled();
+        return w_->messageLine->text() == ProgrammerLink::kConnectText &&
+               w_->messageLine->palette().color(QPalette::WindowText) == QColor(0, 0, 0) && w_->pagerMenu()->isEnabled();
     }
     bool showsDisconnect() const {
-        return w_->lblMsg->text() == ProgrammerLink::kDisconnectText &&
-               w_->lblMsg->palette().color(QPalette::WindowText) == QColor(255, 0, 0) && !w_->pagerMenu()->isEnabled();
+        return w_->messageLine->text() == ProgrammerLink::kDisconnectText &&
+               w_->messageLine->palette().color(QPalette::WindowText) == QColor(255, 0, 0) && !w_->pagerMenu()->isEnabled();
     }
-    void writeMode() { QTest::mouseClick(w_->WriteOpt, Qt::LeftButton); }
+    void writeMode() { QTest::mouseClick(w_->writeModeButton, Qt::LeftButton); }
     void pressSpace() {
-        w_->picTabBack()->setFocus();
-        QTest::keyClick(w_->picTabBack(), Qt::Key_Space);
+        w_->tabStrip()->setFocus();
+        QTest::keyClick(w_->tabStrip(), Qt::Key_Space);
     }
 
 private slots:
@@ -149,12 +149,12 @@ private slots:
 
     void startsAndShowsConnect() {
         startSim();
-        Form1& w = open();
+        MainWindow& w = open();
         QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
         QVERIFY(w.state().link.programmerPort > 0);
-        QCOMPARE(w.lblMsg->text(), QStringLiteral("Message:"));  // until the first tick
-        QVERIFY(link_->Timer1()->isActive());
-        QCOMPARE(link_->Timer1()->interval(), 3000);
+        QCOMPARE(w.messageLine->text(), QStringLiteral("Message:"));  // until the first tick
+        QVERIFY(link_->pollTimer()->isActive());
+        QCOMPARE(link_->pollTimer()->interval(), 3000);
         // The poll's own first tick shows the board.
         QTRY_VERIFY_WITH_TIMEOUT(showsConnect(), 4000);
     }
@@ -165,9 +165,9 @@ private slots:
         settings.extraPorts = linkPath();
         w_.reset();
         qunsetenv("QL480_PORTS");
-        w_ = std::make_unique<Form1>(Form1Config{QString::fromStdString(dir_->path().string()), settings}, &sink_);
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{QString::fromStdString(dir_->path().string()), settings}, &sink_);
         attachProgrammerLink(*w_);
-        w_->Form_Load();
+        w_->startUp();
         link_ = ProgrammerLink::of(*w_);
         QVERIFY(sink_.messages.empty());
         poll();
@@ -205,10 +205,10 @@ private slots:
     void noBoardAtStartThenANewAdapterIsProbedOnce() {
         SiteSettings settings = fastSettings();
         settings.traceFile = (*dir_ / "trace.txt").string();
-        Form1& w = open(settings);
+        MainWindow& w = open(settings);
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
         QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
-        QVERIFY(link_->Timer1()->isActive());  // the poll runs whatever the start found
+        QVERIFY(link_->pollTimer()->isActive());  // the poll runs whatever the start found
         poll();
         QVERIFY(showsDisconnect());
         // An adapter whose board does not answer: probed at the next tick, then left alone.
@@ -233,11 +233,11 @@ private slots:
 
     void writeWithoutBoardFailsAndClosesTheWindow() {
         // Space in Write Mode runs the command even with the Pager menu off.
-        Form1& w = open();
+        MainWindow& w = open();
         poll();
         QVERIFY(showsDisconnect());
         sink_.clear();
-        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);
+        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
         pressSpace();
         // The firmware byte cannot be read: the link failure ends the command.
         QVERIFY(!sink_.messages.empty());
@@ -248,7 +248,7 @@ private slots:
     }
 
     void commandChosenDuringAProbeRunsAfterIt() {
-        Form1& w = open();
+        MainWindow& w = open();
         poll();
         QVERIFY(showsDisconnect());
         sink_.clear();
@@ -258,7 +258,7 @@ private slots:
         connect(link_, &ProgrammerLink::transferWindowOpened, this, [&] { ++windows; });
         QTimer::singleShot(0, this, [&] {
             probing = link_->busy();
-            w.mnuEntire_Click();
+            w.actionRead();
         });
         poll();
         QVERIFY(probing);
@@ -270,7 +270,7 @@ private slots:
 
     void unplugShowsDisconnectWithinOnePollAndReplugConnect() {
         startSim();
-        Form1& w = open();
+        MainWindow& w = open();
         poll();
         QVERIFY(showsConnect());
         fs::rename(linkPath(), linkPath() + ".off");
@@ -287,7 +287,7 @@ private slots:
         test::Sim& sim = startSim({"--firmware", "55"});
         SiteSettings settings = fastSettings();
         settings.productionLog = (*dir_ / "production.csv").string();
-        Form1& w = open(settings);
+        MainWindow& w = open(settings);
         poll();
         QVERIFY(showsConnect());
         // What the transfer window shows while it works, and a second command tried meanwhile.
@@ -295,19 +295,19 @@ private slots:
         int maximum = 0, windows = 0, ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
             ++windows;
             ticker.start(1);
-            connect(f->PB1, &QProgressBar::valueChanged, f, [&, f](int value) {
+            connect(f->progressBar, &QProgressBar::valueChanged, f, [&, f](int value) {
                 if (value == 0) return;  // the bar set back for the next phase
-                maximum = f->PB1->maximumValue();
-                const bool purple = f->PB1->barColor() == QColor(128, 0, 128);
-                const bool highlight = f->PB1->barColor() == QApplication::palette().color(QPalette::Highlight);
-                phases << (purple ? "purple " : highlight ? "highlight " : "other ") + f->Label1->text();
+                maximum = f->progressBar->maximumValue();
+                const bool purple = f->progressBar->barColor() == QColor(128, 0, 128);
+                const bool highlight = f->progressBar->barColor() == QApplication::palette().color(QPalette::Highlight);
+                phases << (purple ? "purple " : highlight ? "highlight " : "other ") + f->statusLabel->text();
             });
             QTimer::singleShot(0, f, [&] {
-                w.mnuEB_Click();
-                w.mnuEntire_Click();
+                w.actionWrite();
+                w.actionRead();
             });
         });
         writeMode();
@@ -344,9 +344,9 @@ private slots:
     void spaceAfterAQuickOkWritesTheNextPager() {
         QFETCH(int, okAfterMs);
         startSim();
-        Form1& w = open();
-        w.optAuto1->setChecked(false);
-        w.optAuto2->setChecked(false);
+        MainWindow& w = open();
+        w.autoIncrease1Box->setChecked(false);
+        w.autoIncrease2Box->setChecked(false);
         writeMode();
         sink_.parent = &w;
         sink_.boxMs = okAfterMs;
@@ -365,9 +365,9 @@ private slots:
 
     void modifyModeRefusesToWrite() {
         test::Sim& sim = startSim();
-        Form1& w = open();
+        MainWindow& w = open();
         const auto before = sim.memory();
-        w.mnuEB_Click();
+        w.actionWrite();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Modify Mode can not write! Please check!")});
         QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
         QCOMPARE(sim.memory(), before);
@@ -378,44 +378,44 @@ private slots:
         startSim();
         SiteSettings settings = fastSettings();
         settings.productionLog = (*dir_ / "series.csv").string();
-        Form1& w = open(settings);
+        MainWindow& w = open(settings);
         QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
         QVERIFY(storeCapcode(w.state().image, 1, "2000").ok);
         w.state().image.setField(capcodeAddress(1), 0, 1, 1);  // capcode 2 switched on
-        w.init_ctl();
-        w.optAuto1->setChecked(true);
-        w.optAuto2->setChecked(true);
+        w.refreshFromImage();
+        w.autoIncrease1Box->setChecked(true);
+        w.autoIncrease2Box->setChecked(true);
         writeMode();
 
         struct Step {
-            QString shown1, shown2;     // lblAuto captions while the pager was written
+            QString shown1, shown2;     // capcode captions while the pager was written
             std::int32_t pager1, pager2;  // what the pager holds afterwards
             QString entry1, entry2;     // the entries afterwards
         };
         std::vector<Step> steps;
         bool buttonsShown = false, buttonsOffWhileWriting = true;
         int clicks = 0;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
-            connect(f, &Form2::operationDone, f, [&, f] {
-                if (f->cmdWrite->isVisible() && f->cmdExit->isVisible() && f->lblAuto1->isVisible() &&
-                    f->lblAuto2->isVisible())
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+            connect(f, &TransferDialog::operationDone, f, [&, f] {
+                if (f->writeButton->isVisible() && f->exitButton->isVisible() && f->capcode1Label->isVisible() &&
+                    f->capcode2Label->isVisible())
                     buttonsShown = true;
                 if (clicks++ < 3) {
                     QTimer::singleShot(0, f, [&, f] {
                         QTimer::singleShot(0, f, [&, f] {
-                            if (f->cmdWrite->isEnabled() || f->cmdExit->isEnabled()) buttonsOffWhileWriting = false;
+                            if (f->writeButton->isEnabled() || f->exitButton->isEnabled()) buttonsOffWhileWriting = false;
                         });
-                        QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                        QTest::mouseClick(f->writeButton, Qt::LeftButton);
                         const auto memory = sim_->memory();
-                        steps.push_back({f->lblAuto1->text(), f->lblAuto2->text(), capcodeIn(memory, 0),
-                                         capcodeIn(memory, 1), w.txtAddr[0]->text(), w.txtAddr[1]->text()});
+                        steps.push_back({f->capcode1Label->text(), f->capcode2Label->text(), capcodeIn(memory, 0),
+                                         capcodeIn(memory, 1), w.capcodeEntries[0]->text(), w.capcodeEntries[1]->text()});
                     });
                 } else {
-                    QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdExit, Qt::LeftButton); });
+                    QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
                 }
             });
         });
-        w.mnuEB_Click();
+        w.actionWrite();
         QVERIFY(buttonsShown);
         QVERIFY(buttonsOffWhileWriting);
         QCOMPARE(steps.size(), std::size_t{3});
@@ -439,10 +439,10 @@ private slots:
     // series' Write is refused with the same message until the capcode is changed.
     void seriesWriteIsRefusedAtTheCapcodeLimit() {
         test::Sim& sim = startSim();
-        Form1& w = open();
+        MainWindow& w = open();
         QVERIFY(storeCapcode(w.state().image, 0, "2097150").ok);
-        w.init_ctl();
-        w.optAuto1->setChecked(true);
+        w.refreshFromImage();
+        w.autoIncrease1Box->setChecked(true);
         writeMode();
         auto pagersWritten = [&] {
             std::error_code ec;
@@ -453,15 +453,15 @@ private slots:
         std::vector<int> written;  // pagers in the history after each click
         std::vector<QStringList> shown;
         int clicks = 0;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
-            connect(f, &Form2::operationDone, f, [&, f] {
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+            connect(f, &TransferDialog::operationDone, f, [&, f] {
                 if (clicks == 3) {  // the capcode changed: the series goes on
                     QTimer::singleShot(0, f, [&, f] {
-                        w.txtAddr[0]->setText(QStringLiteral("5"));
+                        w.capcodeEntries[0]->setText(QStringLiteral("5"));
                         QVERIFY(storeCapcode(w.state().image, 0, "5").ok);
                         sink_.clear();
                         ++clicks;
-                        QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                        QTest::mouseClick(f->writeButton, Qt::LeftButton);
                         written.push_back(pagersWritten());
                         shown.push_back(sink_.texts());
                     });
@@ -469,16 +469,16 @@ private slots:
                     QTimer::singleShot(0, f, [&, f] {
                         sink_.clear();
                         ++clicks;
-                        QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                        QTest::mouseClick(f->writeButton, Qt::LeftButton);
                         written.push_back(pagersWritten());
                         shown.push_back(sink_.texts());
                     });
                 } else {
-                    QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdExit, Qt::LeftButton); });
+                    QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
                 }
             });
         });
-        w.mnuEB_Click();
+        w.actionWrite();
         QCOMPARE(written, (std::vector<int>{1, 2, 2, 3}));
         QCOMPARE(shown[0], QStringList{QStringLiteral("Verify Success!")});
         QCOMPARE(shown[1], (QStringList{QStringLiteral("Verify Success!"), refusal}));
@@ -499,26 +499,26 @@ private slots:
         std::vector<std::int32_t> pagers;
         std::vector<QString> entries;
         auto series = [&](int pagerCount) {
-            Form1& w = open(settings);
+            MainWindow& w = open(settings);
             QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
-            w.init_ctl();
-            w.optAuto1->setChecked(true);
+            w.refreshFromImage();
+            w.autoIncrease1Box->setChecked(true);
             writeMode();
             int clicks = 0;
-            const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
-                connect(f, &Form2::operationDone, f, [&, f] {
+            const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+                connect(f, &TransferDialog::operationDone, f, [&, f] {
                     if (clicks++ < pagerCount) {
                         QTimer::singleShot(0, f, [&, f] {
-                            QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                            QTest::mouseClick(f->writeButton, Qt::LeftButton);
                             pagers.push_back(capcodeIn(sim_->memory(), 0));
-                            entries.push_back(w.txtAddr[0]->text());
+                            entries.push_back(w.capcodeEntries[0]->text());
                         });
                     } else {
-                        QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdExit, Qt::LeftButton); });
+                        QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
                     }
                 });
             });
-            w.mnuEB_Click();
+            w.actionWrite();
             disconnect(c);
         };
         series(2);
@@ -548,28 +548,28 @@ private slots:
         const std::uint8_t codes[] = {'[', '\\', ']', '{'};
         std::vector<std::int32_t> pagers;
         auto series = [&](int pagerCount) {
-            Form1& w = open(settings);
-            QVERIFY(cboLng_Click(w.state(), 3).ok);
+            MainWindow& w = open(settings);
+            QVERIFY(applyLanguageChoice(w.state(), 3).ok);
             for (int i = 0; i < 4; ++i) w.state().image[text + i] = letters[i];
             QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
-            w.init_ctl();
-            w.optAuto1->setChecked(true);
+            w.refreshFromImage();
+            w.autoIncrease1Box->setChecked(true);
             writeMode();
             int clicks = 0;
-            const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
-                connect(f, &Form2::operationDone, f, [&, f] {
+            const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+                connect(f, &TransferDialog::operationDone, f, [&, f] {
                     if (clicks++ < pagerCount) {
                         QTimer::singleShot(0, f, [&, f] {
-                            QTest::mouseClick(f->cmdWrite, Qt::LeftButton);
+                            QTest::mouseClick(f->writeButton, Qt::LeftButton);
                             pagers.push_back(capcodeIn(sim.memory(), 0));
                             for (int i = 0; i < 4; ++i) QCOMPARE(int(sim.memory()[text + i]), int(codes[i]));
                         });
                     } else {
-                        QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->cmdExit, Qt::LeftButton); });
+                        QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
                     }
                 });
             });
-            w.mnuEB_Click();
+            w.actionWrite();
             disconnect(c);
             for (int i = 0; i < 4; ++i) QCOMPARE(int(w.state().image[text + i]), int(letters[i]));
         };
@@ -592,13 +592,13 @@ private slots:
 
     void pollRunsWhileTheSeriesWindowWaits() {
         startSim();
-        Form1& w = open();
+        MainWindow& w = open();
         poll();
-        w.optAuto1->setChecked(true);
+        w.autoIncrease1Box->setChecked(true);
         writeMode();
         bool disconnected = false, connectedAgain = false;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
-            connect(f, &Form2::operationDone, f, [&, f] {
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+            connect(f, &TransferDialog::operationDone, f, [&, f] {
                 QTimer::singleShot(0, f, [&, f] {
                     fs::rename(linkPath(), linkPath() + ".off");
                     poll();
@@ -606,11 +606,11 @@ private slots:
                     fs::rename(linkPath() + ".off", linkPath());
                     poll();
                     connectedAgain = showsConnect();
-                    QTest::mouseClick(f->cmdExit, Qt::LeftButton);
+                    QTest::mouseClick(f->exitButton, Qt::LeftButton);
                 });
             });
         });
-        w.mnuEB_Click();
+        w.actionWrite();
         QVERIFY(disconnected);
         QVERIFY(connectedAgain);
         QVERIFY(sink_.messages.empty());
@@ -619,7 +619,7 @@ private slots:
     void readShowsGermanTexts() {
         // A German pager: its text areas hold the pager's codes for the national letters.
         ProgramState pc = startupState(SiteSettings{});
-        QVERIFY(cboLng_Click(pc, 3).ok);
+        QVERIFY(applyLanguageChoice(pc, 3).ok);
         const int text = 256 + 2;  // characters of the first prompt record
         const std::uint8_t letters[] = {196, 214, 220, 228};  // Ä Ö Ü ä
         for (int i = 0; i < 4; ++i) pc.image[text + i] = letters[i];
@@ -629,18 +629,18 @@ private slots:
         test::writeFileBytes(*dir_ / "german.tbl", pager.bytes());
         test::Sim& sim = startSim({"--image", (*dir_ / "german.tbl").string(), "--firmware", "55"});
         Q_UNUSED(sim);
-        Form1& w = open();
-        w.mnuEntire_Click();
+        MainWindow& w = open();
+        w.actionRead();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
         for (int i = 0; i < 4; ++i) QCOMPARE(int(w.state().image[text + i]), int(letters[i]));
         bool shown = false;
-        for (QLineEdit* box : w.txtPrompt)
+        for (QLineEdit* box : w.promptEntries)
             if (box && box->text().contains(QStringLiteral("ÄÖÜä"))) shown = true;
         QVERIFY(shown);
-        QCOMPARE(w.cboLng->currentText(), QStringLiteral("German"));
+        QCOMPARE(w.languageChoice->currentText(), QStringLiteral("German"));
         // The pager's band "130-180MHz" shows its own channel-step selector.
-        QVERIFY(w.cboChannel0->isVisible());
-        QVERIFY(w.cboRoHS->isHidden());
+        QVERIFY(w.channelStepChoice->isVisible());
+        QVERIFY(w.rohsStepChoice->isHidden());
         // The pager's configuration is in no file yet.
         QVERIFY(w.isWindowModified());
     }
@@ -661,13 +661,13 @@ private slots:
         QFETCH(QString, shown);
         ProgramState pc = startupState(SiteSettings{});
         pc.editor.band = band;
-        QVERIFY(cboDft_Click(pc).ok);
+        QVERIFY(applyBandChoice(pc).ok);
         if (band == 2) {
             pc.editor.channelStep = step;
-            QVERIFY(cboChannel_Click(pc).ok);
+            QVERIFY(applyChannelStep(pc).ok);
         } else {
             pc.editor.rohsStep = step;
-            QVERIFY(cboRoHS_Click(pc).ok);
+            QVERIFY(applyRohsStep(pc).ok);
         }
         if (step == kStepAuto) {
             // A pager whose channel spacing (12.5 kHz) is neither 5 nor 6.25 kHz.
@@ -676,15 +676,15 @@ private slots:
         }
         test::writeFileBytes(*dir_ / "pager.tbl", pc.image.bytes());
         startSim({"--image", (*dir_ / "pager.tbl").string(), "--firmware", "55"});
-        Form1& w = open();  // starts on "130-180MHz", step "5KHz"
+        MainWindow& w = open();  // starts on "130-180MHz", step "5KHz"
         if (band == 2) {  // come from the other band, as after a RoHS pager
-            QVERIFY(testing::choose(w.cboDft, QStringLiteral("130-180MHz-GP(RoHS)")));
+            QVERIFY(testing::choose(w.bandChoice, QStringLiteral("130-180MHz-GP(RoHS)")));
             sink_.clear();
         }
-        w.mnuEntire_Click();
+        w.actionRead();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
-        QComboBox* own = band == 2 ? w.cboChannel0 : w.cboRoHS;
-        QComboBox* other = band == 2 ? w.cboRoHS : w.cboChannel0;
+        QComboBox* own = band == 2 ? w.channelStepChoice : w.rohsStepChoice;
+        QComboBox* other = band == 2 ? w.rohsStepChoice : w.channelStepChoice;
         QVERIFY(own->isVisible());
         QVERIFY(other->isHidden());
         QCOMPARE(own->currentText(), shown);
@@ -692,7 +692,7 @@ private slots:
             // "6.25KHz" chosen there moves the frequency onto the 6.25 kHz grid of the band.
             QVERIFY(testing::choose(own, step == kStep6_25KHz ? QStringLiteral("5KHz") : QStringLiteral("6.25KHz")));
             QCOMPARE(w.state().editor.band, 2);
-            QCOMPARE(w.txtFreq->text(), QStringLiteral("1530000"));
+            QCOMPARE(w.frequencyEntry->text(), QStringLiteral("1530000"));
         }
     }
 
@@ -726,8 +726,8 @@ private slots:
         const std::string out = (*dir_ / "read.tbl").string();
         const test::CliResult cli = test::runCli({"read", "--port", linkPath(), out, "--read-pause", "0"});
         const QString said = QString::fromStdString(cli.out + cli.err);
-        Form1& w = open();
-        w.mnuEntire_Click();
+        MainWindow& w = open();
+        w.actionRead();
         if (code == 0) {
             QCOMPARE(cli.code, 0);
             QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
@@ -743,17 +743,17 @@ private slots:
 
     void verifyFindsAChangedPager() {
         startSim();
-        Form1& w = open();
+        MainWindow& w = open();
         writeMode();
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
         sink_.clear();
-        w.mnuEB1_Click();
+        w.actionVerify();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
         // The editor now holds another capcode than the pager.
         sink_.clear();
         QVERIFY(storeCapcode(w.state().image, 2, "1234567").ok);
-        w.mnuEB1_Click();
+        w.actionVerify();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Error!")});
         QVERIFY(w.state().link.transferFailed);
         QCOMPARE(capcodeValue(w.state().image, 2), 1234567);
@@ -764,11 +764,11 @@ private slots:
         startSim({"--fault", "hangup@8"});
         SiteSettings settings = fastSettings();
         settings.productionLog = (*dir_ / "production.csv").string();
-        Form1& w = open(settings);
+        MainWindow& w = open(settings);
         poll();
         QVERIFY(showsConnect());
         QVERIFY(storeCapcode(w.state().image, 0, "4321").ok);
-        w.optAuto1->setChecked(false);
+        w.autoIncrease1Box->setChecked(false);
         writeMode();
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Write error!")});
@@ -786,14 +786,14 @@ private slots:
     // can use the board, and the next tick shows it connected.
     void shortDropDuringAWriteReconnectsWithinOnePoll() {
         startSim({}, true);  // paced: the write takes a few seconds
-        Form1& w = open();
+        MainWindow& w = open();
         poll();
         QVERIFY(showsConnect());
         writeMode();
         bool stoppedDuringWrite = false;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](Form2* f) {
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
             QTimer::singleShot(1000, f, [&, f] {
-                stoppedDuringWrite = f->running() && f->Label1->text() == QStringLiteral("Writing Now.......");
+                stoppedDuringWrite = f->running() && f->statusLabel->text() == QStringLiteral("Writing Now.......");
                 sim_->stop();
             });
         });
@@ -820,19 +820,19 @@ private slots:
         const std::string file = (*dir_ / "pager.tbl").string();
         const test::CliResult made = test::runCli({"new", file, "capcode1=1234", "language=German", "prompt.1=\xC3\x84\xC3\x96\xC3\x9C"});
         QVERIFY2(made.code == 0, made.err.c_str());
-        Form1& w = open();
+        MainWindow& w = open();
         w.chooseOpenFile = [&] { return QString::fromStdString(file); };
-        w.mnuLBFF_Click();
+        w.actionOpen();
         writeMode();
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
         QCOMPARE(int(sim.memory()[addr::kFirmwareVersion]), 45);
 
-        w.mnuLBFF_Click();
+        w.actionOpen();
         const PagerImage opened = w.state().image;
         QVERIFY(opened[addr::kProgrammedMarker] != 1);
         sink_.clear();
-        w.mnuEB1_Click();
+        w.actionVerify();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
         QVERIFY(!w.state().link.transferFailed);
         QVERIFY(w.state().image == opened);  // the editor keeps the file's image
@@ -846,12 +846,12 @@ private slots:
         const test::CliResult made = test::runCli({"new", file, "band=3", "step=6.25KHz", "freq=1530250"});
         QVERIFY2(made.code == 0, made.err.c_str());
         const auto before = sim.memory();
-        Form1& w = open();
+        MainWindow& w = open();
         w.chooseOpenFile = [&] { return QString::fromStdString(file); };
-        w.mnuLBFF_Click();
+        w.actionOpen();
         QStringList statusAtMessage;
         sink_.onMessage = [&](const QString&) {
-            if (Form2* f = link_->transferWindow()) statusAtMessage << f->Label1->text();
+            if (TransferDialog* f = link_->transferWindow()) statusAtMessage << f->statusLabel->text();
         };
         writeMode();
         pressSpace();
@@ -863,7 +863,7 @@ private slots:
 
     void checkFirmwareShowsTheVersion() {
         startSim({"--firmware", "55"});
-        Form1& w = open();
+        MainWindow& w = open();
         int windows = 0;
         connect(link_, &ProgrammerLink::transferWindowOpened, this, [&] { ++windows; });
         w.action(QStringLiteral("mnuFirmware"))->trigger();
@@ -872,7 +872,7 @@ private slots:
     }
 
     void checkFirmwareWithoutBoardSaysNoBoardAnswers() {
-        Form1& w = open();  // no simulator: no board
+        MainWindow& w = open();  // no simulator: no board
         sink_.clear();
         w.action(QStringLiteral("mnuFirmware"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
@@ -889,7 +889,7 @@ private slots:
         startSim();
         SiteSettings settings = fastSettings();
         settings.readRequestPauseMs = 100;
-        Form1& w = open(settings);
+        MainWindow& w = open(settings);
         int ticks = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
@@ -897,7 +897,7 @@ private slots:
         ticker.start(20);
         const double cpu0 = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        w.mnuEntire_Click();
+        w.actionRead();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpu = cpuSeconds() - cpu0;
         ticker.stop();

@@ -53,47 +53,47 @@ class TransferLptTest : public QObject {
     std::unique_ptr<sim::Eeprom24c16> chip_;
     std::unique_ptr<sim::EepromPort> port_;
     RecordingSink sink_;
-    std::unique_ptr<Form1> w_;
+    std::unique_ptr<MainWindow> w_;
     QTemporaryDir dir_;
 
-    Form1& open(std::uint16_t base = 0x378) {
+    MainWindow& open(std::uint16_t base = 0x378) {
         w_.reset();
         sink_.clear();
         chip_ = std::make_unique<sim::Eeprom24c16>(clock_);
         const PagerImage pager = pagerImage(55);
         chip_->memory().assign(pager.bytes().begin(), pager.bytes().end());
         port_ = std::make_unique<sim::EepromPort>(*chip_, base);
-        w_ = std::make_unique<Form1>(Form1Config{dir_.path(), SiteSettings{}}, &sink_);
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_.path(), SiteSettings{}}, &sink_);
         attachProgrammerLink(*w_, LinkSetup{nullptr, port_.get(), &clock_});
-        w_->Form_Load();
+        w_->startUp();
         w_->show();
         if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
         return *w_;
     }
     void pressSpace() {
-        w_->picTabBack()->setFocus();
-        QTest::keyClick(w_->picTabBack(), Qt::Key_Space);
+        w_->tabStrip()->setFocus();
+        QTest::keyClick(w_->tabStrip(), Qt::Key_Space);
     }
 
 private slots:
     void cleanup() { w_.reset(); }
 
     void startsWithoutMessageLineOrPoll() {
-        Form1& w = open();
+        MainWindow& w = open();
         QCOMPARE(w.windowHandle()->title(), QStringLiteral("Kestrovane QL480 V05.5"));
-        QVERIFY(!w.lblMsg->isVisible());
+        QVERIFY(!w.messageLine->isVisible());
         QVERIFY(sink_.messages.empty());
         ProgrammerLink* link = ProgrammerLink::of(w);
         QVERIFY(link);
-        QVERIFY(!link->Timer1()->isActive());
+        QVERIFY(!link->pollTimer()->isActive());
         QVERIFY(w.pagerMenu()->isEnabled());
     }
 
     void writeModeSpaceWritesAndVerifies() {
-        Form1& w = open(0x278);  // a board on the second address
+        MainWindow& w = open(0x278);  // a board on the second address
         QVERIFY(storeCapcode(w.state().image, 0, "1234567").ok);
-        w.init_ctl();
-        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);
+        w.refreshFromImage();
+        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
         const PagerImage& image = w.state().image;
@@ -111,45 +111,45 @@ private slots:
     // Pager > Verfy compares the pager with the editor's image as a write of it leaves the
     // pager (marker, firmware byte, checksum), as `ql480 verify` does; the image stays as it is.
     void verifyMatchesThePagerWrittenFromTheSameImage() {
-        Form1& w = open();
+        MainWindow& w = open();
         QVERIFY(storeCapcode(w.state().image, 0, "1765432").ok);
         w.state().image[addr::kProgrammedMarker] = 0;
-        w.init_ctl();
+        w.refreshFromImage();
         const PagerImage file = w.state().image;
-        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);
+        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
         // The editor holds the file's image again, as after opening the file.
         w.state().image = file;
-        w.init_ctl();
+        w.refreshFromImage();
         sink_.clear();
-        w.mnuEB1_Click();
+        w.actionVerify();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
         QVERIFY(!w.state().link.transferFailed);
         QVERIFY(w.state().image == file);
     }
 
     void checkFirmwareReadsTheByte() {
-        Form1& w = open();
+        MainWindow& w = open();
         w.action(QStringLiteral("mnuFirmware"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 5.5")});
     }
 
     void everyCommandLooksForTheBoardFirst() {
-        Form1& w = open();
+        MainWindow& w = open();
         port_->setConnected(false);
         const std::vector<std::uint8_t> before = chip_->memory();
-        QTest::mouseClick(w.WriteOpt, Qt::LeftButton);
+        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
         QCOMPARE(chip_->memory(), before);
         sink_.clear();
-        w.mnuEntire_Click();
+        w.actionRead();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
         // Plugged in again: the next command finds it.
         port_->setConnected(true);
         sink_.clear();
-        w.mnuEntire_Click();
+        w.actionRead();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
     }
 };

@@ -4,10 +4,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "gui/widgets/ctl_eb_slider.h"
-#include "gui/widgets/ncommand.h"
+#include "gui/widgets/snap_slider.h"
+#include "gui/widgets/face_button.h"
 #include "gui/widgets/splash_about.h"
-#include "gui/widgets/twips.h"
+#include "gui/widgets/size_units.h"
 
 using namespace ql480::gui;
 
@@ -28,8 +28,8 @@ void release(QWidget* w, int x, int y, Qt::MouseButton button = Qt::LeftButton) 
 }
 
 // The contrast slider as the window has it: 1..8, thumb 150 twips, 136 pixels (2040 twips).
-std::unique_ptr<ctlEBSlider> contrastSlider() {
-    auto s = std::make_unique<ctlEBSlider>();
+std::unique_ptr<SnapSlider> contrastSlider() {
+    auto s = std::make_unique<SnapSlider>();
     s->resize(136, 22);
     s->setMin(1);
     s->setMax(8);
@@ -43,7 +43,7 @@ class WidgetsTest : public QObject {
     Q_OBJECT
 private slots:
     void sliderDefaults() {
-        ctlEBSlider s;
+        SnapSlider s;
         QCOMPARE(s.min(), 0);
         QCOMPARE(s.max(), 100);
         QCOMPARE(s.value(), 50);
@@ -72,7 +72,7 @@ private slots:
         auto s = contrastSlider();
         // Move the thumb away from the press point first, so the press lands outside it.
         s->setValue(x < 68 ? 8 : 1);
-        QSignalSpy changed(s.get(), &ctlEBSlider::Changed);
+        QSignalSpy changed(s.get(), &SnapSlider::valueChanged);
         press(s.get(), x, 10);
         release(s.get(), x, 10);
         QCOMPARE(s->value(), value);
@@ -84,7 +84,7 @@ private slots:
     void sliderDragRaisesChangedOnEveryLeftMove() {
         auto s = contrastSlider();
         s->setValue(1);
-        QSignalSpy changed(s.get(), &ctlEBSlider::Changed);
+        QSignalSpy changed(s.get(), &SnapSlider::valueChanged);
         press(s.get(), 3, 10);  // on the thumb: no change yet
         QCOMPARE(changed.count(), 0);
         move(s.get(), 40, 10, Qt::LeftButton);
@@ -104,7 +104,7 @@ private slots:
 
     void sliderSetters() {
         auto s = contrastSlider();
-        QSignalSpy changed(s.get(), &ctlEBSlider::Changed);
+        QSignalSpy changed(s.get(), &SnapSlider::valueChanged);
         s->setValue(0);
         QCOMPARE(s->value(), 1);
         QCOMPARE(changed.count(), 1);
@@ -135,14 +135,14 @@ private slots:
     void sliderMinEqualsMaxIgnoresMouse() {
         auto s = contrastSlider();
         s->setMin(8);
-        QSignalSpy changed(s.get(), &ctlEBSlider::Changed);
+        QSignalSpy changed(s.get(), &SnapSlider::valueChanged);
         press(s.get(), 10, 10);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(s->value(), 8);
     }
 
     void verticalSliderReadsFromTheTop() {
-        ctlEBSlider s;
+        SnapSlider s;
         s.resize(22, 100);
         s.setOrientation(1);
         QCOMPARE(s.grooveLength(), 1500);
@@ -155,15 +155,15 @@ private slots:
         QCOMPARE(s.value(), 0);
     }
 
-    void ncommandColoursAndClick() {
-        Ncommand b;
+    void faceButtonColoursAndClick() {
+        FaceButton b;
         b.resize(90, 28);
         b.show();
         QCOMPARE(b.caption(), QStringLiteral("Ncommand"));
         QCOMPARE(b.upColor(), QColor(255, 255, 255));
         QCOMPARE(b.dnColor(), QColor(0, 0, 0));
         QCOMPARE(b.captionColor(), b.upColor());
-        QSignalSpy clicks(&b, &Ncommand::Click);
+        QSignalSpy clicks(&b, &FaceButton::clicked);
         press(&b, 10, 10);
         QVERIFY(b.isDown());
         QCOMPARE(b.captionColor(), QColor(0, 0, 0));
@@ -191,8 +191,8 @@ private slots:
         QCOMPARE(clicks.count(), 2);
     }
 
-    void ncommandCaptionCentred() {
-        Ncommand b;
+    void faceButtonCaptionCentred() {
+        FaceButton b;
         b.resize(60, 24);
         b.setCaption(QStringLiteral("OK"));
         const QRect r = b.captionRect();
@@ -203,8 +203,8 @@ private slots:
         QVERIFY(qAbs(b.captionRect().center().x() - 30) <= 1);
     }
 
-    void ncommandLoadedFromCaptionAndFontOnly() {
-        Ncommand b;
+    void faceButtonLoadedFromCaptionAndFontOnly() {
+        FaceButton b;
         b.setUpColor(Qt::red);
         b.setEnabled(false);
         QVariantMap store;
@@ -219,11 +219,11 @@ private slots:
     }
 
     void closeBoxKeepsItsSizeAndClicks() {
-        Close c;
+        CloseBox c;
         c.resize(50, 50);
-        QCOMPARE(c.size(), QSize(twipsToPixels(255), twipsToPixels(270)));
+        QCOMPARE(c.size(), QSize(unitsToPixels(255), unitsToPixels(270)));
         c.show();
-        QSignalSpy clicks(&c, &Close::Click);
+        QSignalSpy clicks(&c, &CloseBox::clicked);
         press(&c, 5, 5);
         QVERIFY(c.isDown());
         release(&c, 5, 5);
@@ -234,22 +234,22 @@ private slots:
     void splashTimers() {
         int shown = 0;
         {
-            frmSplash splash(QStringLiteral("Kestrovane"));
+            SplashWindow splash(QStringLiteral("Kestrovane"));
             splash.showMainWindow = [&] { ++shown; };
             QVERIFY(splash.windowFlags() & Qt::WindowStaysOnTopHint);
             QVERIFY(splash.busyCursorShown());
             QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-            QCOMPARE(splash.Timer1()->interval(), 500);
-            QVERIFY(!splash.Timer2()->isActive());
+            QCOMPARE(splash.showTimer()->interval(), 500);
+            QVERIFY(!splash.closeTimer()->isActive());
             QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblProductName"))->text(),
                      QStringLiteral("QL480(USB) Programmer"));
             splash.show();
             QTRY_COMPARE(shown, 1);
-            QVERIFY(!splash.Timer1()->isActive());
+            QVERIFY(!splash.showTimer()->isActive());
             splash.enableCloseTimer();
-            QVERIFY(splash.Timer2()->isActive());
-            QCOMPARE(splash.Timer2()->interval(), 5000);
-            splash.Timer2()->start(1);  // run the close now
+            QVERIFY(splash.closeTimer()->isActive());
+            QCOMPARE(splash.closeTimer()->interval(), 5000);
+            splash.closeTimer()->start(1);  // run the close now
             QTRY_VERIFY(!splash.isVisible());
             QVERIFY(!splash.busyCursorShown());
             QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -258,12 +258,12 @@ private slots:
     }
 
     void aboutBox() {
-        frmAbout about(QStringLiteral("Acme Paging"));
+        AboutBox about(QStringLiteral("Acme Paging"));
         QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lblTitle"))->text(),
                  QStringLiteral("QL480 (USB) Pager Programmer"));
         QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lblDescription"))->text(), QStringLiteral("Acme Paging"));
         QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Version 5.5(2012.03.12)"));
-        auto* ok = about.findChild<Ncommand*>(QStringLiteral("cmdOK"));
+        auto* ok = about.findChild<FaceButton*>(QStringLiteral("cmdOK"));
         QCOMPARE(ok->caption(), QStringLiteral("OK"));
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -271,7 +271,7 @@ private slots:
         QVERIFY(!about.isVisible());
         QCOMPARE(about.result(), int(QDialog::Accepted));
         about.show();
-        QTest::mouseClick(about.findChild<Close*>(QStringLiteral("Close1")), Qt::LeftButton);
+        QTest::mouseClick(about.findChild<CloseBox*>(QStringLiteral("Close1")), Qt::LeftButton);
         QVERIFY(!about.isVisible());
     }
 };

@@ -6,10 +6,10 @@
 
 namespace ql480::gui {
 
-constexpr int kTwipsPerPixel = 15;
+constexpr int kUnitsPerPixel = 15;
 
-inline int twipsToPixels(double twips) { return static_cast<int>(twips / kTwipsPerPixel + 0.5); }
-inline int pixelsToTwips(double pixels) { return static_cast<int>(pixels * kTwipsPerPixel + 0.5); }
+inline int unitsToPixels(double twips) { return static_cast<int>(twips / kUnitsPerPixel + 0.5); }
+inline int pixelsToUnits(double pixels) { return static_cast<int>(pixels * kUnitsPerPixel + 0.5); }
 
 // Edge bits as the edge type of a 3-D border: raised/sunken, outer/inner ring.
 enum EdgeBits { EdgeRaisedOuter = 1, EdgeSunkenOuter = 2, EdgeRaisedInner = 4, EdgeSunkenInner = 8 };

@@ -1,4 +1,4 @@
-#include "gui/widgets/ncommand.h"
+#include "gui/widgets/face_button.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -6,13 +6,13 @@
 #include <QPainter>
 #include <cmath>
 
-#include "gui/widgets/twips.h"
+#include "gui/widgets/size_units.h"
 
 namespace ql480::gui {
 
-const QColor Ncommand::kDefaultUpColor = QColor(0xFF, 0xFF, 0xFF);
-const QColor Ncommand::kDefaultDnColor = QColor(0, 0, 0);
-const QColor Ncommand::kDisabledColor = QColor(0xC0, 0xC0, 0xC0);
+const QColor FaceButton::kDefaultUpColor = QColor(0xFF, 0xFF, 0xFF);
+const QColor FaceButton::kDefaultDnColor = QColor(0, 0, 0);
+const QColor FaceButton::kDisabledColor = QColor(0xC0, 0xC0, 0xC0);
 
 namespace {
 // The two faces: a rounded blue bar, lighter at rest, darker while held down.
@@ -37,7 +37,7 @@ QPixmap face(const QSize& size, bool down) {
 }
 }  // namespace
 
-Ncommand::Ncommand(QWidget* parent) : QWidget(parent) {
+FaceButton::FaceButton(QWidget* parent) : QWidget(parent) {
     // Initial creation: white caption, black while pressed, enabled.
     upColor_ = kDefaultUpColor;
     dnColor_ = kDefaultDnColor;
@@ -46,7 +46,7 @@ Ncommand::Ncommand(QWidget* parent) : QWidget(parent) {
     centreCaption();
 }
 
-void Ncommand::centreCaption() {
+void FaceButton::centreCaption() {
     const QFontMetrics fm(font());
     const QSize label(fm.horizontalAdvance(caption_), fm.height());
     // Halves go up: add 0.5, then drop the fraction.
@@ -56,41 +56,41 @@ void Ncommand::centreCaption() {
     update();
 }
 
-void Ncommand::applyEnabledColour() {
+void FaceButton::applyEnabledColour() {
     captionColor_ = isEnabled() ? upColor_ : kDisabledColor;
     update();
 }
 
-void Ncommand::setCaption(const QString& New_Caption) {
-    caption_ = New_Caption;
+void FaceButton::setCaption(const QString& text) {
+    caption_ = text;
     emit propertyChanged(QStringLiteral("Caption"));
     centreCaption();
 }
 
-void Ncommand::setUpColor(const QColor& New_UpColor) {
-    upColor_ = New_UpColor;
+void FaceButton::setUpColor(const QColor& colour) {
+    upColor_ = colour;
     emit propertyChanged(QStringLiteral("UpColor"));
     captionColor_ = upColor_;  // shown at once, even on a disabled button
     update();
 }
 
-void Ncommand::setDnColor(const QColor& New_DnColor) {
-    dnColor_ = New_DnColor;
+void FaceButton::setDnColor(const QColor& colour) {
+    dnColor_ = colour;
     emit propertyChanged(QStringLiteral("DnColor"));
 }
 
-void Ncommand::resizeEvent(QResizeEvent*) {
+void FaceButton::resizeEvent(QResizeEvent*) {
     imgUp_ = face(size(), false);
     imgDn_ = face(size(), true);
     centreCaption();
 }
 
-void Ncommand::showEvent(QShowEvent*) {
+void FaceButton::showEvent(QShowEvent*) {
     centreCaption();
     applyEnabledColour();
 }
 
-void Ncommand::changeEvent(QEvent* event) {
+void FaceButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         emit propertyChanged(QStringLiteral("Font"));
         centreCaption();
@@ -102,22 +102,22 @@ void Ncommand::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-void Ncommand::mousePressEvent(QMouseEvent*) {
+void FaceButton::mousePressEvent(QMouseEvent*) {
     down_ = true;
     captionColor_ = dnColor_;
     update();
 }
 
-void Ncommand::mouseReleaseEvent(QMouseEvent* event) {
+void FaceButton::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasDown = down_;
     down_ = false;
     captionColor_ = upColor_;
     update();
     if (wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit Click();
+        emit clicked();
 }
 
-void Ncommand::paintEvent(QPaintEvent*) {
+void FaceButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     if (imgUp_.size() != size()) {
         imgUp_ = face(size(), false);
@@ -129,7 +129,7 @@ void Ncommand::paintEvent(QPaintEvent*) {
     p.drawText(captionRect_, Qt::AlignCenter | Qt::TextDontClip, caption_);
 }
 
-void Ncommand::loadProperties(const QVariantMap& store) {
+void FaceButton::loadProperties(const QVariantMap& store) {
     if (store.contains(QStringLiteral("Font"))) setFont(store.value(QStringLiteral("Font")).value<QFont>());
     setCaption(store.value(QStringLiteral("Caption"), QStringLiteral("Ncommand")).toString());
     dnColor_ = store.value(QStringLiteral("DnColor"), kDefaultDnColor).value<QColor>();
@@ -139,7 +139,7 @@ void Ncommand::loadProperties(const QVariantMap& store) {
     centreCaption();
 }
 
-QVariantMap Ncommand::saveProperties() const {
+QVariantMap FaceButton::saveProperties() const {
     QVariantMap m;
     if (testAttribute(Qt::WA_SetFont)) m.insert(QStringLiteral("Font"), font());
     if (caption_ != QStringLiteral("Ncommand")) m.insert(QStringLiteral("Caption"), caption_);
@@ -149,12 +149,12 @@ QVariantMap Ncommand::saveProperties() const {
     return m;
 }
 
-Close::Close(QWidget* parent) : QWidget(parent) {
+CloseBox::CloseBox(QWidget* parent) : QWidget(parent) {
     // Whatever size the container asks for, the box keeps its own.
-    setFixedSize(twipsToPixels(kWidthTwips), twipsToPixels(kHeightTwips));
+    setFixedSize(unitsToPixels(kWidthUnits), unitsToPixels(kHeightUnits));
 }
 
-void Close::paintEvent(QPaintEvent*) {
+void CloseBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(0.5, 0.5, width() - 1.0, height() - 1.0);
@@ -167,16 +167,16 @@ void Close::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(width() - m, m), QPointF(m, height() - m));
 }
 
-void Close::mousePressEvent(QMouseEvent*) {
+void CloseBox::mousePressEvent(QMouseEvent*) {
     down_ = true;
     update();
 }
 
-void Close::mouseReleaseEvent(QMouseEvent* event) {
+void CloseBox::mouseReleaseEvent(QMouseEvent* event) {
     const bool wasDown = down_;
     down_ = false;
     update();
-    if (wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Click();
+    if (wasDown && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
 }
 
 }  // namespace ql480::gui

@@ -1,6 +1,6 @@
 #pragma once
-// ctlEBSlider: a self-drawn slider. A groove with a thumb selecting a whole number between
-// Min and Max; the thumb snaps to whole screen pixels; Changed is raised for every mouse
+// SnapSlider: a self-drawn slider. A groove with a thumb selecting a whole number between
+// Min and Max; the thumb snaps to whole screen pixels; valueChanged is raised for every mouse
 // move or press that positions the thumb and for every Value set by the program.
 // Lengths (SliderWidth, positions) are in twips.
 #include <QColor>
@@ -9,11 +9,11 @@
 
 namespace ql480::gui {
 
-class ctlEBSlider : public QWidget {
+class SnapSlider : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int Min READ min WRITE setMin)
     Q_PROPERTY(int Max READ max WRITE setMax)
-    Q_PROPERTY(int Value READ value WRITE setValue NOTIFY Changed)
+    Q_PROPERTY(int Value READ value WRITE setValue NOTIFY valueChanged)
     Q_PROPERTY(int SliderWidth READ sliderWidth WRITE setSliderWidth)
     Q_PROPERTY(QColor SliderColor READ sliderColor WRITE setSliderColor)
     Q_PROPERTY(int BorderStyle READ borderStyle WRITE setBorderStyle)
@@ -25,7 +25,7 @@ public:
     static constexpr int kDefaultValue = 50;
     static constexpr int kDefaultSliderWidth = 315;
 
-    explicit ctlEBSlider(QWidget* parent = nullptr);
+    explicit SnapSlider(QWidget* parent = nullptr);
 
     int min() const { return min_; }
     int max() const { return max_; }
@@ -36,13 +36,13 @@ public:
     int borderStyle() const { return borderStyle_; }
     int orientation() const { return orientation_; }
 
-    void setMin(int NewValue);
-    void setMax(int NewValue);
-    void setValue(int NewValue);
-    void setSliderWidth(int NewValue);
-    void setSliderColor(const QColor& NewValue);
-    void setBorderStyle(int NewValue);
-    void setOrientation(int NewValue);
+    void setMin(int newValue);
+    void setMax(int newValue);
+    void setValue(int newValue);
+    void setSliderWidth(int newValue);
+    void setSliderColor(const QColor& newValue);
+    void setBorderStyle(int newValue);
+    void setOrientation(int newValue);
 
     // Thumb offset along the groove, in twips (unrounded), and the thumb rectangle in pixels.
     double thumbOffset() const { return thumbOffset_; }
@@ -58,7 +58,7 @@ public:
     QSize sizeHint() const override { return {136, 22}; }
 
 signals:
-    void Changed();
+    void valueChanged();
     // A property was accepted and should be written to the property store.
     void propertyChanged(const QString& name);
 
@@ -71,7 +71,7 @@ protected:
 
 private:
     void updatePosition();
-    void moveFromMouse(double rawOffsetTwips);
+    void moveFromMouse(double rawOffset);
     double pointerAlong(const QPointF& pos) const;
 
     int min_ = kDefaultMin;

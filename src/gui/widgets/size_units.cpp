@@ -1,4 +1,4 @@
-#include "gui/widgets/twips.h"
+#include "gui/widgets/size_units.h"
 
 #include <QPalette>
 

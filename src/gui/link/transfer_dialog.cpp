@@ -1,4 +1,4 @@
-#include "gui/link/transfer_window.h"
+#include "gui/link/transfer_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,7 +9,7 @@
 
 #include "gui/app/main_window.h"
 #include "gui/link/programmer_link.h"
-#include "gui/widgets/ncommand.h"
+#include "gui/widgets/face_button.h"
 #include "gui/widgets/splash_about.h"
 
 namespace ql480::gui {
@@ -46,7 +46,7 @@ void ProgressBar::setPosition(int position) {
 
 // ---- transfer window ----
 
-Form2::Form2(ProgrammerLink& link, TransferMode mode, QWidget* parent)
+TransferDialog::TransferDialog(ProgrammerLink& link, TransferMode mode, QWidget* parent)
     : QDialog(parent), link_(link), mode_(mode) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QApplication::applicationDisplayName());
@@ -63,53 +63,53 @@ Form2::Form2(ProgrammerLink& link, TransferMode mode, QWidget* parent)
         l->setStyleSheet(QStringLiteral("color: white;"));
         return l;
     };
-    Label2 = label(QStringLiteral("Label2"), QStringLiteral("Pager Program"), {20, 10, 300, 24});
-    QFont big = Label2->font();
+    titleLabel = label(QStringLiteral("Label2"), QStringLiteral("Pager Program"), {20, 10, 300, 24});
+    QFont big = titleLabel->font();
     big.setPointSize(12);
     big.setBold(true);
-    Label2->setFont(big);
-    lblAuto1 = label(QStringLiteral("lblAuto1"), QStringLiteral(" 1st capcode : "), {20, 40, 360, 20});
-    lblAuto2 = label(QStringLiteral("lblAuto2"), QStringLiteral(" 2nd capcode : "), {20, 62, 360, 20});
-    lblAuto1->hide();
-    lblAuto2->hide();
-    PB1 = new ProgressBar(this);
-    PB1->setObjectName(QStringLiteral("PB1"));
-    PB1->setGeometry(20, 92, 360, 20);
-    Label1 = label(QStringLiteral("Label1"), QString(), {20, 118, 360, 20});
+    titleLabel->setFont(big);
+    capcode1Label = label(QStringLiteral("lblAuto1"), QStringLiteral(" 1st capcode : "), {20, 40, 360, 20});
+    capcode2Label = label(QStringLiteral("lblAuto2"), QStringLiteral(" 2nd capcode : "), {20, 62, 360, 20});
+    capcode1Label->hide();
+    capcode2Label->hide();
+    progressBar = new ProgressBar(this);
+    progressBar->setObjectName(QStringLiteral("PB1"));
+    progressBar->setGeometry(20, 92, 360, 20);
+    statusLabel = label(QStringLiteral("Label1"), QString(), {20, 118, 360, 20});
 
     auto button = [this](const QString& name, const QString& caption, int x) {
-        auto* b = new Ncommand(this);
+        auto* b = new FaceButton(this);
         b->setObjectName(name);
         b->setCaption(caption);
         b->setGeometry(x, 152, 90, 28);
         b->hide();
         return b;
     };
-    cmdWrite = button(QStringLiteral("cmdWrite"), QStringLiteral("Write"), 90);
-    cmdExit = button(QStringLiteral("cmdExit"), QStringLiteral("Exit"), 220);
-    Close1 = new Close(this);
-    Close1->setObjectName(QStringLiteral("Close1"));
-    Close1->move(width() - Close1->width() - 6, 6);
+    writeButton = button(QStringLiteral("cmdWrite"), QStringLiteral("Write"), 90);
+    exitButton = button(QStringLiteral("cmdExit"), QStringLiteral("Exit"), 220);
+    closeBox = new CloseBox(this);
+    closeBox->setObjectName(QStringLiteral("Close1"));
+    closeBox->move(width() - closeBox->width() - 6, 6);
 
-    connect(cmdWrite, &Ncommand::Click, this, &Form2::cmdWrite_Click);
-    connect(cmdExit, &Ncommand::Click, this, &Form2::cmdExit_Click);
-    connect(Close1, &Close::Click, this, &Form2::cmdExit_Click);
+    connect(writeButton, &FaceButton::clicked, this, &TransferDialog::writeNextPager);
+    connect(exitButton, &FaceButton::clicked, this, &TransferDialog::endRun);
+    connect(closeBox, &CloseBox::clicked, this, &TransferDialog::endRun);
 }
 
-void Form2::showEvent(QShowEvent* event) {
+void TransferDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (activated_) return;
     activated_ = true;
     // The operation starts once the window is up and its event loop runs.
-    QTimer::singleShot(0, this, &Form2::Form_Activate);
+    QTimer::singleShot(0, this, &TransferDialog::startOperation);
 }
 
-void Form2::paintEvent(QPaintEvent*) {
+void TransferDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintBackdrop(p, rect());
 }
 
-void Form2::closeEvent(QCloseEvent* event) {
+void TransferDialog::closeEvent(QCloseEvent* event) {
     if (running_) {
         event->ignore();
         return;
@@ -117,16 +117,16 @@ void Form2::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void Form2::reject() {
+void TransferDialog::reject() {
     // Escape and the window's close button: as "Exit", never in the middle of a transfer.
     if (running_) return;
     QDialog::reject();
 }
 
-void Form2::unload() { done(QDialog::Accepted); }
+void TransferDialog::unload() { done(QDialog::Accepted); }
 
-void Form2::Form_Activate() {
-    Form1& w = link_.window();
+void TransferDialog::startOperation() {
+    MainWindow& w = link_.window();
     ProgramState& s = w.state();
     running_ = true;
     switch (mode_) {
@@ -137,19 +137,19 @@ void Form2::Form_Activate() {
             if (!link_.verifyWrittenPager()) s.link.transferFailed = true;
             break;
         case TransferMode::Write:
-            if (w.ModifyOpt && w.ModifyOpt->isChecked()) {
+            if (w.modifyModeButton && w.modifyModeButton->isChecked()) {
                 link_.op().message("Modify Mode can not write! Please check!", Icon::Exclamation);
                 break;
             }
-            lblAuto1->setVisible(s.link.autoIncrease1);
-            lblAuto2->setVisible(s.link.autoIncrease2);
+            capcode1Label->setVisible(s.link.autoIncrease1);
+            capcode2Label->setVisible(s.link.autoIncrease2);
             if (s.link.autoIncrease1 || s.link.autoIncrease2) {
                 // Series writing: the operator writes each pager with "Write".
                 series_ = true;
-                lblAuto1->setText(QStringLiteral(" 1st capcode : ") + w.txtAddr[0]->text());
-                lblAuto2->setText(QStringLiteral(" 2nd capcode : ") + w.txtAddr[1]->text());
-                cmdWrite->show();
-                cmdExit->show();
+                capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
+                capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
+                writeButton->show();
+                exitButton->show();
                 running_ = false;
                 emit operationDone();
                 return;
@@ -162,28 +162,28 @@ void Form2::Form_Activate() {
     unload();
 }
 
-void Form2::cmdWrite_Click() {
+void TransferDialog::writeNextPager() {
     // A probe of a new adapter has the port for a moment: the click is not taken.
     if (running_ || !series_ || link_.probing()) return;
-    Form1& w = link_.window();
+    MainWindow& w = link_.window();
     running_ = true;
-    cmdWrite->setEnabled(false);
-    cmdExit->setEnabled(false);
-    lblAuto1->setText(QStringLiteral(" 1st capcode : ") + w.txtAddr[0]->text());
-    lblAuto2->setText(QStringLiteral(" 2nd capcode : ") + w.txtAddr[1]->text());
+    writeButton->setEnabled(false);
+    exitButton->setEnabled(false);
+    capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
+    capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
     link_.writeOnePager();
     // The capcodes the next pager gets.
-    lblAuto1->setText(QStringLiteral(" 1st capcode : ") + w.txtAddr[0]->text());
-    lblAuto2->setText(QStringLiteral(" 2nd capcode : ") + w.txtAddr[1]->text());
-    cmdWrite->setEnabled(true);
-    cmdExit->setEnabled(true);
-    PB1->setPosition(0);
-    Label1->setText(QString());
+    capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
+    capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
+    writeButton->setEnabled(true);
+    exitButton->setEnabled(true);
+    progressBar->setPosition(0);
+    statusLabel->setText(QString());
     running_ = false;
     emit operationDone();
 }
 
-void Form2::cmdExit_Click() {
+void TransferDialog::endRun() {
     if (running_) return;
     unload();
 }

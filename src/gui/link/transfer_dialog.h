@@ -1,5 +1,5 @@
 #pragma once
-// Form2, the transfer window of the Pager menu: a progress bar, a status line and, for
+// TransferDialog, the transfer window of the Pager menu: a progress bar, a status line and, for
 // series writing, the "Write" and "Exit" buttons with the capcodes about to be written.
 // It runs its operation as soon as it is shown and closes itself when done, except in
 // series writing. It cannot be closed while a transfer runs.
@@ -13,8 +13,8 @@ class QLabel;
 
 namespace ql480::gui {
 
-class Ncommand;
-class Close;
+class FaceButton;
+class CloseBox;
 class ProgrammerLink;
 
 enum class TransferMode { Read = 0, Write = 1, Verify = 2 };
@@ -39,34 +39,34 @@ private:
     QColor colour_;
 };
 
-class Form2 : public QDialog {
+class TransferDialog : public QDialog {
     Q_OBJECT
 public:
-    Form2(ProgrammerLink& link, TransferMode mode, QWidget* parent = nullptr);
+    TransferDialog(ProgrammerLink& link, TransferMode mode, QWidget* parent = nullptr);
 
     // The operation of the mode, run once when the window has come up.
-    void Form_Activate();
+    void startOperation();
     // Series writing: writes the next pager.
-    void cmdWrite_Click();
+    void writeNextPager();
     // Closes the window (also the close box); refused while a transfer runs.
-    void cmdExit_Click();
+    void endRun();
 
     TransferMode mode() const { return mode_; }
     bool running() const { return running_; }
     // True while the window stays open for series writing.
     bool seriesWriting() const { return series_; }
 
-    ProgressBar* PB1 = nullptr;
-    QLabel* Label1 = nullptr;  // status line
-    QLabel* Label2 = nullptr;  // "Pager Program"
-    QLabel* lblAuto1 = nullptr;
-    QLabel* lblAuto2 = nullptr;
-    Ncommand* cmdWrite = nullptr;
-    Ncommand* cmdExit = nullptr;
-    Close* Close1 = nullptr;
+    ProgressBar* progressBar = nullptr;
+    QLabel* statusLabel = nullptr;  // status line
+    QLabel* titleLabel = nullptr;  // "Pager Program"
+    QLabel* capcode1Label = nullptr;
+    QLabel* capcode2Label = nullptr;
+    FaceButton* writeButton = nullptr;
+    FaceButton* exitButton = nullptr;
+    CloseBox* closeBox = nullptr;
 
 signals:
-    // The operation of Form_Activate (or one series write) has finished.
+    // The operation of startOperation (or one series write) has finished.
     void operationDone();
 
 protected:

@@ -1,7 +1,7 @@
 #pragma once
-// Ncommand: a push button drawn from two face pictures with a centred caption whose colour
-// changes while the button is held down. Raises Click once per completed click while enabled.
-// Close: a fixed-size close box drawn from two pictures, raising Click the same way.
+// FaceButton: a push button drawn from two face pictures with a centred caption whose colour
+// changes while the button is held down. Raises clicked once per completed click while enabled.
+// CloseBox: a fixed-size close box drawn from two pictures, raising clicked the same way.
 #include <QColor>
 #include <QPixmap>
 #include <QVariantMap>
@@ -9,7 +9,7 @@
 
 namespace ql480::gui {
 
-class Ncommand : public QWidget {
+class FaceButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
     Q_PROPERTY(QColor UpColor READ upColor WRITE setUpColor)
@@ -20,14 +20,14 @@ public:
     static const QColor kDefaultDnColor;   // black
     static const QColor kDisabledColor;    // light grey, whatever UpColor holds
 
-    explicit Ncommand(QWidget* parent = nullptr);
+    explicit FaceButton(QWidget* parent = nullptr);
 
     QString caption() const { return caption_; }
     QColor upColor() const { return upColor_; }
     QColor dnColor() const { return dnColor_; }
-    void setCaption(const QString& New_Caption);
-    void setUpColor(const QColor& New_UpColor);
-    void setDnColor(const QColor& New_DnColor);
+    void setCaption(const QString& text);
+    void setUpColor(const QColor& colour);
+    void setDnColor(const QColor& colour);
     // Font and Enabled are the widget's own; their changes re-centre and recolour the caption.
 
     QColor captionColor() const { return captionColor_; }
@@ -41,7 +41,7 @@ public:
     QSize sizeHint() const override { return {81, 25}; }
 
 signals:
-    void Click();
+    void clicked();
     void propertyChanged(const QString& name);
 
 protected:
@@ -65,17 +65,17 @@ private:
     QPixmap imgUp_, imgDn_;
 };
 
-class Close : public QWidget {
+class CloseBox : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidthTwips = 255;
-    static constexpr int kHeightTwips = 270;
+    static constexpr int kWidthUnits = 255;
+    static constexpr int kHeightUnits = 270;
 
-    explicit Close(QWidget* parent = nullptr);
+    explicit CloseBox(QWidget* parent = nullptr);
     bool isDown() const { return down_; }
 
 signals:
-    void Click();
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,34 +1,34 @@
-#include "gui/widgets/ctl_eb_slider.h"
+#include "gui/widgets/snap_slider.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
-#include "gui/widgets/twips.h"
+#include "gui/widgets/size_units.h"
 
 namespace ql480::gui {
 
-ctlEBSlider::ctlEBSlider(QWidget* parent) : QWidget(parent) {
+SnapSlider::SnapSlider(QWidget* parent) : QWidget(parent) {
     sliderColor_ = palette().color(QPalette::Button);
     setOrientation(0);
     setBorderStyle(0);
     updatePosition();
 }
 
-int ctlEBSlider::value() const { return orientation_ == 1 ? max_ + min_ - stored_ : stored_; }
+int SnapSlider::value() const { return orientation_ == 1 ? max_ + min_ - stored_ : stored_; }
 
-int ctlEBSlider::grooveLength() const {
-    return pixelsToTwips(orientation_ == 1 ? height() : width());
+int SnapSlider::grooveLength() const {
+    return pixelsToUnits(orientation_ == 1 ? height() : width());
 }
 
-QRect ctlEBSlider::thumbRect() const {
-    const int along = static_cast<int>(std::lround(thumbOffset_ / kTwipsPerPixel));
-    const int length = twipsToPixels(sliderWidth_);
+QRect SnapSlider::thumbRect() const {
+    const int along = static_cast<int>(std::lround(thumbOffset_ / kUnitsPerPixel));
+    const int length = unitsToPixels(sliderWidth_);
     if (orientation_ == 1) return {0, along, std::max(1, width() - 1), length};
     return {along, 0, length, std::max(1, height() - 1)};
 }
 
-void ctlEBSlider::updatePosition() {
+void SnapSlider::updatePosition() {
     if (max_ == min_) return;
     const double l = grooveLength();
     const double t = sliderWidth_;
@@ -36,9 +36,9 @@ void ctlEBSlider::updatePosition() {
     update();
 }
 
-void ctlEBSlider::setMin(int NewValue) {
-    if (NewValue > max_) return;
-    min_ = NewValue;
+void SnapSlider::setMin(int newValue) {
+    if (newValue > max_) return;
+    min_ = newValue;
     emit propertyChanged(QStringLiteral("Min"));
     if (stored_ < min_) {
         stored_ = min_;
@@ -47,9 +47,9 @@ void ctlEBSlider::setMin(int NewValue) {
     updatePosition();
 }
 
-void ctlEBSlider::setMax(int NewValue) {
-    if (NewValue <= min_) return;
-    max_ = NewValue;
+void SnapSlider::setMax(int newValue) {
+    if (newValue <= min_) return;
+    max_ = newValue;
     emit propertyChanged(QStringLiteral("Max"));
     if (stored_ > max_) {
         stored_ = max_;
@@ -58,42 +58,42 @@ void ctlEBSlider::setMax(int NewValue) {
     updatePosition();
 }
 
-void ctlEBSlider::setValue(int NewValue) {
-    if (NewValue < min_) NewValue = min_;
-    else if (NewValue > max_) NewValue = max_;
-    stored_ = NewValue;
+void SnapSlider::setValue(int newValue) {
+    if (newValue < min_) newValue = min_;
+    else if (newValue > max_) newValue = max_;
+    stored_ = newValue;
     emit propertyChanged(QStringLiteral("Value"));
     updatePosition();
-    emit Changed();
+    emit valueChanged();
 }
 
-void ctlEBSlider::setSliderWidth(int NewValue) {
-    if (NewValue >= grooveLength()) return;
-    sliderWidth_ = NewValue;
+void SnapSlider::setSliderWidth(int newValue) {
+    if (newValue >= grooveLength()) return;
+    sliderWidth_ = newValue;
     emit propertyChanged(QStringLiteral("SliderWidth"));
     updatePosition();
 }
 
-void ctlEBSlider::setSliderColor(const QColor& NewValue) {
-    sliderColor_ = NewValue;
+void SnapSlider::setSliderColor(const QColor& newValue) {
+    sliderColor_ = newValue;
     emit propertyChanged(QStringLiteral("SliderColor"));
     update();
 }
 
-void ctlEBSlider::setBorderStyle(int NewValue) {
-    borderStyle_ = NewValue;
+void SnapSlider::setBorderStyle(int newValue) {
+    borderStyle_ = newValue;
     update();
 }
 
-void ctlEBSlider::setOrientation(int NewValue) {
-    orientation_ = NewValue == 1 ? 1 : 0;
+void SnapSlider::setOrientation(int newValue) {
+    orientation_ = newValue == 1 ? 1 : 0;
     // The thumb is laid out again along the new direction.
     updatePosition();
 }
 
-void ctlEBSlider::resizeEvent(QResizeEvent*) { updatePosition(); }
+void SnapSlider::resizeEvent(QResizeEvent*) { updatePosition(); }
 
-void ctlEBSlider::paintEvent(QPaintEvent*) {
+void SnapSlider::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const int w = width() - 1;   // one pixel less, as the groove and thumb are laid out
     const int h = height() - 1;
@@ -118,27 +118,27 @@ void ctlEBSlider::paintEvent(QPaintEvent*) {
     drawEdge(p, rect(), borderStyle_, pal);
 }
 
-double ctlEBSlider::pointerAlong(const QPointF& pos) const {
-    return (orientation_ == 1 ? pos.y() : pos.x()) * kTwipsPerPixel;
+double SnapSlider::pointerAlong(const QPointF& pos) const {
+    return (orientation_ == 1 ? pos.y() : pos.x()) * kUnitsPerPixel;
 }
 
-void ctlEBSlider::moveFromMouse(double rawOffsetTwips) {
+void SnapSlider::moveFromMouse(double rawOffset) {
     const int l = grooveLength();
     const int t = sliderWidth_;
     if (max_ == min_ || l - t <= 0) return;  // no range to map onto
     // Whole twip, then whole pixels (multiples of 15 twips, truncated toward zero).
-    long p = std::lrint(rawOffsetTwips);
-    p = p / kTwipsPerPixel * kTwipsPerPixel;
+    long p = std::lrint(rawOffset);
+    p = p / kUnitsPerPixel * kUnitsPerPixel;
     if (p < 0) p = 0;
     else if (p > l - t) p = l - t;
     thumbOffset_ = static_cast<double>(p);
     const double perUnit = static_cast<double>(l - t) / (max_ - min_);
     stored_ = min_ + static_cast<int>(std::nearbyint(p / perUnit));
     update();
-    emit Changed();
+    emit valueChanged();
 }
 
-void ctlEBSlider::mousePressEvent(QMouseEvent* event) {
+void SnapSlider::mousePressEvent(QMouseEvent* event) {
     const double along = pointerAlong(event->position());
     const double t = sliderWidth_;
     if (along >= thumbOffset_ && along < thumbOffset_ + t) {
@@ -148,18 +148,18 @@ void ctlEBSlider::mousePressEvent(QMouseEvent* event) {
     moveFromMouse(along - t / 2);
 }
 
-void ctlEBSlider::mouseMoveEvent(QMouseEvent* event) {
+void SnapSlider::mouseMoveEvent(QMouseEvent* event) {
     if (!dragging_ || event->buttons() != Qt::LeftButton) return;
     // Thumb offset plus the pointer's place within the thumb is the pointer's place along
     // the control.
     moveFromMouse(pointerAlong(event->position()) - sliderWidth_ / 2.0);
 }
 
-void ctlEBSlider::mouseReleaseEvent(QMouseEvent* event) {
+void SnapSlider::mouseReleaseEvent(QMouseEvent* event) {
     if (event->buttons() == Qt::NoButton) dragging_ = false;
 }
 
-void ctlEBSlider::loadProperties(const QVariantMap& store) {
+void SnapSlider::loadProperties(const QVariantMap& store) {
     // Min and Max straight into the stored range, as the loader does, then Value.
     min_ = store.value(QStringLiteral("Min"), kDefaultMin).toInt();
     max_ = store.value(QStringLiteral("Max"), kDefaultMax).toInt();
@@ -171,7 +171,7 @@ void ctlEBSlider::loadProperties(const QVariantMap& store) {
     updatePosition();
 }
 
-QVariantMap ctlEBSlider::saveProperties() const {
+QVariantMap SnapSlider::saveProperties() const {
     QVariantMap m;
     if (min_ != kDefaultMin) m.insert(QStringLiteral("Min"), min_);
     if (max_ != kDefaultMax) m.insert(QStringLiteral("Max"), max_);
