@@ -38,11 +38,6 @@ QString linkCaption() {
 #endif
 }
 
-bool editingPrefix(const QString& name) {
-    const QString p = name.left(3);
-    return p == QLatin1String("txt") || p == QLatin1String("opt") || p == QLatin1String("cbo") ||
-           p == QLatin1String("chk") || p == QLatin1String("cmd");
-}
 }  // namespace
 
 MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* parent)
@@ -568,8 +563,7 @@ void MainWindow::showSourcePage() { showPage(sourceTab, sourcePage); }
 bool MainWindow::writeMode() const { return writeModeButton && writeModeButton->isChecked(); }
 
 void MainWindow::setEditingEnabled(bool enabled) {
-    for (QWidget* w : controls_)
-        if (editingPrefix(w->objectName())) w->setEnabled(enabled);
+    for (QWidget* w : editingControls_) w->setEnabled(enabled);
 }
 
 void MainWindow::enterWriteMode() { setEditingEnabled(false); }

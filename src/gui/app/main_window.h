@@ -78,6 +78,9 @@ public:
     }
     // Every control in window order.
     const QList<QWidget*>& controls() const { return controls_; }
+    // The controls that edit the image (entry boxes, selectors, switches and the page buttons),
+    // in window order: Write Mode disables them, Modify Mode enables them again.
+    const QList<QWidget*>& editingControls() const { return editingControls_; }
     QWidget* currentPage() const { return currentPage_; }
     QAction* action(const QString& name) const;
     QMenu* pagerMenu() const { return pagerMenu_; }
@@ -205,6 +208,12 @@ private:
         byName_[name] = w;
         return w;
     }
+    // Adds a control to the editing controls; returns it.
+    template <class T>
+    T* editable(T* w) {
+        editingControls_.append(w);
+        return w;
+    }
     void buildMenus();
     void buildShell();
     void buildFreqCodesPage(QWidget* page);
@@ -234,6 +243,7 @@ private:
     WindowOperator op_;
 
     QList<QWidget*> controls_;
+    QList<QWidget*> editingControls_;
     std::map<QString, QWidget*> byName_;
     std::map<QString, QAction*> actions_;
     QMenu* pagerMenu_ = nullptr;

@@ -26,13 +26,13 @@ QStringList itemList(const Array& items) {
 }  // namespace
 
 QCheckBox* MainWindow::boundCheck(QWidget* parent, const BoundControl& b, int x, int y, int w) {
-    auto* c = reg(new QCheckBox(qs(b.caption), parent), qs(b.objectName()), qs(b.tagText));
+    auto* c = editable(reg(new QCheckBox(qs(b.caption), parent), qs(b.objectName()), qs(b.tagText)));
     c->setGeometry(x, y, w, 20);
     return c;
 }
 
 QComboBox* MainWindow::boundCombo(QWidget* parent, const BoundControl& b, int x, int y, int w) {
-    auto* c = reg(new QComboBox(parent), qs(b.objectName()), qs(b.tagText));
+    auto* c = editable(reg(new QComboBox(parent), qs(b.objectName()), qs(b.tagText)));
     for (const auto& item : b.items) c->addItem(qs(item));
     c->setGeometry(x, y, w, 22);
     return c;
@@ -50,20 +50,20 @@ void MainWindow::buildFreqCodesPage(QWidget* page) {
     auto* frequencyGroup = reg(new QGroupBox(QStringLiteral("Frequency"), page), QStringLiteral("fraFreq"));
     frequencyGroup->setGeometry(8, 6, 372, 264);
     label(frequencyGroup, QStringLiteral("lblBand"), QStringLiteral("Band"), 12, 28, 100);
-    bandChoice = reg(new QComboBox(frequencyGroup), QStringLiteral("cboDft"));
+    bandChoice = editable(reg(new QComboBox(frequencyGroup), QStringLiteral("cboDft")));
     bandChoice->addItems(itemList(bandItems()));
     bandChoice->setGeometry(140, 25, 200, 22);
     label(frequencyGroup, QStringLiteral("lblFreq"), QStringLiteral("Frequency"), 12, 60, 100);
-    frequencyEntry = reg(new QLineEdit(frequencyGroup), QStringLiteral("txtFreq"));
+    frequencyEntry = editable(reg(new QLineEdit(frequencyGroup), QStringLiteral("txtFreq")));
     frequencyEntry->setMaxLength(kFreqEntryMaxLength);
     frequencyEntry->setGeometry(140, 57, 90, 22);
     label(frequencyGroup, QStringLiteral("lblHz"), QStringLiteral("00Hz"), 234, 60, 40);
     label(frequencyGroup, QStringLiteral("lblStep"), QStringLiteral("Channel Step"), 12, 92, 120);
     // channelStepChoice (band 2) and rohsStepChoice (band 3) share one place.
-    channelStepChoice = reg(new QComboBox(frequencyGroup), QStringLiteral("cboChannel_0"));
+    channelStepChoice = editable(reg(new QComboBox(frequencyGroup), QStringLiteral("cboChannel_0")));
     channelStepChoice->addItems(itemList(stepItems()));
     channelStepChoice->setGeometry(140, 89, 110, 22);
-    rohsStepChoice = reg(new QComboBox(frequencyGroup), QStringLiteral("cboRoHS"));
+    rohsStepChoice = editable(reg(new QComboBox(frequencyGroup), QStringLiteral("cboRoHS")));
     rohsStepChoice->addItems(itemList(stepItems()));
     rohsStepChoice->setGeometry(140, 89, 110, 22);
     rohsStepChoice->hide();
@@ -99,9 +99,9 @@ void MainWindow::buildFreqCodesPage(QWidget* page) {
     // Auto increase.
     auto* autoIncreaseGroup = reg(new QGroupBox(QStringLiteral("Auto Increase 1 After Write"), page), QStringLiteral("fraAuto"));
     autoIncreaseGroup->setGeometry(8, 404, 372, 80);
-    autoIncrease1Box = reg(new QCheckBox(QStringLiteral("1st Capcode Auto Increase"), autoIncreaseGroup), QStringLiteral("optAuto1"));
+    autoIncrease1Box = editable(reg(new QCheckBox(QStringLiteral("1st Capcode Auto Increase"), autoIncreaseGroup), QStringLiteral("optAuto1")));
     autoIncrease1Box->setGeometry(12, 24, 340, 20);
-    autoIncrease2Box = reg(new QCheckBox(QStringLiteral("2nd Capcode Auto Increase"), autoIncreaseGroup), QStringLiteral("optAuto2"));
+    autoIncrease2Box = editable(reg(new QCheckBox(QStringLiteral("2nd Capcode Auto Increase"), autoIncreaseGroup), QStringLiteral("optAuto2")));
     autoIncrease2Box->setGeometry(12, 50, 340, 20);
 
     // Capcodes.
@@ -110,11 +110,11 @@ void MainWindow::buildFreqCodesPage(QWidget* page) {
     for (int i = 0; i < kCapcodeCount; ++i) {
         const int top = 24 + i * 59;
         label(capcodeGroup, QStringLiteral("lblCap_%1").arg(i), QStringLiteral("%1.").arg(i + 1), 12, top + 3, 22);
-        capcodeEntries[i] = reg(new QLineEdit(capcodeGroup), QStringLiteral("txtAddr_%1").arg(i));
+        capcodeEntries[i] = editable(reg(new QLineEdit(capcodeGroup), QStringLiteral("txtAddr_%1").arg(i)));
         capcodeEntries[i]->setMaxLength(kCapcodeEntryMaxLength);
         capcodeEntries[i]->setGeometry(36, top, 90, 22);
         if (auto b = findBoundControl(site, "chkCtl", 30 + i)) optionChecks[30 + i] = boundCheck(capcodeGroup, *b, 140, top + 1, 60);
-        functionBitButtons[i] = reg(new QPushButton(QStringLiteral("Fun. Bit"), capcodeGroup), QStringLiteral("cmdFunc_%1").arg(i));
+        functionBitButtons[i] = editable(reg(new QPushButton(QStringLiteral("Fun. Bit"), capcodeGroup), QStringLiteral("cmdFunc_%1").arg(i)));
         functionBitButtons[i]->setGeometry(212, top - 1, 90, 24);
         const int sy = top + 27;
         label(capcodeGroup, QStringLiteral("lblDisp_%1").arg(i), QStringLiteral("Disable && Disp:"), 36, sy, 100);
@@ -164,31 +164,31 @@ void MainWindow::buildAlertStatusPage(QWidget* page) {
         y += 27;
     }
     row(QStringLiteral("lblSLC"), QStringLiteral("Sequential Lockout"));
-    lockoutChoice = reg(new QComboBox(selectGroup), QStringLiteral("cboSLC"));
+    lockoutChoice = editable(reg(new QComboBox(selectGroup), QStringLiteral("cboSLC")));
     lockoutChoice->addItems(itemList(slcItems()));
     lockoutChoice->setGeometry(12, y, 228, 22);
     y += 27;
     row(QStringLiteral("lblORC"), QStringLiteral("Out-of Service Control"));
-    outOfServiceChoice = reg(new QComboBox(selectGroup), QStringLiteral("cboORC"));
+    outOfServiceChoice = editable(reg(new QComboBox(selectGroup), QStringLiteral("cboORC")));
     outOfServiceChoice->addItems(itemList(orcItems()));
     outOfServiceChoice->setGeometry(12, y, 228, 22);
     y += 27;
     row(QStringLiteral("lblPass"), QStringLiteral("Password(4 Dec)"));
-    passwordEntry = reg(new QLineEdit(selectGroup), QStringLiteral("txtPass"));
+    passwordEntry = editable(reg(new QLineEdit(selectGroup), QStringLiteral("txtPass")));
     passwordEntry->setGeometry(12, y, 80, 22);
     y += 27;
     // Pager menu, tone and zoom.
     auto* menuGroup = reg(new QGroupBox(QStringLiteral("Menu Of Pager"), page), QStringLiteral("fraMenu"));
     menuGroup->setGeometry(524, 6, 252, 216);
     for (int k = 0; k < 7; ++k) {
-        menuChecks[k] = reg(new QCheckBox(qs(menuItems()[k]), menuGroup), QStringLiteral("chkMenu_%1").arg(k));
+        menuChecks[k] = editable(reg(new QCheckBox(qs(menuItems()[k]), menuGroup), QStringLiteral("chkMenu_%1").arg(k)));
         menuChecks[k]->setGeometry(12, 22 + k * 23, 232, 20);
     }
-    toneChoice = reg(new QComboBox(menuGroup), QStringLiteral("cboTone"));
+    toneChoice = editable(reg(new QComboBox(menuGroup), QStringLiteral("cboTone")));
     for (std::size_t n = 0; n < toneItems().size(); ++n) toneChoice->addItem(qs(toneItems()[n]), toneItemData()[n]);
     toneChoice->setGeometry(12, 186, 110, 22);
     toneChoice->hide();
-    zoomChoice = reg(new QComboBox(menuGroup), QStringLiteral("cboZoom"));
+    zoomChoice = editable(reg(new QComboBox(menuGroup), QStringLiteral("cboZoom")));
     for (std::size_t n = 0; n < zoomItems().size(); ++n) zoomChoice->addItem(qs(zoomItems()[n]), static_cast<int>(n));
     zoomChoice->setGeometry(130, 186, 110, 22);
     zoomChoice->hide();
@@ -217,7 +217,7 @@ void MainWindow::buildAlertStatusPage(QWidget* page) {
     y = 20;
     for (int k : {2, 1, 0}) {
         label(batteryGroup, QStringLiteral("lblBatLev_%1").arg(k), QString::fromLatin1(batteryLabels[k]), 12, y + 3, 150);
-        batteryLevelChoices[k] = reg(new QComboBox(batteryGroup), QStringLiteral("cboBatLev_%1").arg(k));
+        batteryLevelChoices[k] = editable(reg(new QComboBox(batteryGroup), QStringLiteral("cboBatLev_%1").arg(k)));
         const auto& items = batteryItems();
         const auto& data = batteryItemData();
         for (std::size_t n = 0; n < items.size(); ++n) batteryLevelChoices[k]->addItem(qs(items[n]), data[n]);
@@ -225,7 +225,7 @@ void MainWindow::buildAlertStatusPage(QWidget* page) {
         y += 25;
     }
 
-    alertLengthsButton = reg(new QPushButton(QStringLiteral("Alert Length Select"), page), QStringLiteral("cmdAlert"));
+    alertLengthsButton = editable(reg(new QPushButton(QStringLiteral("Alert Length Select"), page), QStringLiteral("cmdAlert")));
     alertLengthsButton->setGeometry(524, 400, 252, 30);
 
     // Status table.
@@ -264,7 +264,7 @@ void MainWindow::buildPromptsPage(QWidget* page) {
         return l;
     };
     auto promptBox = [&](QWidget* parent, int i, int x, int y, int w) {
-        promptEntries[i] = reg(new QLineEdit(parent), QStringLiteral("txtPrompt_%1").arg(i), qs(boxes[i].tag));
+        promptEntries[i] = editable(reg(new QLineEdit(parent), QStringLiteral("txtPrompt_%1").arg(i), qs(boxes[i].tag)));
         promptEntries[i]->setFont(promptFont);
         promptEntries[i]->setMaxLength(i == kPowerUpBox ? 14 : kPromptBoxWidth);
         promptEntries[i]->setGeometry(x, y, w, 22);
@@ -280,19 +280,19 @@ void MainWindow::buildPromptsPage(QWidget* page) {
     const char* alignNames[] = {"optLeft", "optCenter", "optRight"};
     for (int a = 0; a < 3; ++a) {
         auto*& b = (*aligns[a])[1];
-        b = reg(new QRadioButton(QString::fromLatin1(alignCaptions[a]), powerUpGroup),
-                QStringLiteral("%1_1").arg(QString::fromLatin1(alignNames[a])));
+        b = editable(reg(new QRadioButton(QString::fromLatin1(alignCaptions[a]), powerUpGroup),
+                QStringLiteral("%1_1").arg(QString::fromLatin1(alignNames[a]))));
         b->setAutoExclusive(false);
         const int alignX[] = {318, 374, 438};
         const int alignW[] = {54, 62, 56};
         b->setGeometry(alignX[a], 23, alignW[a], 20);
     }
-    defaultGreetingButton = reg(new QRadioButton(QStringLiteral("D"), powerUpGroup), QStringLiteral("optDefault_1"));
+    defaultGreetingButton = editable(reg(new QRadioButton(QStringLiteral("D"), powerUpGroup), QStringLiteral("optDefault_1")));
     defaultGreetingButton->setAutoExclusive(false);
     defaultGreetingButton->setToolTip(QStringLiteral("Load Default"));
     defaultGreetingButton->setGeometry(496, 23, 36, 20);
     label(powerUpGroup, QStringLiteral("lblLng"), QStringLiteral("Language"), 536, 11, 104, 16);
-    languageChoice = reg(new QComboBox(powerUpGroup), QStringLiteral("cboLng"));
+    languageChoice = editable(reg(new QComboBox(powerUpGroup), QStringLiteral("cboLng")));
     languageChoice->addItems(itemList(languageItems()));
     languageChoice->setGeometry(536, 28, 104, 22);
     label(powerUpGroup, QStringLiteral("lblLogo"), QStringLiteral("Logo"), 648, 11, 110, 16);
@@ -322,12 +322,12 @@ void MainWindow::buildPromptsPage(QWidget* page) {
     alignGroup->setGeometry(634, 66, 142, 160);
     for (int a = 0; a < 3; ++a) {
         auto*& b = (*aligns[a])[0];
-        b = reg(new QRadioButton(QString::fromLatin1(alignCaptions[a]), alignGroup),
-                QStringLiteral("%1_0").arg(QString::fromLatin1(alignNames[a])));
+        b = editable(reg(new QRadioButton(QString::fromLatin1(alignCaptions[a]), alignGroup),
+                QStringLiteral("%1_0").arg(QString::fromLatin1(alignNames[a]))));
         b->setAutoExclusive(false);
         b->setGeometry(12, 24 + a * 26, 120, 20);
     }
-    defaultPromptButton = reg(new QRadioButton(QStringLiteral("Load Default"), alignGroup), QStringLiteral("optDefault"));
+    defaultPromptButton = editable(reg(new QRadioButton(QStringLiteral("Load Default"), alignGroup), QStringLiteral("optDefault")));
     defaultPromptButton->setAutoExclusive(false);
     defaultPromptButton->setToolTip(QStringLiteral("Load Default"));
     defaultPromptButton->setGeometry(12, 24 + 3 * 26 + 8, 120, 20);
@@ -344,7 +344,7 @@ void MainWindow::buildSourcePage(QWidget* page) {
     const QFont promptFont(QStringLiteral("DejaVu Sans Mono"), 9);
     auto* sourceLabel = reg(new QLabel(QStringLiteral("Source Prompt"), page), QStringLiteral("lblSource"));
     sourceLabel->setGeometry(16, 14, 100, 18);
-    sourceChoice = reg(new QComboBox(page), QStringLiteral("cboSource"));
+    sourceChoice = editable(reg(new QComboBox(page), QStringLiteral("cboSource")));
     sourceChoice->addItems(itemList(sourceItems()));
     sourceChoice->setGeometry(120, 11, 130, 22);
 
@@ -357,13 +357,13 @@ void MainWindow::buildSourcePage(QWidget* page) {
         const int x = 12 + col * 380;
         const int top = 22 + r * 29;
         if (auto b = findBoundControl(state_.settings, "chkSource", i)) {
-            sourceSwitches[i] = reg(new QCheckBox(sourceGroup), qs(b->objectName()), qs(b->tagText));
+            sourceSwitches[i] = editable(reg(new QCheckBox(sourceGroup), qs(b->objectName()), qs(b->tagText)));
             sourceSwitches[i]->setGeometry(x, top + 2, 20, 20);
         }
         promptLabels[i] = reg(new QLabel(qs(boxes[i].label), sourceGroup), QStringLiteral("lblPrompt_%1").arg(i));
         promptLabels[i]->setGeometry(x + 24, top + 3, 130, 18);
         promptLabels[i]->setToolTip(qs(boxes[i].toolTip));
-        promptEntries[i] = reg(new QLineEdit(sourceGroup), QStringLiteral("txtPrompt_%1").arg(i), qs(boxes[i].tag));
+        promptEntries[i] = editable(reg(new QLineEdit(sourceGroup), QStringLiteral("txtPrompt_%1").arg(i), qs(boxes[i].tag)));
         promptEntries[i]->setFont(promptFont);
         promptEntries[i]->setMaxLength(kPromptBoxWidth);
         promptEntries[i]->setGeometry(x + 156, top, 190, 22);

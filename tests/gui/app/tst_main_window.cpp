@@ -427,6 +427,21 @@ private slots:
         QVERIFY(sink_.messages.front().text.contains(QStringLiteral("x.tbl")));
     }
 
+    // The editing controls are listed where the pages make them; the list holds every entry box,
+    // selector, switch and page button, each once: the controls whose names start with txt, opt,
+    // cbo, chk or cmd, which is what Write Mode has always disabled.
+    void editingControlsAreEveryEntrySelectorSwitchAndPageButton() {
+        MainWindow& w = open();
+        const QStringList editingPrefixes{"txt", "opt", "cbo", "chk", "cmd"};
+        QStringList expected, listed;
+        for (QWidget* ctl : w.controls())
+            if (editingPrefixes.contains(ctl->objectName().left(3))) expected << ctl->objectName();
+        for (QWidget* ctl : w.editingControls()) listed << ctl->objectName();
+        QCOMPARE(listed, expected);  // same controls, same window order, none twice
+        QVERIFY(!w.editingControls().contains(c<QWidget>("Slider1")));
+        QVERIFY(!w.editingControls().contains(c<QWidget>("WriteOpt")));
+    }
+
     void writeModeDisablesPrefixedControlsAndSpaceWrites() {
         MainWindow& w = open();
         QSignalSpy requests(&w, &MainWindow::pagerCommandRequested);
