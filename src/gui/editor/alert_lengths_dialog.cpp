@@ -15,7 +15,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 AlertLengthsDialog::AlertLengthsDialog(PagerImage& image, std::function<void(const Outcome&)> changed, QWidget* parent)
     : QDialog(parent), image_(image), changed_(std::move(changed)) {
-    setObjectName(QStringLiteral("Form6"));
+    setObjectName(QStringLiteral("AlertLengthsDialog"));
     setWindowTitle(QStringLiteral("Personal and Mail Drop Status Control"));
     setModal(true);
     setFixedSize(470, 372);

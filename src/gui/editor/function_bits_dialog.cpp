@@ -18,7 +18,7 @@ const char* const kBitNames[] = {"A", "B", "C", "D"};
 
 FunctionBitsDialog::FunctionBitsDialog(PagerImage& image, int capcode, std::function<void(const Outcome&)> changed, QWidget* parent)
     : QDialog(parent), image_(image), capcode_(capcode), changed_(std::move(changed)) {
-    setObjectName(QStringLiteral("Form5"));
+    setObjectName(QStringLiteral("FunctionBitsDialog"));
     setWindowTitle(QStringLiteral("Capcode Function Bit"));
     setModal(true);
     setFixedSize(560, 236);
