@@ -30,15 +30,6 @@ std::string chain(std::size_t depth) {
     return path;
 }
 
-std::uint32_t fnv1a(const std::string& s) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
 std::unique_ptr<FileHold> lockBeside(const std::filesystem::path& file) {
     std::string why;
     return platform::holdLockFile(file.string() + ".lock", why);
@@ -88,12 +79,13 @@ TEST(RegistryHostile, StoreFileGrowsWithTheDataNotTheSquareOfTheDepth) {
 }
 
 TEST(RegistryHostile, FilesOfTheEarlierFormatAreStillRead) {
-    std::string body = "QL480-REGISTRY 1\n";
-    for (int r = 0; r < kRegRootCount; ++r) {
-        body += "K " + std::to_string(r) + " x 0\n";
-        if (r == 0) body += "K 0 x415c42 1\nV 1 x76 x6f6b00\n";  // HKCU\A\B (read-only), v = "ok"
-    }
-    const std::string text = body + "END " + std::to_string(kRegRootCount + 2) + " " + std::to_string(fnv1a(body)) + "\n";
+    // A store with HKCU\A\B (read-only) holding v = "ok", as the earlier version wrote it: every
+    // key named by its whole path, the record count and the checksum of the lines above on the last line.
+    const std::string text =
+        "QL480-REGISTRY 1\n"
+        "K 0 x 0\nK 0 x415c42 1\nV 1 x76 x6f6b00\n"
+        "K 1 x 0\nK 2 x 0\nK 3 x 0\nK 4 x 0\nK 5 x 0\nK 6 x 0\n"
+        "END 9 2980290816\n";
     TempDir dir;
     test::writeFileText(dir / "r.dat", text);
     FileRegistryStore store(dir / "r.dat");

@@ -5,13 +5,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdlib>
 #include <map>
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/row_names.h"
 #include "support/test_support.h"
 
@@ -20,28 +20,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int rc;
-    std::string out, err;
-};
-
-std::string quote(const std::string& a) {
-    std::string q = "'";
-    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class CliRunner {
 public:
     // Runs ql480 in the test folder; `input` (optional) is given on standard input.
-    CliRun ql480(const std::vector<std::string>& args, const std::string& input = {}) {
-        writeFileText(dir / ".in", input);
-        std::string cmd = "cd " + quote(dir.path().string()) + " && " + quote(QL480_BINARY_DIR "/src/cli/ql480");
-        for (const auto& a : args) cmd += " " + quote(a);
-        cmd += " <" + quote((dir / ".in").string()) + " >" + quote((dir / ".out").string()) + " 2>" +
-               quote((dir / ".err").string());
-        const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFileText(dir / ".out"), readFileText(dir / ".err")};
+    ProgramRun ql480(const std::vector<std::string>& args, const std::string& input = {}) {
+        RunOptions options;
+        options.folder = dir.path();
+        options.input = input;
+        return runProgram(QL480_BINARY_DIR "/src/cli/ql480", args, options);
     }
     std::vector<std::uint8_t> bytes(const std::string& name) { return readFileBytes(dir / name); }
 
@@ -135,10 +121,10 @@ TEST_P(ApplyRoundTrip, ShowThenApplyOnANewFileGivesTheSameBytes) {
     const bool json = GetParam().json;
     std::vector<std::string> made{"new", "made.tbl"};
     made.insert(made.end(), c.edits.begin(), c.edits.end());
-    const CliRun m = ql480(made);
+    const ProgramRun m = ql480(made);
     ASSERT_EQ(m.rc, 0) << m.err;
 
-    CliRun shown = ql480(json ? std::vector<std::string>{"show", "made.tbl", "--json"}
+    ProgramRun shown = ql480(json ? std::vector<std::string>{"show", "made.tbl", "--json"}
                            : std::vector<std::string>{"show", "made.tbl"});
     ASSERT_EQ(shown.rc, 0) << shown.err;
     std::string settings = shown.out;
@@ -149,7 +135,7 @@ TEST_P(ApplyRoundTrip, ShowThenApplyOnANewFileGivesTheSameBytes) {
     ASSERT_EQ(ql480({"new", "again.tbl"}).rc, 0);
     std::vector<std::string> apply{"apply", "again.tbl", "settings"};
     if (json) apply.push_back("--json");
-    const CliRun applied = ql480(apply);
+    const ProgramRun applied = ql480(apply);
     ASSERT_EQ(applied.rc, 0) << applied.err;
     EXPECT_EQ(bytes("again.tbl"), bytes("made.tbl"));
     // Applied once more it changes nothing.
@@ -202,7 +188,7 @@ TEST_P(ApplyBadLine, ChangesNothingAndNamesTheLine) {
         message.replace(token, 5, std::to_string(lineAt(text.find("[Freq. & Codes]\n")) + 1));
     const auto before = bytes("target.tbl");
 
-    const CliRun r = ql480({"apply", "target.tbl", "-"}, text);
+    const ProgramRun r = ql480({"apply", "target.tbl", "-"}, text);
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out, "");
     std::string shownLine = GetParam().line;
@@ -239,7 +225,7 @@ TEST_F(Apply, ReadsCommentsHeadingsAndQuotedValuesByHand) {
         "[Prompts Edit]\n"
         "prompt.3 = \" # not \\\"quoted\\\"\"  # a comment\n"
         "prompt.4 =Plain text\r\n";
-    const CliRun r = ql480({"apply", "x.tbl", "-"}, text);
+    const ProgramRun r = ql480({"apply", "x.tbl", "-"}, text);
     ASSERT_EQ(r.rc, 0) << r.err;
     const std::string shown = ql480({"show", "x.tbl"}).out;
     EXPECT_NE(shown.find("  capcode1              = 0001000 "), std::string::npos) << shown;
@@ -250,13 +236,13 @@ TEST_F(Apply, ReadsCommentsHeadingsAndQuotedValuesByHand) {
 TEST_F(Apply, JsonEntryThatIsNotAStringIsNamed) {
     ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
     const auto before = bytes("x.tbl");
-    const CliRun r = ql480({"apply", "x.tbl", "-", "--json"},
+    const ProgramRun r = ql480({"apply", "x.tbl", "-", "--json"},
                         R"({"settings": [{"name": "contrast", "value": "6"}, {"name": "password", "value": 1234}]})");
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "ql480: standard input entry 2 of \"settings\": {\"name\":\"password\",\"value\":1234}\n"
                      "Expected an object with the strings \"name\" and \"value\".\n");
     EXPECT_EQ(bytes("x.tbl"), before);
-    const CliRun broken = ql480({"apply", "x.tbl", "-", "--json"}, "{\"settings\": [\n{\"name\": }");
+    const ProgramRun broken = ql480({"apply", "x.tbl", "-", "--json"}, "{\"settings\": [\n{\"name\": }");
     EXPECT_EQ(broken.rc, 1);
     EXPECT_NE(broken.err.find("not JSON: "), std::string::npos) << broken.err;
     EXPECT_NE(broken.err.find(" on line 2."), std::string::npos) << broken.err;
@@ -267,7 +253,7 @@ TEST_F(Apply, UsageAndMissingFiles) {
     EXPECT_EQ(ql480({"apply", "x.tbl"}).rc, 2);
     EXPECT_EQ(ql480({"apply", "x.tbl", "s.txt", "--yaml"}).rc, 2);
     ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
-    const CliRun missing = ql480({"apply", "x.tbl", "nosuch.txt"});
+    const ProgramRun missing = ql480({"apply", "x.tbl", "nosuch.txt"});
     EXPECT_EQ(missing.rc, 1);
     EXPECT_EQ(missing.err, "ql480: cannot read nosuch.txt\n");
     EXPECT_EQ(ql480({"apply", "nosuch.tbl", "-"}, "").rc, 1);
@@ -276,7 +262,7 @@ TEST_F(Apply, UsageAndMissingFiles) {
 // The JSON is valid and holds every setting with its value, as `show` lists them.
 TEST_F(Apply, ShowJsonIsWellFormedWithEveryText) {
     ASSERT_EQ(ql480({"new", "x.tbl", "language=German", "prompt.3=say \"hi\"\\ok", "prompt.4=Grüße"}).rc, 0);
-    const CliRun j = ql480({"show", "x.tbl", "--json"});
+    const ProgramRun j = ql480({"show", "x.tbl", "--json"});
     ASSERT_EQ(j.rc, 0);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(j.out), &error);

@@ -7,11 +7,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/test_support.h"
 
 using namespace ql480::test;
@@ -19,37 +18,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct CliRun {
-    int rc;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string quote(const std::string& a) {
-    std::string q = "'";
-    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 class CliFiles : public ::testing::Test {
 protected:
-    CliRun ql480(const std::vector<std::string>& args) {
-        // A command that hangs (on a FIFO, say) is killed rather than holding the suite.
-        std::string cmd = "cd " + quote(dir.path().string()) + " && timeout -s KILL 60 " +
-                          quote(QL480_BINARY_DIR "/src/cli/ql480");
-        for (const auto& a : args) cmd += " " + quote(a);
-        cmd += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
-        const int status = std::system(cmd.c_str());
-        CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(dir / ".out"), slurp(dir / ".err")};
-        fs::remove(dir / ".out");
-        fs::remove(dir / ".err");
-        return r;
+    // A command that hangs (on a FIFO, say) is killed rather than holding the suite.
+    ProgramRun ql480(const std::vector<std::string>& args) {
+        RunOptions options;
+        options.folder = dir.path();
+        options.killAfterSeconds = 60;
+        return runProgram(QL480_BINARY_DIR "/src/cli/ql480", args, options);
     }
     std::vector<std::uint8_t> bytes(const std::string& name) { return readFileBytes(dir / name); }
     void write(const std::string& name, const std::vector<std::uint8_t>& b) { writeFileBytes(dir / name, b); }
@@ -70,10 +46,10 @@ const std::string kSumMsg = "The CheckSum of the file is error! It may be old ve
 }  // namespace
 
 TEST_F(CliFiles, NewThenCheckPrintsOk) {
-    CliRun n = ql480({"new", "x.tbl"});
+    ProgramRun n = ql480({"new", "x.tbl"});
     ASSERT_EQ(n.rc, 0) << n.err;
     EXPECT_EQ(fs::file_size(dir / "x.tbl"), 2048u);
-    CliRun c = ql480({"check", "x.tbl"});
+    ProgramRun c = ql480({"check", "x.tbl"});
     EXPECT_EQ(c.rc, 0) << c.err;
     EXPECT_EQ(c.out, "ok\n");
     EXPECT_EQ(c.err, "");
@@ -82,13 +58,13 @@ TEST_F(CliFiles, NewThenCheckPrintsOk) {
 TEST_F(CliFiles, GetPrintsIdentityBytes) {
     ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
     const std::string identity = "51 4C 34 38 30 56 31 2E 30 56 35 2E 33 30\n";  // "QL480V1.0V5.30"
-    CliRun g = ql480({"get", "x.tbl", "0x3E1", "14"});
+    ProgramRun g = ql480({"get", "x.tbl", "0x3E1", "14"});
     EXPECT_EQ(g.rc, 0) << g.err;
     EXPECT_EQ(g.out, identity);
     EXPECT_EQ(ql480({"get", "x.tbl", "993", "14"}).out, identity);
     EXPECT_EQ(ql480({"get", "x.tbl", "0x3e0"}).out, "0C\n");
 
-    CliRun outside = ql480({"get", "x.tbl", "0x7FF", "2"});
+    ProgramRun outside = ql480({"get", "x.tbl", "0x7FF", "2"});
     EXPECT_EQ(outside.rc, 1);
     EXPECT_NE(outside.err.find("outside the file"), std::string::npos) << outside.err;
     EXPECT_EQ(ql480({"get", "x.tbl", "0x3G1"}).rc, 2);
@@ -124,7 +100,7 @@ TEST_F(CliFiles, CheckRefusesWithTheProgramsMessages) {
         {"missing.tbl", "This file is not exist!\n"},
     };
     for (const auto& c : cases) {
-        CliRun r = ql480({"check", c.file});
+        ProgramRun r = ql480({"check", c.file});
         EXPECT_EQ(r.rc, 1) << c.file;
         EXPECT_EQ(r.err, c.err) << c.file;
         EXPECT_EQ(r.out, "") << c.file;
@@ -137,7 +113,7 @@ TEST_F(CliFiles, CheckRefusesWithTheProgramsMessages) {
 
 TEST_F(CliFiles, NewKeepsAnExistingFileUnlessForced) {
     write("x.tbl", std::vector<std::uint8_t>(10, 7));
-    CliRun r = ql480({"new", "x.tbl"});
+    ProgramRun r = ql480({"new", "x.tbl"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(bytes("x.tbl"), std::vector<std::uint8_t>(10, 7));
     EXPECT_EQ(ql480({"new", "x.tbl", "--force"}).rc, 0);
@@ -147,11 +123,11 @@ TEST_F(CliFiles, NewKeepsAnExistingFileUnlessForced) {
 TEST_F(CliFiles, SetAppliesEditsAndARefusalLeavesTheFileUntouched) {
     ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
     ASSERT_EQ(ql480({"new", "y.tbl"}).rc, 0);
-    CliRun s = ql480({"set", "y.tbl", "password=1234", "contrast=6"});
+    ProgramRun s = ql480({"set", "y.tbl", "password=1234", "contrast=6"});
     ASSERT_EQ(s.rc, 0) << s.err;
     EXPECT_EQ(ql480({"check", "y.tbl"}).out, "ok\n");
     EXPECT_EQ(ql480({"get", "y.tbl", "0x3B0", "4"}).out, "04 03 02 01\n");
-    CliRun d = ql480({"diff", "x.tbl", "y.tbl"});
+    ProgramRun d = ql480({"diff", "x.tbl", "y.tbl"});
     EXPECT_EQ(d.rc, 0);
     EXPECT_NE(d.out.find("password: 5183 -> 1234"), std::string::npos) << d.out;
     EXPECT_NE(d.out.find("contrast: 4 -> 6"), std::string::npos) << d.out;
@@ -159,7 +135,7 @@ TEST_F(CliFiles, SetAppliesEditsAndARefusalLeavesTheFileUntouched) {
 
     // The first edit is fine, the second refused: nothing is written.
     const auto before = bytes("y.tbl");
-    CliRun refused = ql480({"set", "y.tbl", "contrast=2", "password=12a4"});
+    ProgramRun refused = ql480({"set", "y.tbl", "contrast=2", "password=12a4"});
     EXPECT_EQ(refused.rc, 1);
     EXPECT_NE(refused.err, "");
     EXPECT_EQ(bytes("y.tbl"), before);
@@ -176,21 +152,21 @@ TEST_F(CliFiles, DiffNamesTheFileItRefuses) {
     auto b = bytes("x.tbl");
     b[3] ^= 1;
     write("bad.tbl", b);
-    CliRun d = ql480({"diff", "x.tbl", "bad.tbl"});
+    ProgramRun d = ql480({"diff", "x.tbl", "bad.tbl"});
     EXPECT_EQ(d.rc, 1);
     EXPECT_EQ(d.err, "bad.tbl: " + kSumMsg);
-    CliRun raw = ql480({"diff", "x.tbl", "bad.tbl", "--ignore-file-check"});
+    ProgramRun raw = ql480({"diff", "x.tbl", "bad.tbl", "--ignore-file-check"});
     EXPECT_EQ(raw.rc, 0);
     EXPECT_NE(raw.out.find("0x003: FF -> FE"), std::string::npos) << raw.out;
 }
 
 TEST_F(CliFiles, ShowPrintsIdentityAndSettings) {
     ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
-    CliRun s = ql480({"show", "x.tbl"});
+    ProgramRun s = ql480({"show", "x.tbl"});
     EXPECT_EQ(s.rc, 0) << s.err;
     EXPECT_NE(s.out.find("identity    QL480V1.0V5.30"), std::string::npos) << s.out;
     EXPECT_NE(s.out.find("130-180MHz"), std::string::npos);
-    CliRun j = ql480({"show", "x.tbl", "--json"});
+    ProgramRun j = ql480({"show", "x.tbl", "--json"});
     EXPECT_EQ(j.rc, 0);
     EXPECT_NE(j.out.find("\"identity\": \"QL480V1.0V5.30\""), std::string::npos) << j.out;
     EXPECT_NE(j.out.find("\"bandText\": \"130-180MHz\""), std::string::npos);
@@ -217,7 +193,7 @@ TEST_F(CliFiles, FileCommandsRefuseAFifoOrDeviceAtOnce) {
             for (auto& a : args)
                 if (a == "F") a = name;
             SCOPED_TRACE(args[0] + " " + name);
-            const CliRun r = ql480(args);
+            const ProgramRun r = ql480(args);
             EXPECT_EQ(r.rc, 1) << r.err;  // 137 when it hung and was killed
             EXPECT_NE(r.err.find("[" + full(name) + "] cannot be read: it is not a regular file."),
                       std::string::npos) << r.err;
@@ -230,7 +206,7 @@ TEST_F(CliFiles, FileCommandsRefuseAFifoOrDeviceAtOnce) {
 TEST_F(CliFiles, HugeSparseFileIsRefusedWithoutReadingIt) {
     ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
     fs::resize_file(dir / "x.tbl", 20ULL << 30);
-    const CliRun r = ql480({"check", "x.tbl"});
+    const ProgramRun r = ql480({"check", "x.tbl"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, kSizeMsg);
 }
@@ -242,7 +218,7 @@ TEST_F(CliFiles, NewForceReplacesOnlyARegularFile) {
     for (const char* name : {"fifo.tbl", "null", "to-null.tbl"}) {
         if (!root && std::string(name) != "fifo.tbl") continue;  // only root makes device nodes
         SCOPED_TRACE(name);
-        const CliRun r = ql480({"new", name, "--force"});
+        const ProgramRun r = ql480({"new", name, "--force"});
         EXPECT_EQ(r.rc, 1);
         EXPECT_EQ(r.err, "The file [" + full(name) + "] cannot be written: it is not a regular file.\n");
     }
@@ -254,7 +230,7 @@ TEST_F(CliFiles, SetRefusesAReadOnlyFileAndKeepsOwnerAndMode) {
     ASSERT_EQ(ql480({"new", "ro.tbl"}).rc, 0);
     ::chmod(full("ro.tbl").c_str(), 0444);
     const auto before = bytes("ro.tbl");
-    const CliRun r = ql480({"set", "ro.tbl", "contrast=3"});
+    const ProgramRun r = ql480({"set", "ro.tbl", "contrast=3"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, full("ro.tbl") + " is read-only\n");
     EXPECT_EQ(bytes("ro.tbl"), before);
@@ -275,12 +251,12 @@ TEST_F(CliFiles, SetRefusesAReadOnlyFileAndKeepsOwnerAndMode) {
 TEST_F(CliFiles, ConcurrentSetsLoseNoEdit) {
     ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
     constexpr int kEdits = 32;
-    std::string script = "cd " + quote(dir.path().string()) + " && for i in $(seq 0 " + std::to_string(kEdits - 1) +
-                         "); do " + quote(QL480_BINARY_DIR "/src/cli/ql480") +
+    std::string script = "cd " + shellQuote(dir.path().string()) + " && for i in $(seq 0 " + std::to_string(kEdits - 1) +
+                         "); do " + shellQuote(QL480_BINARY_DIR "/src/cli/ql480") +
                          " set x.tbl prompt.$i=EDIT$i >/dev/null 2>>errors & done; wait";
-    ASSERT_EQ(std::system(("timeout -s KILL 120 bash -c " + quote(script)).c_str()), 0);
-    EXPECT_EQ(slurp(dir / "errors"), "");
-    const CliRun show = ql480({"show", "x.tbl"});
+    ASSERT_EQ(std::system(("timeout -s KILL 120 bash -c " + shellQuote(script)).c_str()), 0);
+    EXPECT_EQ(readFileText(dir / "errors"), "");
+    const ProgramRun show = ql480({"show", "x.tbl"});
     ASSERT_EQ(show.rc, 0) << show.err;
     int kept = 0;
     for (int i = 0; i < kEdits; ++i) {
@@ -296,11 +272,11 @@ TEST_F(CliFiles, ConcurrentSetsLoseNoEdit) {
 
 TEST_F(CliFiles, GetLimitsCountToTheImageBeforeReading) {
     ASSERT_EQ(ql480({"new", "x.tbl"}).rc, 0);
-    const CliRun big = ql480({"get", "x.tbl", "0", "999999999"});
+    const ProgramRun big = ql480({"get", "x.tbl", "0", "999999999"});
     EXPECT_EQ(big.rc, 2);
     EXPECT_EQ(big.err, "ql480: COUNT must be a number from 1 to 2048 (the size of an image), got '999999999'\n");
     EXPECT_EQ(ql480({"get", "x.tbl", "0", "2048"}).rc, 0);
-    const CliRun outside = ql480({"get", "x.tbl", "999999999", "2"});
+    const ProgramRun outside = ql480({"get", "x.tbl", "999999999", "2"});
     EXPECT_EQ(outside.rc, 1);
     EXPECT_EQ(outside.err, "ql480: addresses 999999999 to 1000000000 lie outside the file (2048 bytes)\n");
 }
@@ -315,7 +291,7 @@ TEST_F(CliFiles, ShowEscapesControlCharactersStoredInPrompts) {
     at[2] = '\n';
     fixChecksum(b);
     write("x.tbl", b);
-    const CliRun s = ql480({"show", "x.tbl"});
+    const ProgramRun s = ql480({"show", "x.tbl"});
     ASSERT_EQ(s.rc, 0) << s.err;
     EXPECT_EQ(s.out.find('\x1b'), std::string::npos);
     EXPECT_NE(s.out.find("\"A\\u001b\\nB"), std::string::npos) << s.out;
@@ -335,13 +311,13 @@ TEST_F(CliFiles, ContrastOutsideTheSliderIsLimitedAsInTheWindow) {
         b[0x89] = static_cast<std::uint8_t>(c.stored);
         fixChecksum(b);
         write("c.tbl", b);
-        CliRun show = ql480({"show", "c.tbl"});
+        ProgramRun show = ql480({"show", "c.tbl"});
         ASSERT_EQ(show.rc, 0) << show.err;
         const auto at = show.out.find("\n  contrast ");
         ASSERT_NE(at, std::string::npos) << show.out;
         const std::string line = show.out.substr(at + 1, show.out.find('\n', at + 1) - at - 1);
         EXPECT_NE(line.find("= " + std::to_string(c.shown) + " "), std::string::npos) << c.stored << ": " << line;
-        CliRun set = ql480({"set", "c.tbl", "password=1234"});
+        ProgramRun set = ql480({"set", "c.tbl", "password=1234"});
         ASSERT_EQ(set.rc, 0) << set.err;
         EXPECT_EQ(bytes("c.tbl")[0x89], c.shown) << c.stored;
     }
@@ -358,12 +334,12 @@ TEST_F(CliFiles, ControlCharactersInPromptsAreRefused) {
     } cases[] = {{"A\nB", "^J"}, {"A\rB", "^M"}, {"A\tB", "^I"}, {"A\x1b" "B", "^["}, {"A\aB", "^G"},
                  {"A\x7f" "B", "^?"}};
     for (const auto& c : cases) {
-        CliRun set = ql480({"set", "x.tbl", std::string("prompt.3=") + c.text});
+        ProgramRun set = ql480({"set", "x.tbl", std::string("prompt.3=") + c.text});
         EXPECT_EQ(set.rc, 1) << c.shown;
         EXPECT_NE(set.err.find(std::string("The character \"") + c.shown + "\""), std::string::npos) << set.err;
         EXPECT_NE(set.err.find("has no code in the pager's character set (Windows-1252)."), std::string::npos) << set.err;
         EXPECT_EQ(bytes("x.tbl"), before) << c.shown;
-        CliRun made = ql480({"new", "p.tbl", std::string("prompt.3=") + c.text});
+        ProgramRun made = ql480({"new", "p.tbl", std::string("prompt.3=") + c.text});
         EXPECT_EQ(made.rc, 1) << c.shown;
         EXPECT_FALSE(fs::exists(dir / "p.tbl")) << c.shown;
     }

@@ -2,7 +2,6 @@
 // against its --help.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/row_names.h"
 #include "support/test_support.h"
 
@@ -34,24 +34,11 @@ const std::vector<Program> kPrograms = {
     {"ql480-sim", QL480_BINARY_DIR "/src/sim/ql480-sim", true},
 };
 
-struct ProgramRun {
-    int rc;
-    std::string out, err;
-};
-
-std::string quote(const std::string& a) {
-    std::string q = "'";
-    for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Runs the program without a display, as from a text console.
-ProgramRun runProgram(const std::string& path, const std::string& arg) {
-    TempDir dir;
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quote(path) + " " + quote(arg) +
-                            " >" + quote((dir / "out").string()) + " 2>" + quote((dir / "err").string());
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFileText(dir / "out"), readFileText(dir / "err")};
+ProgramRun runWithoutDisplay(const std::string& path, const std::string& arg) {
+    RunOptions options;
+    options.withoutDisplay = true;
+    return runProgram(path, {arg}, options);
 }
 
 // The man page's source with roff's "\-" read as "-".
@@ -111,14 +98,14 @@ std::string joined(const std::set<std::string>& words) {
 class ProgramOptions : public ::testing::TestWithParam<Program> {};
 
 TEST_P(ProgramOptions, VersionPrintsTheNameAndTheProjectVersion) {
-    const ProgramRun r = runProgram(GetParam().path, "--version");
+    const ProgramRun r = runWithoutDisplay(GetParam().path, "--version");
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out, GetParam().name + " " + QL480_VERSION + "\n");
     EXPECT_EQ(r.err, "");
 }
 
 TEST_P(ProgramOptions, HelpPrintsTheUsageAndEndsWithZero) {
-    const ProgramRun r = runProgram(GetParam().path, "--help");
+    const ProgramRun r = runWithoutDisplay(GetParam().path, "--help");
     EXPECT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out.rfind("usage: " + GetParam().name + " ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
@@ -126,7 +113,7 @@ TEST_P(ProgramOptions, HelpPrintsTheUsageAndEndsWithZero) {
 }
 
 TEST_P(ProgramOptions, ManPageDescribesTheOptionsOfHelp) {
-    const ProgramRun r = runProgram(GetParam().path, "--help");
+    const ProgramRun r = runWithoutDisplay(GetParam().path, "--help");
     ASSERT_EQ(r.rc, 0);
     const std::string page = manPage(GetParam().name);
     ASSERT_FALSE(page.empty());
@@ -143,7 +130,7 @@ TEST_P(ProgramOptions, ManPageDescribesTheOptionsOfHelp) {
 }
 
 TEST(Ql480ManPage, DescribesExactlyTheCommandsOfHelp) {
-    const ProgramRun r = runProgram(kPrograms[0].path, "--help");
+    const ProgramRun r = runWithoutDisplay(kPrograms[0].path, "--help");
     ASSERT_EQ(r.rc, 0);
     const std::set<std::string> inHelp = helpCommands(r.out);
     EXPECT_GE(inHelp.size(), 11u) << r.out;
