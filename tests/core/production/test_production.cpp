@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -165,15 +167,27 @@ INSTANTIATE_TEST_SUITE_P(
 // Every pager a fake board wrote, across all boards.
 struct Station {
     std::mutex mutex;
+    std::condition_variable boardClosed;
     std::vector<std::int32_t> written;  // capcode 1 of every pager verified by a board
+    int failedBoardsClosed = 0;         // boards closed by the run after one of their writes failed
+
+    // Holds the caller until the run has closed a board whose write failed: by then the run has
+    // put that pager's capcode back in the queue. (The bound only keeps a broken run from hanging.)
+    void awaitAFailedBoardClosed() {
+        std::unique_lock lock(mutex);
+        boardClosed.wait_for(lock, std::chrono::seconds(60), [this] { return failedBoardsClosed > 0; });
+    }
 };
 
 // A board whose pager memory holds capcode 1 only, in a current QL480; it fails the write of
-// pager `failOn` (from 1). The run's transfer workflow drives it.
+// pager `failOn` (from 1). With `waitForAFailure` its first write waits until another board has
+// failed and been closed. The run's transfer workflow drives it.
 class FakeBoard : public ProgrammerBoard {
 public:
-    FakeBoard(Station& station, Operator& op, std::string port, int failOn, std::optional<std::int32_t> holds)
-        : station_(station), op_(op), port_(std::move(port)), failOn_(failOn), holds_(holds) {}
+    FakeBoard(Station& station, Operator& op, std::string port, int failOn, std::optional<std::int32_t> holds,
+              bool waitForAFailure)
+        : station_(station), op_(op), port_(std::move(port)), failOn_(failOn), holds_(holds),
+          waitForAFailure_(waitForAFailure) {}
     std::string port() const override { return port_; }
     bool detect() override { return true; }
     // What the steps before a write read: the identity and the firmware byte.
@@ -184,8 +198,10 @@ public:
         return bytes;
     }
     bool writeRange(const PagerImage& image, int, int) override {
+        if (waitForAFailure_ && pagers_ == 0) station_.awaitAFailedBoardClosed();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a write takes time: the boards interleave
         if (++pagers_ == failOn_) {
+            failed_ = true;
             op_.message("Write error!", Icon::None);
             return false;
         }
@@ -197,7 +213,14 @@ public:
     Comparison compareRange(const PagerImage& image, int, int) override {
         return holds_ == capcodeValue(image, 0) ? Comparison::Same : Comparison::Differs;
     }
-    void close() override {}
+    void close() override {
+        if (!failed_) return;
+        {
+            std::lock_guard lock(station_.mutex);
+            ++station_.failedBoardsClosed;
+        }
+        station_.boardClosed.notify_all();
+    }
 
 private:
     Station& station_;
@@ -206,6 +229,8 @@ private:
     int failOn_;
     int pagers_ = 0;
     std::optional<std::int32_t> holds_;
+    bool waitForAFailure_;
+    bool failed_ = false;
 };
 
 class RecordingFrontEnd : public RunFrontEnd {
@@ -237,13 +262,15 @@ struct BoardPlan {
     std::string port;
     int failOn = 0;
     std::optional<std::int32_t> holds;  // capcode 1 of the pager in the board at the start
+    bool waitForAFailure = false;       // its first write waits until a failed board is closed
 };
 
 std::vector<BoardSlot> slotsFor(Station& station, const std::vector<BoardPlan>& plans) {
     std::vector<BoardSlot> slots;
     for (const BoardPlan& p : plans)
         slots.push_back({p.port, [&station, p](Operator& op) -> std::unique_ptr<ProgrammerBoard> {
-                             return std::make_unique<FakeBoard>(station, op, p.port, p.failOn, p.holds);
+                             return std::make_unique<FakeBoard>(station, op, p.port, p.failOn, p.holds,
+                                                                p.waitForAFailure);
                          }});
     return slots;
 }
@@ -289,7 +316,11 @@ TEST(ProductionRunEngine, AFailingBoardStopsAloneAndItsCapcodeIsIssuedAgain) {
     RunJournal journal(&store);
     RecordingFrontEnd fe;
     Station station;
-    const auto slots = slotsFor(station, {{"b1"}, {"b2", 2}});
+    // b1 writes only once b2 has failed on its second pager and stopped, so the failed capcode is
+    // back in the queue while b1 still has pagers to write, however the threads are scheduled.
+    BoardPlan healthy("b1");
+    healthy.waitForAFailure = true;
+    const auto slots = slotsFor(station, {healthy, {"b2", 2}});
     ProductionRun run(increaseSetup(10), journal, fe);
     ASSERT_TRUE(run.prepare(slots).ok);
     const RunResult r = run.run(slots);
@@ -302,6 +333,7 @@ TEST(ProductionRunEngine, AFailingBoardStopsAloneAndItsCapcodeIsIssuedAgain) {
     EXPECT_EQ(fe.last[2].failed, 1);
     EXPECT_EQ(fe.last[2].note, "Write error!");
     EXPECT_EQ(fe.last[1].state, BoardState::Finished);
+    EXPECT_EQ(fe.last[1].done, 9);  // the failed capcode among them
     EXPECT_NE(store.text.find(" Write error!\n"), std::string::npos) << store.text;
 }
 
