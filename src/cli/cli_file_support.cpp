@@ -1,4 +1,5 @@
 #include "cli/cli_file_support.h"
+#include "core/messages.h"
 
 #include <cstdio>
 #include <iostream>
@@ -70,7 +71,7 @@ bool lockTableFile(const std::string& path, std::unique_ptr<FileHold>& hold) {
     std::string why;
     hold = files.lock(full, why);
     if (hold) return true;
-    std::cerr << "The file [" << full << "] cannot be locked: " << why << ".\n";
+    std::cerr << msg::cannotLock(full, why) << "\n";
     return false;
 }
 

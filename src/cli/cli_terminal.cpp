@@ -1,4 +1,5 @@
 #include "cli/cli_terminal.h"
+#include "core/messages.h"
 
 #include <unistd.h>
 
@@ -14,19 +15,19 @@ TerminalOperator::~TerminalOperator() { endBar(); }
 void TerminalOperator::message(const std::string& text, Icon) {
     endBar();
     last = text;
-    if (text == "Read success!") {
+    if (text == msg::kReadSuccess) {
         readSucceeded_ = true;
         return;
     }
     std::string shown;  // CR LF as the terminal's line end
     for (std::size_t i = 0; i < text.size(); ++i)
         if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) shown.push_back(text[i]);
-    const bool result = text == "Verify Success!" || text.rfind("Version = ", 0) == 0;
+    const bool result = text == msg::kVerifySuccess || text.rfind(msg::kVersionPrefix, 0) == 0;
     (result ? std::cout : std::cerr) << shown << std::endl;
 }
 
 void TerminalOperator::finishRead(bool ok) {
-    if (ok && readSucceeded_) std::cout << "Read success!" << std::endl;
+    if (ok && readSucceeded_) std::cout << msg::kReadSuccess << std::endl;
     readSucceeded_ = false;
 }
 

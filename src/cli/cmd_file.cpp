@@ -7,6 +7,7 @@
 #include <set>
 
 #include "cli/cli_file_support.h"
+#include "core/messages.h"
 #include "cli/commands.h"
 #include "cli/settings_text.h"
 #include "core/editor/codepage.h"
@@ -132,11 +133,11 @@ int getFileCommand(std::vector<std::string> args) {
     const FileContent file = platform::systemFileSystem().read(full, static_cast<std::uint64_t>(*address),
                                                                static_cast<std::size_t>(count));
     if (file.kind == FileKind::Missing && file.error.empty()) {
-        std::cerr << kMsgFileNotExist << "\n";
+        std::cerr << msg::kFileNotExist << "\n";
         return 1;
     }
     if (!file.error.empty()) {
-        std::cerr << "The file [" << full << "] cannot be read: " << file.error << ".\n";
+        std::cerr << msg::cannotRead(full, file.error) << "\n";
         return 1;
     }
     const std::vector<std::uint8_t>& bytes = file.bytes;

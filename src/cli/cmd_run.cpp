@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "cli/cli_file_support.h"
+#include "core/messages.h"
 #include "cli/cli_link_support.h"
 #include "cli/cli_series.h"
 #include "cli/cli_series.h"
@@ -146,7 +147,7 @@ public:
     // From the board's operator.
     void boardMessage(int board, const std::string& text) {
         std::lock_guard lock(mutex_);
-        if (text == "Verify Success!") return;  // the status line counts it
+        if (text == msg::kVerifySuccess) return;  // the status line counts it
         std::string shown;
         for (char c : text) shown += c == '\r' ? ' ' : c;
         say(prefix(board) + shown, true);

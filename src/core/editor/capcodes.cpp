@@ -1,4 +1,5 @@
 #include "core/editor/capcodes.h"
+#include "core/messages.h"
 
 #include <stdexcept>
 
@@ -19,9 +20,9 @@ std::int32_t capcodeValue(const PagerImage& image, int index) {
 Outcome storeCapcode(PagerImage& image, int index, std::string_view text) {
     if (text.empty()) return Outcome::done();
     const auto value = numericValue(text);
-    if (!value) return Outcome::refused("Please insert a numeric!");
+    if (!value) return Outcome::refused(msg::kNotNumeric);
     if (*value < 0 || *value > kCapcodeMax)
-        return Outcome::refused("Please insert a number between 0000007 to 2097151");
+        return Outcome::refused(msg::kCapcodeRange);
     // In range, so the nearest whole number fits; it may round up to the limit, not past it.
     const std::int32_t c = *nearestInt32(*value);
     model::PackedCapcode{capcodeAddress(index)}.set(image, c);
@@ -43,7 +44,7 @@ std::array<std::string, kCapcodeCount> capcodeTexts(const PagerImage& image) {
 Outcome increaseCapcode(PagerImage& image, int index) {
     const std::int32_t value = capcodeValue(image, index);
     if (value >= kCapcodeMax)
-        return Outcome::refused("Capcode " + std::to_string(index + 1) + " > 2097151 so can not be increase!");
+        return Outcome::refused(msg::capcodeAtLimit(index + 1));
     return storeCapcode(image, index, std::to_string(value + 1));
 }
 

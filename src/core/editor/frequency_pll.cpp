@@ -1,4 +1,5 @@
 #include "core/editor/frequency_pll.h"
+#include "core/messages.h"
 
 #include <charconv>
 #include <cmath>
@@ -15,8 +16,8 @@ namespace ql480 {
 
 namespace {
 
-constexpr const char* kSpacingError = "Channel Spacing Error!";
-constexpr const char* kDecimalError = "Please insert a decimal numeric!";
+constexpr const char* kSpacingError = msg::kChannelSpacing;
+constexpr const char* kDecimalError = msg::kNotDecimal;
 constexpr const char* kOverflowError =
     "The synthesizer values cannot be computed for this frequency; nothing was changed.";
 
@@ -140,7 +141,7 @@ std::optional<BandLimits> bandLimits(std::string_view text) {
 }
 
 std::string rangeMessage(const BandLimits& limits) {
-    return "Frequency setting error(" + limits.lowerText + "0000 < = Frequency < =" + limits.upperText + "0000 )";
+    return msg::frequencyOutOfBand(limits.lowerText, limits.upperText);
 }
 
 std::vector<GridRow> gridRows(int band, int step, bool legacy) { return model::ql480Model().gridRows(band, step, legacy); }

@@ -1,4 +1,5 @@
 #include "core/editor/options.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -204,7 +205,7 @@ Outcome applyBatteryLevel(PagerImage& image, int level, int listIndex) {
     const int med = fields::batteryLevel(1).bits.get(image);
     const int high = fields::batteryLevel(2).bits.get(image);
     if (low >= med || med >= high)
-        return Outcome{true, "Waring ! You must let ( Level-High > Level-Med > Level-Low ).", Icon::Critical};
+        return Outcome{true, msg::kBatteryLevelOrder, Icon::Critical};
     return Outcome::done();
 }
 
@@ -332,11 +333,11 @@ std::string passwordText(const PagerImage& image) {
 
 Outcome passwordEntryTyped(PagerImage& image, std::string_view text) {
     if (text.empty()) return Outcome::done();
-    constexpr const char* kNotNumber = "Please insert a decimal numeric!";
+    constexpr const char* kNotNumber = msg::kNotDecimal;
     const auto value = numericValue(text);
     if (!value) return Outcome::refused(kNotNumber);
     if (text.size() > 4 || *value > 9999 || *value < 0)
-        return Outcome::refused("Please insert a number between 0000 to 9999");
+        return Outcome::refused(msg::kPasswordRange);
     std::string_view t = text;
     while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
     while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);

@@ -1,4 +1,5 @@
 #include "core/editor/prompts.h"
+#include "core/messages.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ namespace ql480 {
 
 namespace {
 
-constexpr const char* kTooLong = "Can not exceed 18 characters exclude left space!";
+constexpr const char* kTooLong = msg::kPromptTooLong;
 constexpr const char* kSmallFontTip = " Small Font ( Less than 19 characters ) ";
 constexpr int kMaxIndent = 15;
 

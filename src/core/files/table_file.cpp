@@ -1,4 +1,5 @@
 #include "core/files/table_file.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,11 +18,11 @@ namespace {
 std::string reason(int err) { return std::generic_category().message(err); }
 
 Outcome cannotRead(const std::string& path, const std::string& why) {
-    return Outcome::refused("The file [" + path + "] cannot be read: " + why + ".", Icon::None);
+    return Outcome::refused(msg::cannotRead(path, why), Icon::None);
 }
 
 Outcome cannotWrite(const std::string& path, const std::string& why) {
-    return Outcome::refused("The file [" + path + "] cannot be written: " + why + ".", Icon::None);
+    return Outcome::refused(msg::cannotWrite(path, why), Icon::None);
 }
 
 std::uint16_t bufferChecksum(const PagerImage& buffer) {
@@ -33,18 +34,18 @@ std::uint16_t bufferChecksum(const PagerImage& buffer) {
 }  // namespace
 
 std::string badFormatMessage(const std::string& path) {
-    return "The [" + path + "] is not correct format, the file will discard !";
+    return msg::notTableFormat(path);
 }
 
 std::string startupTableRefusal(const std::string& path, const std::string& refusal) {
-    return "The file [" + path + "] was not loaded at start-up:\r\n" + refusal;
+    return msg::notLoadedAtStartUp(path, refusal);
 }
 
-std::string overwriteQuestion() { return "This file is arealy exist ! \r\nAre you sure overwrite this file?"; }
+std::string overwriteQuestion() { return msg::kOverwriteQuestion; }
 
 Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t> content, bool ignoreFileCheck,
                          const std::string& path, PagerImage& buffer) {
-    if (!ignoreFileCheck && fileLength != kTableFileSize) return Outcome::refused(std::string(kMsgFileSize), Icon::None);
+    if (!ignoreFileCheck && fileLength != kTableFileSize) return Outcome::refused(std::string(msg::kFileSize), Icon::None);
 
     PagerImage b(kTableFileSize);
     const std::size_t n = std::min<std::size_t>(content.size(), kTableFileSize);
@@ -52,7 +53,7 @@ Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t>
 
     const std::uint16_t sum = bufferChecksum(b);
     const bool bad = b[kTableFileSize - 1] != (sum & 0xFF) || b[kTableFileSize - 2] != (sum >> 8);
-    if (bad && !ignoreFileCheck) return Outcome::refused(std::string(kMsgFileChecksum), Icon::None);
+    if (bad && !ignoreFileCheck) return Outcome::refused(std::string(msg::kFileChecksum), Icon::None);
 
     const model::Identity& id = model::ql480Model().identity;
     if (b.text(id.address, static_cast<int>(id.model.size())) != id.model)
@@ -84,10 +85,10 @@ Outcome openTableFile(ProgramState& s, const std::string& path, FileSystem& file
     FileContent file = files.read(full, 0, kTableFileSize);
     if (file.kind == FileKind::Missing) {
         if (!file.error.empty()) return cannotRead(full, file.error);
-        return Outcome::refused(std::string(kMsgFileNotExist), Icon::None);
+        return Outcome::refused(std::string(msg::kFileNotExist), Icon::None);
     }
     if (file.kind == FileKind::Directory) return cannotRead(full, reason(EISDIR));
-    if (file.kind != FileKind::Regular) return cannotRead(full, "it is not a regular file");
+    if (file.kind != FileKind::Regular) return cannotRead(full, msg::kNotRegularFile);
     if (!file.error.empty()) return cannotRead(full, file.error);
 
     PagerImage buffer;
@@ -103,7 +104,7 @@ Outcome replaceableTableFile(const std::string& full, FileSystem& files) {
     const FileFacts f = files.facts(full);
     if (!f.error.empty()) return cannotWrite(full, f.error);
     if (f.kind == FileKind::Directory) return cannotWrite(full, reason(EISDIR));
-    if (f.kind == FileKind::Other) return cannotWrite(full, "it is not a regular file");
+    if (f.kind == FileKind::Other) return cannotWrite(full, msg::kNotRegularFile);
     if (f.readOnly) return Outcome::refused(full + " is read-only", Icon::None);
     return Outcome::done();
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/outcome.h"
+#include "core/messages.h"
 #include "core/files/file_system.h"
 #include "core/program_state.h"
 
@@ -14,10 +15,6 @@ namespace ql480 {
 
 constexpr int kTableFileSize = PagerImage::kNormalSize;
 
-// The program's messages, exactly as the operator sees them.
-inline constexpr std::string_view kMsgFileNotExist = "This file is not exist!";
-inline constexpr std::string_view kMsgFileSize = "The file size is not correct! It may be old version.";
-inline constexpr std::string_view kMsgFileChecksum = "The CheckSum of the file is error! It may be old version.";
 // "The [" + path + "] is not correct format, the file will discard !"
 std::string badFormatMessage(const std::string& path);
 // The Save As question before replacing an existing file (Yes / No).
@@ -36,7 +33,7 @@ Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t>
 Outcome openTableBytes(ProgramState& s, std::span<const std::uint8_t> fileBytes, const std::string& path);
 
 // Open from disk. A refusal changes nothing (neither the image nor s.tablePath): a missing
-// file is refused with kMsgFileNotExist; anything but a regular file (a FIFO, a device, a
+// file is refused with msg::kFileNotExist; anything but a regular file (a FIFO, a device, a
 // folder) at once without reading it, and a file whose size fails the size test without
 // reading it; a file that cannot be read with a message naming the file and the reason.
 // On success s.tablePath becomes the file's full path.

@@ -1,4 +1,5 @@
 #include "core/link/detection.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -105,7 +106,7 @@ bool detectSerialBoard(UsbLink& link, DeviceList& devices, bool reportDetection)
         link.state.link.programmerPort = *number;
         if (probePort(link, *number)) return true;
     }
-    if (reportDetection) link.op.message("The Programmed Board is not responding!", Icon::Exclamation);
+    if (reportDetection) link.op.message(msg::kBoardNotResponding, Icon::Exclamation);
     link.state.link.adapterCount = static_cast<int>(list.size());
     link.state.link.programmerPort = -1;
     return false;

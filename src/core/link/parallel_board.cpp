@@ -1,4 +1,5 @@
 #include "core/link/parallel_board.h"
+#include "core/messages.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ bool ParallelBoard::findBoard() {
     for (std::uint16_t base : kLptBases) {
         if (bus_.probe(base)) return true;
     }
-    op_.message("The Programmed Board is not responding!", Icon::Exclamation);
+    op_.message(msg::kBoardNotResponding, Icon::Exclamation);
     return false;
 }
 
@@ -46,7 +47,7 @@ std::optional<std::uint8_t> ParallelBoard::readByte(int address) {
         bus_.port().out(bus_.base(), kLptDataLow);
         bus_.setDataImage(kLptDataLow);
         bus_.timer().bitWait();
-        op_.message("Read error!", Icon::None);
+        op_.message(msg::kReadError, Icon::None);
         return std::nullopt;
     }
     // The answers to the word address and the read address are not looked at: a missing
@@ -74,7 +75,7 @@ bool ParallelBoard::readPages(int first, int last, Take take, bool showProgress)
     for (int j = first; j <= last; ++j) {
         if (j == first || j % 16 == 0) {
             if (!bus_.addressWithRetry(j)) {
-                op_.message("Read error!", Icon::None);
+                op_.message(msg::kReadError, Icon::None);
                 return false;
             }
             bus_.sendByte(static_cast<std::uint8_t>(j & 0xFF));
@@ -112,7 +113,7 @@ std::optional<std::vector<std::uint8_t>> ParallelBoard::readRange(int first, int
 
 bool ParallelBoard::writeRange(const PagerImage& image, int first, int last) {
     op_.progress(last - 16, first, ProgressColour::Highlight);
-    op_.status("Writing Now.......");
+    op_.status(msg::kWritingNow);
     op_.pumpEvents();
     for (int j = first; j <= last; ++j) {
         if (j % 16 == 0 || j == first) {
@@ -122,12 +123,12 @@ bool ParallelBoard::writeRange(const PagerImage& image, int first, int last) {
                 op_.pumpEvents();
             }
             if (!bus_.addressWithRetry(j) || !bus_.sendByte(static_cast<std::uint8_t>(j & 0xFF))) {
-                op_.message("Write error!", Icon::None);
+                op_.message(msg::kWriteError, Icon::None);
                 return false;
             }
         }
         if (!bus_.sendByte(image[j])) {
-            op_.message("Write error!", Icon::None);
+            op_.message(msg::kWriteError, Icon::None);
             return false;
         }
     }
@@ -152,7 +153,7 @@ ProgrammerBoard::Comparison ParallelBoard::compareRange(const PagerImage& image,
 
 std::string ParallelBoard::refusalOfReadImage(const PagerImage& read, const PagerImage& before) const {
     for (int a : {0, 1, 2, 3, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015})
-        if (read[a] != before[a]) return "The data in this pager is wrong!";
+        if (read[a] != before[a]) return msg::kPagerDataWrong;
     return {};
 }
 

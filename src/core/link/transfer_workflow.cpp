@@ -1,4 +1,5 @@
 #include "core/link/transfer_workflow.h"
+#include "core/messages.h"
 
 #include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
@@ -67,16 +68,15 @@ bool isCurrentFormat(const std::string& identity) {
 }
 
 std::string notQl480Message(const std::string& identity) {
-    return "This pager is not QL480 !\r\n\r\nIt is " + mid(identity, 1, 5) + " ( PCB " + mid(identity, 6, 4) +
-           ", Software " + mid(identity, 10, 5) + " )";
+    return msg::notQl480(mid(identity, 1, 5), mid(identity, 6, 4), mid(identity, 10, 5));
 }
 
 std::string wrongDataMessage(int code) {
-    return "The data in this pager is wrong!(Error Code = " + std::to_string(code) + ")";
+    return msg::pagerDataWrong(code);
 }
 
 std::string firmwareVersionText(std::uint8_t byte) {
-    std::string text = "Version = ";
+    std::string text = msg::kVersionPrefix;
     if (byte >= 10) text += std::to_string(byte / 10);
     text += "." + std::to_string(byte % 10);
     return text;
@@ -100,7 +100,7 @@ bool TransferWorkflow::failed(ProgramState& state) {
 bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose) {
     PagerImage& image = state.image;
     const auto refuse = [&](const std::string& text, Icon icon) {
-        if (purpose == PrepareFor::Write) op_.refusal(text, icon, kNothingWritten);
+        if (purpose == PrepareFor::Write) op_.refusal(text, icon, msg::kNothingWritten);
         else op_.message(text, icon);
         return failed(state);
     };
@@ -133,19 +133,19 @@ bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose) {
 
 bool TransferWorkflow::verifyRange(ProgramState& state, int first, int last) {
     op_.progress(last - 16, first, ProgressColour::Purple);
-    op_.status("Verifying Now.....");
+    op_.status(msg::kVerifyingNow);
     op_.pumpEvents();
     state.link.transferFailed = false;
     switch (board_.compareRange(state.image, first, last)) {
     case ProgrammerBoard::Comparison::Failed:
         return failed(state);
     case ProgrammerBoard::Comparison::Differs:
-        op_.message("Verify Error!", Icon::None);
+        op_.message(msg::kVerifyError, Icon::None);
         return failed(state);
     case ProgrammerBoard::Comparison::Same:
         break;
     }
-    op_.message("Verify Success!", Icon::None);
+    op_.message(msg::kVerifySuccess, Icon::None);
     return true;
 }
 
@@ -222,19 +222,19 @@ bool TransferWorkflow::readChecked(ProgramState& state) {
     }
     const bool current = isCurrentFormat(*identity);
     op_.progress(last - 16, first, ProgressColour::Purple);
-    op_.status("Reading Now.......");
+    op_.status(msg::kReadingNow);
     op_.pumpEvents();
     if (!current) last = PagerImage::kOldSize - 1;
     auto bytes = board_.readRange(first, last);
     if (!bytes) return failed(state);
     PagerImage read(std::move(*bytes));
     if (current && read.size() >= 2 && !checksumMatches(read)) {
-        op_.message("CheckSum Error!", Icon::None);
+        op_.message(msg::kChecksumError, Icon::None);
         return failed(state);
     }
     PagerImage before = std::move(state.image);
     state.image = std::move(read);
-    op_.message("Read success!", Icon::None);
+    op_.message(msg::kReadSuccess, Icon::None);
     if (const std::string why = board_.refusalOfReadImage(state.image, before); !why.empty()) {
         state.image = std::move(before);
         op_.message(why, Icon::None);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/operator.h"
+#include "core/messages.h"
 #include "core/program_state.h"
 #include "core/link/pager_charset.h"
 #include "core/link/programmer_board.h"
@@ -31,9 +32,6 @@ struct TransferHooks {
 TransferHooks defaultTransferHooks();
 // The editor's rules without the increase: a production run hands out the capcodes itself.
 TransferHooks productionTransferHooks();
-
-// Shown with a refusal of the steps before a write: the pager was left as it was.
-inline constexpr char kNothingWritten[] = "Nothing was written to the pager.";
 
 // The identity text of bytes 993..1006: characters up to the first byte below 32 or above 127.
 std::string pagerIdentity(const std::vector<std::uint8_t>& buffer);

@@ -1,4 +1,5 @@
 #include "core/link/usb_link.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <exception>
@@ -32,7 +33,7 @@ bool linkFailure(UsbLink& link, bool writing) {
     link.state.link.adapterCount = link.serialPortCount ? link.serialPortCount() : 0;
     link.state.link.programmerPort = -1;
     if (link.onDisconnect) link.onDisconnect();
-    link.op.message(writing ? "Write error!" : "Read error!", Icon::None);
+    link.op.message(writing ? msg::kWriteError : msg::kReadError, Icon::None);
     return false;
 }
 
@@ -172,7 +173,7 @@ bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int las
     try {
         commonStart(link);
         link.op.progress(last - 16, first, ProgressColour::Highlight);
-        link.op.status("Writing Now.......");
+        link.op.status(msg::kWritingNow);
         link.op.pumpEvents();
         while (first <= last) {
             const int n = (first + blockSize - 1 <= last) ? blockSize : last - first + 1;
@@ -183,7 +184,7 @@ bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int las
             const int waited = waitForQueue(port, link.clock, link.op, kWriteAckSize, kAnswerLimitMs);
             check(waited);
             if (waited == 0) {
-                link.op.message("Write error!", Icon::None);
+                link.op.message(msg::kWriteError, Icon::None);
                 closeIfOpen(port);
                 return false;
             }
@@ -191,7 +192,7 @@ bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int las
             const int got = port.read(answer, kWriteAckSize);
             check(got);
             if (got != kWriteAckSize || !isWriteAck(answer)) {
-                link.op.message("Write error!", Icon::None);
+                link.op.message(msg::kWriteError, Icon::None);
                 closeIfOpen(port);
                 return false;
             }
@@ -221,7 +222,7 @@ bool readSerialRange(UsbLink& link, int first, int last, int blockSize) {
             const int waited = waitForQueue(port, link.clock, link.op, n + 15, kAnswerLimitMs);
             check(waited);
             if (waited == 0) {
-                link.op.message("Read Time Out!", Icon::None);
+                link.op.message(msg::kReadTimeOut, Icon::None);
                 closeIfOpen(port);
                 return false;
             }
@@ -229,7 +230,7 @@ bool readSerialRange(UsbLink& link, int first, int last, int blockSize) {
             const int got = port.read(reply.data(), n + 15);
             check(got);
             if (got != n + 15 || !readReplyChecksumOk(reply, n)) {
-                link.op.message("Read error!", Icon::None);
+                link.op.message(msg::kReadError, Icon::None);
                 closeIfOpen(port);
                 return false;
             }

@@ -1,4 +1,5 @@
 #include "core/production/capcode_source.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -200,8 +201,8 @@ std::optional<PagerCapcodes> CapcodeSource::itemAtLimit(std::int64_t index) cons
 
 std::string CapcodeSource::endReason(std::int64_t index) const {
     if (kind_ == Kind::List) return "the order list " + listName_ + " is used up";
-    if (increase1_ && start1_ + index > kCapcodeMax) return "Capcode 1 > 2097151 so can not be increase!";
-    if (increase2_ && start2_ + index > kCapcodeMax) return "Capcode 2 > 2097151 so can not be increase!";
+    if (increase1_ && start1_ + index > kCapcodeMax) return msg::capcodeAtLimit(1);
+    if (increase2_ && start2_ + index > kCapcodeMax) return msg::capcodeAtLimit(2);
     return {};
 }
 

@@ -1,4 +1,5 @@
 #include "core/production/production_run.h"
+#include "core/messages.h"
 
 #include <fstream>
 #include <thread>
@@ -11,8 +12,6 @@ namespace ql480 {
 
 namespace {
 
-constexpr char kWritingNow[] = "Writing Now.......";
-constexpr char kVerifyError[] = "Verify Error!";
 
 // The transfer's operator of one board: passes everything on, keeps the last message (the
 // failure the journal and the log record) and tells when a write is half done.
@@ -31,7 +30,7 @@ public:
     bool askYesNo(const std::string& text) override { return inner_.askYesNo(text); }
     void progress(int maximum, int position, ProgressColour colour) override {
         inner_.progress(maximum, position, colour);
-        if (status_ == kWritingNow && !halfway_ && maximum > 0 && position * 2 >= maximum) {
+        if (status_ == msg::kWritingNow && !halfway_ && maximum > 0 && position * 2 >= maximum) {
             halfway_ = true;
             midWrite_();
         }
@@ -255,7 +254,7 @@ bool ProductionRun::settleUnknown(int board, ProgrammerBoard& pb, Operator& op, 
         applyCapcodes(pager.image, j.capcodes);
         bop->newPager();
         const bool ok = TransferWorkflow(pb, op, setup_.transferHooks).verifyAsWritten(pager);
-        if (!ok && bop->last != kVerifyError) {
+        if (!ok && bop->last != msg::kVerifyError) {
             // No answer from the board: whether that pager holds the capcode stays unknown.
             const std::string why = "the outcome of capcode " + capcode + " on board " + j.port +
                                     " is still unknown; check that pager, then give --release " + capcode;
@@ -441,7 +440,7 @@ Outcome saveCapcodesIntoTableFile(const std::string& path, const PagerCapcodes& 
     const std::string full = fullTablePath(path);
     std::string why;
     const std::unique_ptr<FileHold> hold = files.lock(full, why);
-    if (!hold) return Outcome::refused("The file [" + full + "] cannot be locked: " + why + ".");
+    if (!hold) return Outcome::refused(msg::cannotLock(full, why));
     ProgramState file;
     const Outcome opened = openTableFile(file, full, files);
     if (!opened.ok) return opened;

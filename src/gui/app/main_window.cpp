@@ -1,4 +1,5 @@
 #include "gui/app/main_window.h"
+#include "core/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -335,7 +336,7 @@ bool MainWindow::settleUnsavedEdits() {
     // A text still being typed is an edit too; a refused one keeps the window as it is.
     if (!commitEntryBeingEdited()) return false;
     if (!hasUnsavedEdits()) return true;
-    switch (sink_->askSaveChanges(QStringLiteral("Save changes to %1?").arg(qs(state_.tablePath)))) {
+    switch (sink_->askSaveChanges(qs(msg::saveChanges(state_.tablePath)))) {
         case SaveChoice::Discard: return true;
         case SaveChoice::Cancel: return false;
         case SaveChoice::Save: break;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/link/board_factory.h"
+#include "core/messages.h"
 #include "core/link/detection.h"
 #include "core/link/transfer_workflow.h"
 #include "gui/link/event_waits.h"
@@ -74,8 +75,8 @@ class ProgrammerLink : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollIntervalMs = 3000;
-    static inline const QString kConnectText = QStringLiteral("  The Programmed Board Connect !");
-    static inline const QString kDisconnectText = QStringLiteral("  The Programmed Board Disconnect !");
+    static inline const QString kConnectText = QString::fromUtf8(msg::kBoardConnected);
+    static inline const QString kDisconnectText = QString::fromUtf8(msg::kBoardDisconnected);
 
     ProgrammerLink(MainWindow& window, LinkSetup setup);
     ~ProgrammerLink() override;

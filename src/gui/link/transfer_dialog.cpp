@@ -1,4 +1,5 @@
 #include "gui/link/transfer_dialog.h"
+#include "core/messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -138,7 +139,7 @@ void TransferDialog::startOperation() {
             break;
         case TransferMode::Write:
             if (w.modifyModeButton && w.modifyModeButton->isChecked()) {
-                link_.op().message("Modify Mode can not write! Please check!", Icon::Exclamation);
+                link_.op().message(msg::kModifyModeCannotWrite, Icon::Exclamation);
                 break;
             }
             capcode1Label->setVisible(s.link.autoIncrease1);

@@ -1,4 +1,5 @@
 #include "platform/files/durable_files.h"
+#include "core/messages.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -137,12 +138,12 @@ ReadResult readRegularFile(const std::string& path, std::uint64_t offset, std::s
         return r;
     }
     if (!followLink && r.facts.link) {
-        r.error = "it is a symbolic link";
+        r.error = msg::kSymbolicLink;
         return r;
     }
     if (r.facts.kind == PathFacts::Kind::Missing) return r;
     if (r.facts.kind != PathFacts::Kind::Regular) {
-        r.error = r.facts.kind == PathFacts::Kind::Directory ? reason(EISDIR) : "it is not a regular file";
+        r.error = r.facts.kind == PathFacts::Kind::Directory ? reason(EISDIR) : msg::kNotRegularFile;
         return r;
     }
     // Non-blocking, so that a FIFO put in its place meanwhile cannot hold the open.
@@ -163,7 +164,7 @@ ReadResult readRegularFile(const std::string& path, std::uint64_t offset, std::s
     r.facts.link = link;
     fill(r.facts, st);
     if (r.facts.kind != PathFacts::Kind::Regular) {
-        r.error = r.facts.kind == PathFacts::Kind::Directory ? reason(EISDIR) : "it is not a regular file";
+        r.error = r.facts.kind == PathFacts::Kind::Directory ? reason(EISDIR) : msg::kNotRegularFile;
         ::close(fd);
         return r;
     }
@@ -224,7 +225,7 @@ std::string replaceFileDurably(const std::string& path, std::span<const std::uin
     }
     const bool replacingLink = old.link && !options.followLink;
     if (!replacingLink && old.kind != PathFacts::Kind::Missing && old.kind != PathFacts::Kind::Regular)
-        return old.kind == PathFacts::Kind::Directory ? reason(EISDIR) : "it is not a regular file";
+        return old.kind == PathFacts::Kind::Directory ? reason(EISDIR) : msg::kNotRegularFile;
 
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
@@ -283,7 +284,7 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::string& 
             return std::nullopt;
         }
         if (!S_ISREG(mine.st_mode)) {
-            error = S_ISDIR(mine.st_mode) ? reason(EISDIR) : "it is not a regular file";
+            error = S_ISDIR(mine.st_mode) ? reason(EISDIR) : msg::kNotRegularFile;
             return std::nullopt;
         }
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -293,7 +294,7 @@ std::optional<FileLock> FileLock::acquire(const std::string& path, std::string& 
                 return std::nullopt;
             }
             if (std::chrono::steady_clock::now() >= deadline) {
-                error = "another program keeps it locked";
+                error = msg::kLockedByAnother;
                 return std::nullopt;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

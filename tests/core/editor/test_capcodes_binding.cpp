@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/editor/binding.h"
+#include "core/messages.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/numeric.h"
@@ -59,8 +60,8 @@ TEST(Numeric, HundredsOfDigitsAreStillOneNumber) {
 
     // The rules refuse such a text with their range message, not as "not a number".
     PagerImage im = buildDefaultImage();
-    EXPECT_EQ(storeCapcode(im, 0, huge).message, "Please insert a number between 0000007 to 2097151");
-    EXPECT_EQ(storeCapcode(im, 0, "-" + huge).message, "Please insert a number between 0000007 to 2097151");
+    EXPECT_EQ(storeCapcode(im, 0, huge).message, msg::kCapcodeRange);
+    EXPECT_EQ(storeCapcode(im, 0, "-" + huge).message, msg::kCapcodeRange);
     ASSERT_TRUE(storeCapcode(im, 0, tiny).ok);
     EXPECT_EQ(capcodeValue(im, 0), 0);
     ProgramState s;
@@ -96,12 +97,12 @@ TEST(Capcodes, StoreTable) {
         {"2097150.5", nullptr, "A7 FB FF FF", "2097150"},
         {" 77 ", nullptr, "A7 F4 00 09", "0000077"},
         {"", nullptr, "A7 E0 00 00", "0000000"},        // empty: nothing happens
-        {"2097152", "Please insert a number between 0000007 to 2097151", "A7 E0 00 00", "0000000"},
-        {"2097151.1", "Please insert a number between 0000007 to 2097151", "A7 E0 00 00", "0000000"},
-        {"-1", "Please insert a number between 0000007 to 2097151", "A7 E0 00 00", "0000000"},
-        {"-0.1", "Please insert a number between 0000007 to 2097151", "A7 E0 00 00", "0000000"},
-        {"12a", "Please insert a numeric!", "A7 E0 00 00", "0000000"},
-        {"1e3", "Please insert a numeric!", "A7 E0 00 00", "0000000"},
+        {"2097152", msg::kCapcodeRange, "A7 E0 00 00", "0000000"},
+        {"2097151.1", msg::kCapcodeRange, "A7 E0 00 00", "0000000"},
+        {"-1", msg::kCapcodeRange, "A7 E0 00 00", "0000000"},
+        {"-0.1", msg::kCapcodeRange, "A7 E0 00 00", "0000000"},
+        {"12a", msg::kNotNumeric, "A7 E0 00 00", "0000000"},
+        {"1e3", msg::kNotNumeric, "A7 E0 00 00", "0000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -154,7 +155,7 @@ TEST(Capcodes, AutoIncrease) {
     EXPECT_EQ(capcodeValue(im, 1), 2097151);
     const PagerImage before = im;
     const Outcome o = increaseCapcode(im, 1);
-    EXPECT_EQ(o.message, "Capcode 2 > 2097151 so can not be increase!");
+    EXPECT_EQ(o.message, msg::capcodeAtLimit(2));
     EXPECT_EQ(o.icon, Icon::Exclamation);
     EXPECT_EQ(im, before);
     // Carry across the frame bits into the address bytes: 7 -> 8.

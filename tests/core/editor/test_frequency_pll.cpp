@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/editor/binding.h"
+#include "core/messages.h"
 #include "core/editor/frequency_pll.h"
 #include "core/image/default_images.h"
 
@@ -32,7 +33,7 @@ ProgramState stateFor(int band, int step, bool legacy) {
 }
 
 constexpr int A5K = kStep5KHz, A625 = kStep6_25KHz, AUTO = kStepAuto;
-const char* kSpacing = "Channel Spacing Error!";
+const char* kSpacing = msg::kChannelSpacing;
 
 struct GridCase {
     const char* name;
@@ -181,8 +182,8 @@ TEST(FrequencyRange, LimitsFromTheBandText) {
         {2, "1800001", "Frequency setting error(1300000 < = Frequency < =1800000 )"},
         {3, "-1530000", "Frequency setting error(1300000 < = Frequency < =1800000 )"},
         {2, "99999999999999", "Frequency setting error(1300000 < = Frequency < =1800000 )"},
-        {2, "abc", "Please insert a decimal numeric!"},
-        {2, "15300 00", "Please insert a decimal numeric!"},
+        {2, "abc", msg::kNotDecimal},
+        {2, "15300 00", msg::kNotDecimal},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -221,7 +222,7 @@ TEST(FrequencyEntry, KeyUpRefusesNonNumericAndRestores) {
     ProgramState s = stateFor(2, A5K, false);
     s.editor.freqEntry = "15a";
     const Outcome o = frequencyEntryTyped(s);
-    EXPECT_EQ(o.message, "Please insert a decimal numeric!");
+    EXPECT_EQ(o.message, msg::kNotDecimal);
     EXPECT_EQ(s.editor.freqEntry, std::to_string(s.image.getBE(0x68, 4)));
     s.editor.freqEntry = "15.";
     EXPECT_TRUE(frequencyEntryTyped(s).ok);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/editor/options.h"
+#include "core/messages.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
 
@@ -130,11 +131,11 @@ TEST(Battery, LevelsAndTheOrderingWarning) {
     EXPECT_EQ(image[0x8F], 149);
     o = applyBatteryLevel(image, 0, 6);  // Low = Med: stored, then the warning
     EXPECT_TRUE(o.ok);
-    EXPECT_EQ(o.message, "Waring ! You must let ( Level-High > Level-Med > Level-Low ).");
+    EXPECT_EQ(o.message, msg::kBatteryLevelOrder);
     EXPECT_EQ(o.icon, Icon::Critical);
     EXPECT_EQ(image[0x8D], 121);
     o = applyBatteryLevel(image, 1, 0);  // Med above High
-    EXPECT_EQ(o.message, "Waring ! You must let ( Level-High > Level-Med > Level-Low ).");
+    EXPECT_EQ(o.message, msg::kBatteryLevelOrder);
     EXPECT_EQ(image[0x8E], 149);
     image[0x8D] = 100;
     EXPECT_FALSE(batteryLevelItem(image, 0).has_value());
@@ -244,8 +245,8 @@ TEST(Password, Entries) {
         const char* message;
         const char* shown;  // passwordText afterwards
     };
-    const char* notNumber = "Please insert a decimal numeric!";
-    const char* range = "Please insert a number between 0000 to 9999";
+    const char* notNumber = msg::kNotDecimal;
+    const char* range = msg::kPasswordRange;
     const Case cases[] = {
         {"1234", true, "", "1234"},
         {"7", true, "", "0007"},

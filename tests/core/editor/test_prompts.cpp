@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/editor/prompts.h"
+#include "core/messages.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
 
@@ -121,7 +122,7 @@ TEST(PromptStore, RefusalsLeaveTheImageAlone) {
         std::string message;
         Icon icon;
     };
-    const std::string tooLong = "Can not exceed 18 characters exclude left space!";
+    const std::string tooLong = msg::kPromptTooLong;
     const Case cases[] = {
         {"19 characters", 1, "ABCDEFGHIJKLMNOPQRS", tooLong, Icon::None},
         {"19 after blanks", 0, "  ABCDEFGHIJKLMNOPQRS", tooLong, Icon::None},

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/editor/binding.h"
+#include "core/messages.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/settings.h"
 #include "core/editor/startup.h"
@@ -78,7 +79,7 @@ TEST(FreqSettings, BandThenFrequency) {
     const Outcome o = apply(st, {{"freq", "9320001"}});
     EXPECT_EQ(o.message, "Frequency setting error(9290000 < = Frequency < =9320000 )");
     EXPECT_EQ(st.image, before);
-    EXPECT_EQ(apply(st, {{"freq", "93x"}}).message, "Please insert a decimal numeric!");
+    EXPECT_EQ(apply(st, {{"freq", "93x"}}).message, msg::kNotDecimal);
     EXPECT_EQ(apply(st, {{"step", "Auto"}}).ok, false);
 
     ASSERT_TRUE(apply(st, {{"band", "130-180MHz-GP(RoHS)"}, {"step", "6.25KHz"}}).ok);
@@ -112,8 +113,8 @@ TEST(FreqSettings, CapcodesBaudAndBoundControls) {
     EXPECT_EQ(st.image.getField(0x31, 4, 1), 0);
     EXPECT_EQ(st.image.getField(0x39, 0, 2), 3);
 
-    EXPECT_EQ(apply(st, {{"capcode1", "2097152"}}).message, "Please insert a number between 0000007 to 2097151");
-    EXPECT_EQ(apply(st, {{"capcode1", "x"}}).message, "Please insert a numeric!");
+    EXPECT_EQ(apply(st, {{"capcode1", "2097152"}}).message, msg::kCapcodeRange);
+    EXPECT_EQ(apply(st, {{"capcode1", "x"}}).message, msg::kNotNumeric);
     EXPECT_FALSE(apply(st, {{"baud", "9600"}}).ok);
     EXPECT_FALSE(apply(st, {{"capcode1.on", "maybe"}}).ok);
     EXPECT_FALSE(apply(st, {{"pll.n", "1234"}}).ok);

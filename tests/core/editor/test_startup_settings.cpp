@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/editor/options.h"
+#include "core/messages.h"
 #include "core/editor/prompts.h"
 #include "core/editor/settings.h"
 #include "core/editor/startup.h"
@@ -182,7 +183,7 @@ TEST(PromptOptionSettings, SetGoesThroughTheRules) {
 
     const Outcome warn = set("battery.low", "1.58V");
     EXPECT_TRUE(warn.ok);
-    EXPECT_EQ(warn.message, "Waring ! You must let ( Level-High > Level-Med > Level-Low ).");
+    EXPECT_EQ(warn.message, msg::kBatteryLevelOrder);
 }
 
 TEST(PromptOptionSettings, RefusalsLeaveTheImageAlone) {
@@ -194,7 +195,7 @@ TEST(PromptOptionSettings, RefusalsLeaveTheImageAlone) {
     const Case cases[] = {
         {"prompt.1", "ABCDEFGHIJKLMNOPQRSTUV", "Prompt box 1 takes at most 21 characters."},
         {"prompt.0", "  ABCDEFGHIJKLMNO", "Prompt box 0 takes at most 16 characters."},
-        {"prompt.2", "ABCDEFGHIJKLMNOPQRS", "Can not exceed 18 characters exclude left space!"},
+        {"prompt.2", "ABCDEFGHIJKLMNOPQRS", msg::kPromptTooLong},
         {"prompt.40", "NEWS",
          "Prompt box 40 is disabled: its source prompt is not in use (set source and source.40=on first)."},
         {"source.40", "on",
@@ -203,8 +204,8 @@ TEST(PromptOptionSettings, RefusalsLeaveTheImageAlone) {
         {"tone", "Tone 2",
          "The alert tone can be chosen only while \"Set Alert Disable\" is checked (menu.alert=on)."},
         {"zoom", "Zoom In", "The zoom can be chosen only while \"Zoom In/Out Disable\" is checked (menu.zoom=on)."},
-        {"password", "12345", "Please insert a number between 0000 to 9999"},
-        {"password", "12x", "Please insert a decimal numeric!"},
+        {"password", "12345", msg::kPasswordRange},
+        {"password", "12x", msg::kNotDecimal},
         {"contrast", "9", "\"9\" is not a screen contrast; use a whole number from 1 to 8."},
         {"language", "Klingon",
          "\"Klingon\" is not an item of Language; the items are \"English\", \"Spainish\", \"French\", \"German\", "

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/files/table_file.h"
+#include "core/messages.h"
 #include "core/image/default_images.h"
 #include "platform/files/durable_files.h"
 #include "platform/files/system_files.h"
@@ -119,7 +120,7 @@ TEST(TableFileHostile, OpenRefusesAtOnceAnythingButARegularFileOfTheRightSize) {
              fs::resize_file(p, 20ULL << 30);
              return true;
          },
-         std::string(kMsgFileSize)},
+         std::string(msg::kFileSize)},
     };
     for (const auto& c : cases) {
         for (bool ignore : {false, true}) {
@@ -131,7 +132,7 @@ TEST(TableFileHostile, OpenRefusesAtOnceAnythingButARegularFileOfTheRightSize) {
                 continue;
             }
             // With the checks off the sparse file opens, read no further than its first 2048 bytes.
-            const bool accepted = ignore && c.expected == kMsgFileSize;
+            const bool accepted = ignore && c.expected == msg::kFileSize;
             const std::string expected = withPath(c.expected, file);
             EXPECT_TRUE(finishesAndPasses([&] {
                 ProgramState s;
@@ -297,7 +298,7 @@ TEST(DurableFiles, ReadingWithoutFollowingRefusesALink) {
     fs::create_symlink(dir / "secret", dir / "state.bin");
     const platform::ReadResult r = platform::readRegularFile((dir / "state.bin").string(), 0, 100, false);
     EXPECT_TRUE(r.bytes.empty());
-    EXPECT_EQ(r.error, "it is a symbolic link");
+    EXPECT_EQ(r.error, msg::kSymbolicLink);
 }
 
 // Two processes take the lock in turn; a holder that replaces the file does not let a waiter
@@ -325,7 +326,7 @@ TEST(DurableFiles, LockIsExclusiveAcrossProcessesAndFollowsAReplacement) {
     ASSERT_EQ(c, 'L');
     std::string why;
     EXPECT_FALSE(platform::FileLock::acquire(file, why, std::chrono::milliseconds(100)));
-    EXPECT_EQ(why, "another program keeps it locked");
+    EXPECT_EQ(why, msg::kLockedByAnother);
     ASSERT_EQ(::write(toChild[1], "g", 1), 1);
     auto mine = platform::FileLock::acquire(file, why, std::chrono::seconds(20));
     EXPECT_TRUE(mine) << why;
@@ -348,5 +349,5 @@ TEST(DurableFiles, LockRefusesAFifo) {
     ASSERT_EQ(::mkfifo((dir / "f").c_str(), 0644), 0);
     std::string why;
     EXPECT_FALSE(platform::FileLock::acquire((dir / "f").string(), why));
-    EXPECT_EQ(why, "it is not a regular file");
+    EXPECT_EQ(why, msg::kNotRegularFile);
 }

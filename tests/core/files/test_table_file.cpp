@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "core/files/table_file.h"
+#include "core/messages.h"
 #include "core/image/band_recognition.h"
 #include "core/image/default_images.h"
 #include "platform/files/system_files.h"
@@ -61,7 +62,7 @@ struct OpenCase {
 };
 
 TEST(TableFileOpen, TestsRunInOrderWithExactMessages) {
-    const std::string size(kMsgFileSize), sum(kMsgFileChecksum);
+    const std::string size(msg::kFileSize), sum(msg::kFileChecksum);
     const OpenCase cases[] = {
         {"valid", [] { return validFile(); }, false, ""},
         {"2047 bytes", [] { Bytes b = validFile(); b.pop_back(); return b; }, false, size},
@@ -162,7 +163,7 @@ TEST(TableFileOpen, MissingFileIsNotExistAndChangesNothing) {
     const PagerImage before = s.image;
     Outcome o = openTableFile(s, (dir / "none.tbl").string(), files());
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.message, kMsgFileNotExist);
+    EXPECT_EQ(o.message, msg::kFileNotExist);
     EXPECT_EQ(s.tablePath, "/before");
     EXPECT_EQ(s.image, before);
 }
@@ -191,7 +192,7 @@ TEST(TableFileOpen, BufferOpenMatchesFileOpen) {
     Bytes b = validFile();
     EXPECT_TRUE(openTableBytes(s, b, "mem"));
     b[5] ^= 1;
-    EXPECT_EQ(openTableBytes(s, b, "mem").message, kMsgFileChecksum);
+    EXPECT_EQ(openTableBytes(s, b, "mem").message, msg::kFileChecksum);
 }
 
 struct BandCase {
@@ -375,5 +376,5 @@ TEST(TableFileCaption, PathReplacesTextAfterFirstBracket) {
 }
 
 TEST(TableFileMessages, OverwriteQuestion) {
-    EXPECT_EQ(overwriteQuestion(), "This file is arealy exist ! \r\nAre you sure overwrite this file?");
+    EXPECT_EQ(overwriteQuestion(), msg::kOverwriteQuestion);
 }

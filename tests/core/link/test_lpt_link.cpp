@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/editor/language_logo.h"
+#include "core/messages.h"
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
 #include "core/link/parallel_board.h"
@@ -169,7 +170,7 @@ TEST(ParallelBoard, WholeImageWrittenThenVerified) {
     b.state.image[0x200] = 'Z';
     ASSERT_TRUE(writeOver(b.state, b.sniffer, b.timer, b.op));
 
-    EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+    EXPECT_EQ(b.messages(), Messages{msg::kVerifySuccess});
     EXPECT_FALSE(b.state.link.transferFailed);
     EXPECT_EQ(b.state.image[addr::kFirmwareVersion], 55);
     EXPECT_EQ(b.state.image[addr::kProgrammedMarker], 1);
@@ -178,7 +179,7 @@ TEST(ParallelBoard, WholeImageWrittenThenVerified) {
     EXPECT_EQ(b.chip.counters().pagesWritten, 128);
     // Each page after the first had to wait for the previous page's write cycle.
     EXPECT_GT(b.chip.counters().busyRefusals, 127);
-    EXPECT_EQ(b.op.statuses, (Messages{"Writing Now.......", "Verifying Now....."}));
+    EXPECT_EQ(b.op.statuses, (Messages{msg::kWritingNow, msg::kVerifyingNow}));
 }
 
 TEST(ParallelBoard, FileVerifiesAgainstThePagerItsWriteLeft) {
@@ -196,7 +197,7 @@ TEST(ParallelBoard, FileVerifiesAgainstThePagerItsWriteLeft) {
         fromFile.image = file;
         b.op.messages.clear();
         EXPECT_TRUE(verifyAsWrittenOver(fromFile, b.port, b.timer, b.op));
-        EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+        EXPECT_EQ(b.messages(), Messages{msg::kVerifySuccess});
         EXPECT_EQ(fromFile.image.text(0x3B8, 20), file.text(0x3B8, 20));  // texts back in PC characters
     }
 }
@@ -215,7 +216,7 @@ TEST(ParallelBoard, WriteRefusesAnotherModelAndAnOldFormatPager) {
         const std::vector<std::uint8_t> before = b.chip.memory();
         EXPECT_FALSE(writeOver(b.state, b.port, b.timer, b.op));
         EXPECT_EQ(b.messages(), Messages{message});
-        EXPECT_EQ(b.op.statuses, Messages{"Nothing was written to the pager."});
+        EXPECT_EQ(b.op.statuses, Messages{msg::kNothingWritten});
         EXPECT_TRUE(b.state.link.transferFailed);
         EXPECT_EQ(b.chip.counters().pagesWritten, 0);
         EXPECT_EQ(b.chip.memory(), before);
@@ -231,7 +232,7 @@ TEST(ParallelBoard, LegacyFirmwareByteStaysThePagers) {
         ASSERT_TRUE(writeOver(b.state, b.port, b.timer, b.op));
         EXPECT_TRUE(b.state.editor.legacyFirmware);
         EXPECT_EQ(b.chip.memory()[addr::kFirmwareVersion], 45);
-        EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+        EXPECT_EQ(b.messages(), Messages{msg::kVerifySuccess});
     }
 }
 
@@ -261,7 +262,7 @@ TEST(ParallelBoard, ReadsCurrentPagerWhole) {
     storeChecksum(pager, pagerChecksum(pager));
     b.load(pager);
     ASSERT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
-    EXPECT_EQ(b.messages(), Messages{"Read success!"});
+    EXPECT_EQ(b.messages(), Messages{msg::kReadSuccess});
     EXPECT_EQ(b.state.image, pager);
     EXPECT_EQ(b.state.editor.band, 2);
     EXPECT_EQ(b.op.lastColour, ProgressColour::Purple);
@@ -276,7 +277,7 @@ TEST(ParallelBoard, ReadsOldPagerUpTo2015WithoutChecksumTest) {
     b.load(pager);
     b.chip.setSize(PagerImage::kOldSize);
     ASSERT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
-    EXPECT_EQ(b.messages(), Messages{"Read success!"});
+    EXPECT_EQ(b.messages(), Messages{msg::kReadSuccess});
     ASSERT_EQ(b.state.image.size(), PagerImage::kOldSize);
     EXPECT_TRUE(std::equal(b.state.image.bytes().begin(), b.state.image.bytes().end(), pager.bytes().begin()));
     // The last byte read went without acknowledge and the bus was stopped after it.
@@ -293,9 +294,9 @@ TEST(ParallelBoard, RefusedReadsPutTheEditorImageBack) {
     };
     const Case cases[] = {
         {"other model", "XX481V2.1V5.30", -1, true, {"This pager is not QL480 !\r\n\r\nIt is XX481 ( PCB V2.1, Software V5.30 )"}},
-        {"checksum", "QL480V1.0V5.30", 0x300, false, {"CheckSum Error!"}},
-        {"head differs", "QL480V1.0V5.30", 2, true, {"Read success!", "The data in this pager is wrong!"}},
-        {"middle differs", "QL480V1.0V5.30", 1015, true, {"Read success!", "The data in this pager is wrong!"}},
+        {"checksum", "QL480V1.0V5.30", 0x300, false, {msg::kChecksumError}},
+        {"head differs", "QL480V1.0V5.30", 2, true, {msg::kReadSuccess, msg::kPagerDataWrong}},
+        {"middle differs", "QL480V1.0V5.30", 1015, true, {msg::kReadSuccess, msg::kPagerDataWrong}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,7 +321,7 @@ TEST(ParallelBoard, ChecksumWithBlankFirmwareBytesIsAccepted) {
     storeChecksum(pager, pagerChecksumFirmwareBlank(pager));
     b.load(pager);
     EXPECT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
-    EXPECT_EQ(b.messages(), Messages{"Read success!"});
+    EXPECT_EQ(b.messages(), Messages{msg::kReadSuccess});
 }
 
 TEST(ParallelBoard, DetectFindsBoardOnlyOn0x278) {
@@ -344,7 +345,7 @@ TEST(ParallelBoard, NoBoardStopsBeforeAnyTransfer) {
     const PagerImage editor = b.state.image;
     EXPECT_FALSE(writeOver(b.state, b.port, b.timer, b.op));
     ASSERT_EQ(b.op.messages.size(), 1u);
-    EXPECT_EQ(b.op.messages[0].text, "The Programmed Board is not responding!");
+    EXPECT_EQ(b.op.messages[0].text, msg::kBoardNotResponding);
     EXPECT_EQ(b.op.messages[0].icon, Icon::Exclamation);
     EXPECT_TRUE(b.state.link.transferFailed);
     EXPECT_EQ(b.state.image, editor);  // text areas converted back, nothing prepared
@@ -362,14 +363,14 @@ TEST(ParallelBoard, MissingAcknowledgeFailsWithItsMessage) {
         int pagesWritten;
     };
     const Case cases[] = {
-        {"device address of the first page", {EepromFault::Kind::DeviceAddress, 19, -1}, false, {"Write error!"}, 0},
-        {"word address of the first page", {EepromFault::Kind::WordAddress, 10, 1}, false, {"Write error!"}, 0},
-        {"word address of the third page", {EepromFault::Kind::WordAddress, 12, 1}, false, {"Write error!"}, 2},
+        {"device address of the first page", {EepromFault::Kind::DeviceAddress, 19, -1}, false, {msg::kWriteError}, 0},
+        {"word address of the first page", {EepromFault::Kind::WordAddress, 10, 1}, false, {msg::kWriteError}, 0},
+        {"word address of the third page", {EepromFault::Kind::WordAddress, 12, 1}, false, {msg::kWriteError}, 2},
         // The bytes of the third page before the refused one are stored by the closing STOP.
-        {"data byte 40", {EepromFault::Kind::DataByte, 40, 1}, false, {"Write error!"}, 3},
-        {"device address before the identity", {EepromFault::Kind::DeviceAddress, 1, -1}, false, {"Read error!"}, 0},
-        {"device address on read", {EepromFault::Kind::DeviceAddress, 1, -1}, true, {"Read error!"}, 0},
-        {"device address in the data read", {EepromFault::Kind::DeviceAddress, 29, -1}, true, {"Read error!"}, 0},
+        {"data byte 40", {EepromFault::Kind::DataByte, 40, 1}, false, {msg::kWriteError}, 3},
+        {"device address before the identity", {EepromFault::Kind::DeviceAddress, 1, -1}, false, {msg::kReadError}, 0},
+        {"device address on read", {EepromFault::Kind::DeviceAddress, 1, -1}, true, {msg::kReadError}, 0},
+        {"device address in the data read", {EepromFault::Kind::DeviceAddress, 29, -1}, true, {msg::kReadError}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,7 +407,7 @@ TEST(ParallelBoard, RetriesWaitOutTheWriteCycle) {
     b.load(pagerImage(b.state, "QL480V1.0V5.30", 55));
     b.chip.setWriteCycleUs(10'000);  // the slowest the part allows
     ASSERT_TRUE(writeOver(b.state, b.port, b.timer, b.op));
-    EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+    EXPECT_EQ(b.messages(), Messages{msg::kVerifySuccess});
     EXPECT_EQ(b.chip.memory(), b.state.image.bytes());
 
     // A part that stays busy longer than ten STARTs last fails at its second page.
@@ -414,7 +415,7 @@ TEST(ParallelBoard, RetriesWaitOutTheWriteCycle) {
     slow.load(pagerImage(slow.state, "QL480V1.0V5.30", 55));
     slow.chip.setWriteCycleUs(40'000);
     EXPECT_FALSE(writeOver(slow.state, slow.port, slow.timer, slow.op));
-    EXPECT_EQ(slow.messages(), Messages{"Write error!"});
+    EXPECT_EQ(slow.messages(), Messages{msg::kWriteError});
     EXPECT_EQ(slow.chip.counters().pagesWritten, 1);
 }
 
@@ -424,14 +425,14 @@ TEST(ParallelBoard, VerifyStopsAtFirstDifferenceAndLeavesBusUsable) {
     b.state.image = pagerImage(b.state, "QL480V1.0V5.30", 55);
     b.chip.memory()[1500] ^= 0x01;
     EXPECT_FALSE(verifyOver(b.state, b.port, b.timer, b.op));
-    EXPECT_EQ(b.messages(), Messages{"Verify Error!"});
+    EXPECT_EQ(b.messages(), Messages{msg::kVerifyError});
     EXPECT_TRUE(b.state.link.transferFailed);
     EXPECT_LT(b.chip.counters().bytesRead, 1520);
 
     b.chip.memory()[1500] ^= 0x01;
     b.op.messages.clear();
     EXPECT_TRUE(verifyOver(b.state, b.port, b.timer, b.op));
-    EXPECT_EQ(b.messages(), Messages{"Verify Success!"});
+    EXPECT_EQ(b.messages(), Messages{msg::kVerifySuccess});
     EXPECT_FALSE(b.state.link.transferFailed);
 }
 

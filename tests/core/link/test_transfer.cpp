@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/editor/capcodes.h"
+#include "core/messages.h"
 #include "support/fake_serial_port.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
@@ -163,10 +164,10 @@ TEST_P(PortFaults, EveryOperationFailsCleanlyAndInTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Link, PortFaults,
-    ::testing::Values(FaultCase{"silent", Mode::Silent, "Read Time Out!", false},
-                      FaultCase{"fails", Mode::FailsEverything, "Read error!", true},
-                      FaultCase{"garbage", Mode::Garbage, "Read error!", false},
-                      FaultCase{"short", Mode::ShortGarbage, "Read Time Out!", false}),
+    ::testing::Values(FaultCase{"silent", Mode::Silent, msg::kReadTimeOut, false},
+                      FaultCase{"fails", Mode::FailsEverything, msg::kReadError, true},
+                      FaultCase{"garbage", Mode::Garbage, msg::kReadError, false},
+                      FaultCase{"short", Mode::ShortGarbage, msg::kReadTimeOut, false}),
     test::RowName());
 
 TEST(Range, WriteFailuresAgainstSilentAndGarbagePorts) {
@@ -174,7 +175,7 @@ TEST(Range, WriteFailuresAgainstSilentAndGarbagePorts) {
         Rig rig(mode);
         PagerImage image;
         EXPECT_FALSE(writeSerialRange(rig.link, image, 0, 2047));
-        EXPECT_EQ(rig.lastMessage(), "Write error!");
+        EXPECT_EQ(rig.lastMessage(), msg::kWriteError);
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_LE(rig.clock.nowMs(), 2000 + 60);
         EXPECT_EQ(rig.port.written.size(), mode == Mode::FailsEverything ? 0u : 1u);  // nothing retried
@@ -186,7 +187,7 @@ TEST(Write, SetsMarkerAndChecksumAndVerifies) {
     rig.state.image[addr::kProgrammedMarker] = 0x77;
     ASSERT_TRUE(rig.flow().write(rig.state));
     EXPECT_FALSE(rig.state.link.transferFailed);
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Success!"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kVerifySuccess});
     const auto& memory = rig.port.board->memory();
     ASSERT_EQ(memory.size(), 2048u);
     PagerImage written(memory);
@@ -238,7 +239,7 @@ TEST(Write, RefusedRecomputationWritesNothingAndSaysSo) {
     EXPECT_FALSE(rig.flow().write(rig.state));
     EXPECT_TRUE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.messages(), std::vector<std::string>{"Frequency Error!"});
-    EXPECT_EQ(rig.op.statuses, std::vector<std::string>{"Nothing was written to the pager."});
+    EXPECT_EQ(rig.op.statuses, std::vector<std::string>{msg::kNothingWritten});
     EXPECT_EQ(rig.port.board->memory(), memory);
 }
 
@@ -260,7 +261,7 @@ TEST(Write, RefusesAnotherModelAndAnOldFormatPager) {
         ASSERT_EQ(rig.op.messages.size(), 1u);
         EXPECT_EQ(rig.op.messages[0].text, message);
         EXPECT_EQ(rig.op.messages[0].icon, Icon::Exclamation);
-        EXPECT_EQ(rig.op.statuses, std::vector<std::string>{"Nothing was written to the pager."});
+        EXPECT_EQ(rig.op.statuses, std::vector<std::string>{msg::kNothingWritten});
         EXPECT_EQ(rig.port.board->memory(), memory);
         EXPECT_EQ(rig.recomputes, 0);
         EXPECT_EQ(rig.state.image, editor);
@@ -299,18 +300,18 @@ TEST_P(BoardFaults, WriteSeriesStopsWithTheMessageAndNoIncrease) {
     EXPECT_EQ(capcodeValue(rig.state.image, 0), 100);
     EXPECT_EQ(capcodeValue(rig.state.image, 1), 200);
     EXPECT_FALSE(rig.port.isOpen());
-    for (const auto& m : rig.messages()) EXPECT_NE(m, "Verify Success!");
+    for (const auto& m : rig.messages()) EXPECT_NE(m, msg::kVerifySuccess);
 }
 
 // Read blocks: 1 = identity and firmware byte, 2 = bytes 12..13, 3.. = verification; write blocks 1..16.
 INSTANTIATE_TEST_SUITE_P(
     Link, BoardFaults,
-    ::testing::Values(SimFaultCase{"wrong_ack", {sim::FaultKind::WrongAck, 5}, "Write error!"},
-                      SimFaultCase{"no_ack", {sim::FaultKind::NoAck, 16}, "Write error!"},
-                      SimFaultCase{"bad_checksum", {sim::FaultKind::BadChecksum, 7}, "Read error!"},
-                      SimFaultCase{"late_reply", {sim::FaultKind::LateReply, 18}, "Read Time Out!"},
-                      SimFaultCase{"noise", {sim::FaultKind::Noise, 4}, "Write error!"},
-                      SimFaultCase{"firmware_read", {sim::FaultKind::BadChecksum, 1}, "Read error!"}),
+    ::testing::Values(SimFaultCase{"wrong_ack", {sim::FaultKind::WrongAck, 5}, msg::kWriteError},
+                      SimFaultCase{"no_ack", {sim::FaultKind::NoAck, 16}, msg::kWriteError},
+                      SimFaultCase{"bad_checksum", {sim::FaultKind::BadChecksum, 7}, msg::kReadError},
+                      SimFaultCase{"late_reply", {sim::FaultKind::LateReply, 18}, msg::kReadTimeOut},
+                      SimFaultCase{"noise", {sim::FaultKind::Noise, 4}, msg::kWriteError},
+                      SimFaultCase{"firmware_read", {sim::FaultKind::BadChecksum, 1}, msg::kReadError}),
     test::RowName());
 
 // A line that hangs up mid-transfer reports itself unusable but holds the device (and its
@@ -323,7 +324,7 @@ TEST(Link, HungUpPortIsClosedAtOnce) {
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_EQ(rig.disconnects, 1);
         EXPECT_EQ(rig.state.link.programmerPort, -1);
-        EXPECT_EQ(rig.lastMessage(), packet >= 3 && packet <= 18 ? "Write error!" : "Read error!");
+        EXPECT_EQ(rig.lastMessage(), packet >= 3 && packet <= 18 ? msg::kWriteError : msg::kReadError);
     }
 }
 
@@ -333,7 +334,7 @@ TEST(Verify, DifferenceIsReported) {
     rig.op.messages.clear();
     rig.state.image[1500] ^= 0xFF;
     EXPECT_FALSE(rig.flow().verify(rig.state));
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Error!"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kVerifyError});
     EXPECT_TRUE(rig.state.link.transferFailed);
 }
 
@@ -351,7 +352,7 @@ TEST(Verify, AsWrittenMatchesTheWrittenPagerAndLeavesTheEditorAlone) {
     rig.state = file;
     rig.op.messages.clear();
     EXPECT_TRUE(rig.flow().verifyAsWritten(rig.state));
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Success!"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kVerifySuccess});
     EXPECT_FALSE(rig.state.link.transferFailed);
     EXPECT_EQ(rig.state.image, file.image);
     EXPECT_EQ(rig.state.editor.legacyFirmware, file.editor.legacyFirmware);
@@ -359,7 +360,7 @@ TEST(Verify, AsWrittenMatchesTheWrittenPagerAndLeavesTheEditorAlone) {
     // A plain comparison of the file's image cannot match.
     rig.op.messages.clear();
     EXPECT_FALSE(rig.flow().verify(rig.state));
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Verify Error!"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kVerifyError});
 }
 
 TEST(Series, BothCapcodesIncreaseAfterEachVerifiedWrite) {
@@ -370,7 +371,7 @@ TEST(Series, BothCapcodesIncreaseAfterEachVerifiedWrite) {
     ASSERT_TRUE(rig.flow().writeAndVerify(rig.state));
     EXPECT_EQ(capcodeValue(rig.state.image, 0), 1001);
     EXPECT_EQ(capcodeValue(rig.state.image, 1), 2097151);
-    EXPECT_EQ(rig.lastMessage(), "Capcode 2 > 2097151 so can not be increase!");
+    EXPECT_EQ(rig.lastMessage(), msg::capcodeAtLimit(2));
     // The pager got the capcodes as they were before the increase.
     EXPECT_EQ(capcodeValue(PagerImage(rig.port.board->memory()), 0), 1000);
 }
@@ -393,7 +394,7 @@ TEST(Read, CurrentFormatLoadsTheImageAndChecksTheSum) {
         EXPECT_TRUE(s.editor.refreshingFromImage);
     };
     ASSERT_TRUE(rig.flow().read(rig.state));
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"Read success!"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kReadSuccess});
     EXPECT_EQ(rig.state.image.size(), 2048);
     EXPECT_EQ(rig.state.image[300], 196);  // converted back
     rig.state.image[300] = 91;
@@ -422,7 +423,7 @@ TEST(Read, ChecksumComputedWithBlankFirmwareBytesIsAccepted) {
     storeChecksum(m, pagerChecksumFirmwareBlank(m));
     Rig rig(Mode::Board, m.bytes());
     EXPECT_TRUE(rig.flow().read(rig.state));
-    EXPECT_EQ(rig.lastMessage(), "Read success!");
+    EXPECT_EQ(rig.lastMessage(), msg::kReadSuccess);
 }
 
 TEST(Read, WrongChecksumLeavesTheImage) {
@@ -431,7 +432,7 @@ TEST(Read, WrongChecksumLeavesTheImage) {
     Rig rig(Mode::Board, m.bytes());
     const PagerImage before = rig.state.image;
     EXPECT_FALSE(rig.flow().read(rig.state));
-    EXPECT_EQ(rig.messages(), std::vector<std::string>{"CheckSum Error!"});
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kChecksumError});
     EXPECT_EQ(rig.state.image, before);
     EXPECT_TRUE(rig.state.link.transferFailed);
 }
@@ -458,7 +459,7 @@ TEST(Read, InconsistentImageIsZeroFilled) {
         s.editor.imageCheckCode = 0;
     };
     EXPECT_FALSE(rig.flow().read(rig.state));
-    EXPECT_EQ(rig.messages(), (std::vector<std::string>{"Read success!", "The data in this pager is wrong!(Error Code = 3)"}));
+    EXPECT_EQ(rig.messages(), (std::vector<std::string>{msg::kReadSuccess, "The data in this pager is wrong!(Error Code = 3)"}));
     EXPECT_EQ(rig.state.image, PagerImage(2048));
     EXPECT_EQ(calls, 2);
 }
@@ -530,7 +531,7 @@ TEST(Detect, FailuresEndWithoutABoard) {
         EXPECT_FALSE(detectSerialBoard(rig.link, adapters, true)) << c.name;
         EXPECT_EQ(rig.state.link.programmerPort, -1);
         EXPECT_EQ(rig.state.link.adapterCount, 2);
-        EXPECT_EQ(rig.lastMessage(), "The Programmed Board is not responding!");
+        EXPECT_EQ(rig.lastMessage(), msg::kBoardNotResponding);
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_LE(rig.clock.nowMs(), 1000 + 60 + 20) << c.name;
         EXPECT_EQ(rig.port.opens, 1) << c.name;  // the unreadable entry is not probed

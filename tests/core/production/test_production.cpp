@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/editor/capcodes.h"
+#include "core/messages.h"
 #include "core/production/capcode_source.h"
 #include "core/production/production_run.h"
 #include "core/production/run_journal.h"
@@ -89,7 +90,7 @@ TEST(CapcodeSource, IncreaseStopsAtTheLimitWithTheEditorsText) {
     EXPECT_EQ(s.item(1)->capcode2, 2097151);
     EXPECT_FALSE(s.item(2).has_value());
     EXPECT_TRUE(s.pastLimit(2));
-    EXPECT_EQ(s.endReason(2), "Capcode 2 > 2097151 so can not be increase!");
+    EXPECT_EQ(s.endReason(2), msg::capcodeAtLimit(2));
 }
 
 // ---- journal -------------------------------------------------------------------------
@@ -202,7 +203,7 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a write takes time: the boards interleave
         if (++pagers_ == failOn_) {
             failed_ = true;
-            op_.message("Write error!", Icon::None);
+            op_.message(msg::kWriteError, Icon::None);
             return false;
         }
         holds_ = capcodeValue(image, 0);
@@ -331,7 +332,7 @@ TEST(ProductionRunEngine, AFailingBoardStopsAloneAndItsCapcodeIsIssuedAgain) {
     EXPECT_EQ(fe.last[2].state, BoardState::Stopped);
     EXPECT_EQ(fe.last[2].done, 1);
     EXPECT_EQ(fe.last[2].failed, 1);
-    EXPECT_EQ(fe.last[2].note, "Write error!");
+    EXPECT_EQ(fe.last[2].note, msg::kWriteError);
     EXPECT_EQ(fe.last[1].state, BoardState::Finished);
     EXPECT_EQ(fe.last[1].done, 9);  // the failed capcode among them
     EXPECT_NE(store.text.find(" Write error!\n"), std::string::npos) << store.text;

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/messages.h"
 #include "support/program_run.h"
 #include "support/row_names.h"
 #include "support/test_support.h"
 
 using namespace ql480::test;
+namespace msg = ql480::msg;
 namespace fs = std::filesystem;
 
 namespace {
@@ -198,9 +200,9 @@ TEST_P(ApplyBadLine, ChangesNothingAndNamesTheLine) {
 }
 
 const BadLine kBadLines[] = {
-    {"refused_by_the_rule", "password", "  password              = 12a4", "Please insert a decimal numeric!"},
+    {"refused_by_the_rule", "password", "  password              = 12a4", msg::kNotDecimal},
     {"capcode_out_of_range", "capcode1", "  capcode1 = 99999999  # too big",
-     "Please insert a number between 0000007 to 2097151"},
+     msg::kCapcodeRange},
     {"unknown_name", "password", "  pasword = 1234",
      "Unknown setting \"pasword\" (`ql480 show FILE` lists the names)."},
     {"no_equals_sign", "password", "  password 1234", "Expected name = value."},

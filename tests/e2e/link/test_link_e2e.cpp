@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/editor/capcodes.h"
+#include "core/messages.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
 #include "core/link/transfer_workflow.h"
@@ -74,7 +75,7 @@ TEST(CliLink, WriteLeavesTheFileImageInThePager) {
     const Bytes before = test::readFileBytes(file);
     const CliResult r = cliWrite(sim, file);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "Verify Success!"));
+    EXPECT_TRUE(has(r.out, msg::kVerifySuccess));
     EXPECT_EQ(sim.memory(), expectedPager(before));
     EXPECT_EQ(test::readFileBytes(file), before);  // a single write leaves the file alone
 }
@@ -88,7 +89,7 @@ TEST(CliLink, PacedWriteAndVerify) {
     EXPECT_EQ(sim.memory(), expectedPager(test::readFileBytes(file)));
     const CliResult v = runCli({"verify", "--port", sim.link.string(), file});
     EXPECT_EQ(v.code, 0) << v.err;
-    EXPECT_TRUE(has(v.out, "Verify Success!"));
+    EXPECT_TRUE(has(v.out, msg::kVerifySuccess));
 }
 
 TEST(CliLink, VerifyFindsADifference) {
@@ -101,7 +102,7 @@ TEST(CliLink, VerifyFindsADifference) {
     ASSERT_EQ(runCli({"set", file, "capcode3=4242"}).code, 0);
     v = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
     EXPECT_EQ(v.code, 1);
-    EXPECT_TRUE(has(v.err, "Verify Error!")) << v.err;
+    EXPECT_TRUE(has(v.err, msg::kVerifyError)) << v.err;
     EXPECT_FALSE(has(v.out, "Success"));
 }
 
@@ -125,7 +126,7 @@ TEST(CliLink, VerifyAfterWriteWithNationalTexts) {
         ASSERT_EQ(cliWrite(sim, file).code, 0);
         const CliResult v = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
         EXPECT_EQ(v.code, 0) << v.err;
-        EXPECT_TRUE(has(v.out, "Verify Success!")) << v.out << v.err;
+        EXPECT_TRUE(has(v.out, msg::kVerifySuccess)) << v.out << v.err;
     }
 }
 
@@ -153,7 +154,7 @@ TEST(CliLink, WriteKeepsThePagersFirmwareByte) {
 
         r = cliWrite(sim, file);
         EXPECT_EQ(r.code, 0) << r.err;
-        EXPECT_TRUE(has(r.out, "Verify Success!"));
+        EXPECT_TRUE(has(r.out, msg::kVerifySuccess));
         EXPECT_EQ(sim.memory(), pagerAfter);
         r = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
         EXPECT_EQ(r.code, 0) << r.err;
@@ -204,7 +205,7 @@ TEST(CliLink, ReadCurrentPager) {
     const std::string out = (dir / "read.tbl").string();
     const CliResult r = runCli({"read", "--port", sim.link.string(), out, "--read-pause", "0"});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(has(r.out, "Read success!"));
+    EXPECT_TRUE(has(r.out, msg::kReadSuccess));
     const Bytes file = test::readFileBytes(out);
     const Bytes pager = sim.memory();
     ASSERT_EQ(file.size(), 2048u);
@@ -263,7 +264,7 @@ TEST(SimStation, EachBoardHasItsOwnPagerAndFaults) {
     EXPECT_EQ(r.code, 0) << r.err;
     r = runCli({"write", "--port", station.link(1), b, "--read-pause", "0"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has(r.err, "Write error!")) << r.err;
+    EXPECT_TRUE(has(r.err, msg::kWriteError)) << r.err;
     EXPECT_EQ(station.memory(0), expectedPager(test::readFileBytes(a)));
     EXPECT_NE(station.memory(1), untouched);  // one block went in before the line dropped
     ASSERT_EQ(station.pagers(0).size(), 1u);
@@ -285,7 +286,7 @@ TEST(CliLink, SeriesStopsAtTheCapcodeLimit) {
     // The second pager got the last capcode; no third pager gets it again.
     EXPECT_TRUE(has(r.err, "Pager 2 of 4")) << r.err;
     EXPECT_FALSE(has(r.err, "Pager 3 of 4")) << r.err;
-    const std::string refusal = "Capcode 2 > 2097151 so can not be increase!";
+    const std::string refusal = msg::capcodeAtLimit(2);
     const auto at = r.err.find(refusal);
     ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(refusal, at + 1), std::string::npos);
@@ -298,7 +299,7 @@ TEST(CliLink, SeriesStopsAtTheCapcodeLimit) {
     // A single write at the limit says so by its exit status too.
     const CliResult one = cliWrite(sim, file, {"--auto2"});
     EXPECT_EQ(one.code, 1);
-    EXPECT_TRUE(has(one.out, "Verify Success!"));
+    EXPECT_TRUE(has(one.out, msg::kVerifySuccess));
     EXPECT_TRUE(has(one.err, refusal));
 }
 
@@ -335,7 +336,7 @@ TEST(CliLink, ReadForceReplacesOnlyARegularFile) {
     const CliResult r = runCli({"read", "--port", sim.link.string(), fifo, "--force", "--read-pause", "0"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(has(r.err, "The file [" + fifo + "] cannot be written: it is not a regular file.")) << r.err;
-    EXPECT_FALSE(has(r.out, "Read success!")) << r.out;  // refused before the pager is read
+    EXPECT_FALSE(has(r.out, msg::kReadSuccess)) << r.out;  // refused before the pager is read
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
@@ -452,19 +453,19 @@ TEST_P(CliFaults, FailureGivesItsMessageAndNoSuccess) {
 INSTANTIATE_TEST_SUITE_P(
     Sim, CliFaults,
     ::testing::Values(
-        FaultCase{"wrong_ack", {"--fault", "wrong-ack@3"}, "write", "Write error!"},
-        FaultCase{"no_ack", {"--fault", "no-ack@1"}, "write", "Write error!"},
-        FaultCase{"bad_checksum_verify", {"--fault", "bad-checksum@5"}, "write", "Read error!"},
-        FaultCase{"late_reply_verify", {"--fault", "late-reply@3"}, "write", "Read Time Out!"},
-        FaultCase{"hangup_write", {"--fault", "hangup@4"}, "write", "Write error!"},
-        FaultCase{"noise_write", {"--fault", "noise@3"}, "write", "Write error!"},
-        FaultCase{"noise_read", {"--fault", "noise@1"}, "read", "Read error!"},
-        FaultCase{"bad_checksum_read", {"--fault", "bad-checksum@4"}, "read", "Read error!"},
-        FaultCase{"late_reply_read", {"--fault", "late-reply@2"}, "read", "Read Time Out!"},
-        FaultCase{"hangup_read", {"--fault", "hangup@2"}, "read", "Read error!"},
+        FaultCase{"wrong_ack", {"--fault", "wrong-ack@3"}, "write", msg::kWriteError},
+        FaultCase{"no_ack", {"--fault", "no-ack@1"}, "write", msg::kWriteError},
+        FaultCase{"bad_checksum_verify", {"--fault", "bad-checksum@5"}, "write", msg::kReadError},
+        FaultCase{"late_reply_verify", {"--fault", "late-reply@3"}, "write", msg::kReadTimeOut},
+        FaultCase{"hangup_write", {"--fault", "hangup@4"}, "write", msg::kWriteError},
+        FaultCase{"noise_write", {"--fault", "noise@3"}, "write", msg::kWriteError},
+        FaultCase{"noise_read", {"--fault", "noise@1"}, "read", msg::kReadError},
+        FaultCase{"bad_checksum_read", {"--fault", "bad-checksum@4"}, "read", msg::kReadError},
+        FaultCase{"late_reply_read", {"--fault", "late-reply@2"}, "read", msg::kReadTimeOut},
+        FaultCase{"hangup_read", {"--fault", "hangup@2"}, "read", msg::kReadError},
         FaultCase{"not_ql480", {"--identity", "XR200P2.0V5.00"}, "read",
                   "This pager is not QL480 !\n\nIt is XR200 ( PCB P2.0, Software V5.00 )"},
-        FaultCase{"firmware_read_fails", {"--fault", "bad-checksum@1"}, "write", "Read error!"}),
+        FaultCase{"firmware_read_fails", {"--fault", "bad-checksum@1"}, "write", msg::kReadError}),
     test::RowName());
 
 // The simulator keeps its pager memory by a fresh file renamed into place in its own folder:
@@ -494,10 +495,10 @@ TEST(Simulator, RefusesAPlantedMemoryLinkAndAFolderOthersMayWrite) {
     } cases[] = {
         {"memory is a link",
          [](const auto& state, const auto& victim) { std::filesystem::create_symlink(victim, state / "pager.bin"); },
-         "it is a symbolic link"},
+         msg::kSymbolicLink},
         {"memory is a fifo",
          [](const auto& state, const auto&) { ASSERT_EQ(::mkfifo((state / "pager.bin").c_str(), 0600), 0); },
-         "it is not a regular file"},
+         msg::kNotRegularFile},
         {"folder others may write", [](const auto& state, const auto&) { ::chmod(state.c_str(), 0777); },
          "is not private: other users may write into it"},
     };
@@ -529,7 +530,7 @@ TEST(CliLink, CheckSumErrorOnRead) {
     const std::string out = (dir / "out.tbl").string();
     const CliResult r = runCli({"read", "--port", sim.link.string(), out, "--read-pause", "0"});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has(r.err, "CheckSum Error!")) << r.err;
+    EXPECT_TRUE(has(r.err, msg::kChecksumError)) << r.err;
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -554,7 +555,7 @@ TEST(CliLink, LateReplyIsMarkedInTheTrace) {
     const std::string trace = (dir / "t.txt").string();
     const CliResult r = runCli({"firmware", "--port", sim.link.string(), "--read-pause", "0", "--trace", trace});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(has(r.err, "Read Time Out!"));
+    EXPECT_TRUE(has(r.err, msg::kReadTimeOut));
     std::ifstream in(trace);
     std::stringstream text;
     text << in.rdbuf();
@@ -694,7 +695,7 @@ TEST(Detection, FindsTheSimulatedBoardAndLosesItWhenUnplugged) {
     EXPECT_FALSE(detectSerialBoard(p.link, p.ports, true));
     EXPECT_EQ(p.state.link.programmerPort, -1);
     ASSERT_EQ(p.op.messages.size(), 1u);
-    EXPECT_EQ(p.op.messages[0].text, "The Programmed Board is not responding!");
+    EXPECT_EQ(p.op.messages[0].text, msg::kBoardNotResponding);
 }
 
 TEST(Adapter, WriteAndReadThroughQSerialPort) {
@@ -726,7 +727,7 @@ TEST(Adapter, HangUpIsALinkFailure) {
     EXPECT_FALSE(writeSerialRange(p.link, image, 0, 2047));
     EXPECT_LT(p.clock.nowMs() - start, 2500);
     ASSERT_FALSE(p.op.messages.empty());
-    EXPECT_EQ(p.op.messages.back().text, "Write error!");
+    EXPECT_EQ(p.op.messages.back().text, msg::kWriteError);
     EXPECT_EQ(p.state.link.programmerPort, -1);
     EXPECT_EQ(disconnects, 1);
     // The hung-up port was closed with its lock: another program takes the line that came back.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
+#include "core/messages.h"
 #include "gui/app/screenshot.h"
 #include "gui/app/site_config.h"
 #include "core/editor/frequency_pll.h"
@@ -233,8 +234,8 @@ private slots:
         QByteArray badSum = band0Table(dir_->filePath("good.tbl"));
         badSum[100] = static_cast<char>(badSum[100] ^ 0x01);
         QTest::newRow("size") << QByteArray(2047, '\0')
-                              << QStringLiteral("The file size is not correct! It may be old version.");
-        QTest::newRow("checksum") << badSum << QStringLiteral("The CheckSum of the file is error! It may be old version.");
+                              << QString::fromUtf8(msg::kFileSize);
+        QTest::newRow("checksum") << badSum << QString::fromUtf8(msg::kFileChecksum);
         QTest::newRow("model") << QByteArray(2048, '\0') << QString();
     }
     void refusedDefaultTableKeepsDefaults() {
@@ -278,11 +279,11 @@ private slots:
         QByteArray good = band0Table(dir_->filePath("good.tbl"));
         QByteArray badSum = good;
         badSum[100] = static_cast<char>(badSum[100] ^ 0x01);
-        QTest::newRow("missing") << QByteArray() << false << QStringLiteral("This file is not exist!");
+        QTest::newRow("missing") << QByteArray() << false << QString::fromUtf8(msg::kFileNotExist);
         QTest::newRow("2049 bytes") << (good + QByteArray(1, '\0')) << true
-                                    << QStringLiteral("The file size is not correct! It may be old version.");
+                                    << QString::fromUtf8(msg::kFileSize);
         QTest::newRow("checksum") << badSum << true
-                                  << QStringLiteral("The CheckSum of the file is error! It may be old version.");
+                                  << QString::fromUtf8(msg::kFileChecksum);
         QTest::newRow("zeros") << QByteArray(2048, '\0') << true << QStringLiteral("FORMAT");
     }
 
@@ -390,7 +391,7 @@ private slots:
         sink_.answers = {false};
         w.actionSaveAs();
         QCOMPARE(sink_.questions,
-                 QStringList{QStringLiteral("This file is arealy exist ! \r\nAre you sure overwrite this file?")});
+                 QStringList{QString::fromUtf8(msg::kOverwriteQuestion)});
         QCOMPARE(readAll(path("other.tbl")), existing);
         QVERIFY(w.state().image == before);  // checksum bytes untouched as well
         QCOMPARE(caption(), kCaption);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
+#include "core/messages.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/prompts.h"
 #include "support/page_input.h"
@@ -90,8 +91,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("stored");
-        QTest::newRow("above 2097151") << "2097152" << "Please insert a number between 0000007 to 2097151" << 209715;
-        QTest::newRow("not numeric") << "12a" << "Please insert a numeric!" << 12;
+        QTest::newRow("above 2097151") << "2097152" << msg::kCapcodeRange << 209715;
+        QTest::newRow("not numeric") << "12a" << msg::kNotNumeric << 12;
     }
     void capcodeRefusals() {
         QFETCH(QString, typed);
@@ -121,7 +122,7 @@ private slots:
         w_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w_.get()));
         QVERIFY(box->hasFocus());
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Please insert a numeric!")});
+        QCOMPARE(boxes.texts(), QStringList{QString::fromUtf8(msg::kNotNumeric)});
         // Coming back from the box neither emptied the entry nor stored anything else.
         QCOMPARE(box->text(), QStringLiteral("0000012"));
         QCOMPARE(capcodeValue(image(), 0), 12);
@@ -264,7 +265,7 @@ private slots:
     void frequencyRefusals_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("off the 5 kHz grid") << "1530001" << "Channel Spacing Error!";
+        QTest::newRow("off the 5 kHz grid") << "1530001" << msg::kChannelSpacing;
         QTest::newRow("above the band") << "1900000" << "Frequency setting error(1300000 < = Frequency < =1800000 )";
     }
     void frequencyRefusals() {
@@ -294,7 +295,7 @@ private slots:
         auto* entry = c<QLineEdit>("txtFreq");
         typeInto(entry, QStringLiteral("1530001"));
         QTest::keyClick(entry, Qt::Key_F4);  // Pager > Write straight from the entry
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Channel Spacing Error!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kChannelSpacing)});
         QCOMPARE(requests.count(), 0);
         QVERIFY(!w.state().editor.entryRejected);
         QCOMPARE(image().getBE(0x68, 4), 1530000u);
@@ -315,7 +316,7 @@ private slots:
         MainWindow& w = open();
         auto* entry = c<QLineEdit>("txtFreq");
         typeInto(entry, QStringLiteral("15x"));
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Please insert a decimal numeric!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kNotDecimal)});
         QCOMPARE(entry->text(), QStringLiteral("1530000"));
         QVERIFY(entry->hasFocus());
         QCOMPARE(w.state().image.getBE(0x68, 4), 1530000u);
@@ -344,7 +345,7 @@ private slots:
         typeInto(box, typed);
         enter(box);
         if (!accepted) {
-            QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Can not exceed 18 characters exclude left space!")});
+            QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kPromptTooLong)});
             QCOMPARE(sink_.messages.front().icon, Icon::None);
             QVERIFY(box->hasFocus());
             QCOMPARE(box->text(), typed);
@@ -482,7 +483,7 @@ private slots:
         auto* low = c<QComboBox>("cboBatLev_0");
         QCOMPARE(low->currentText(), QStringLiteral("1.19V"));
         QVERIFY(choose(low, QStringLiteral("1.39V")));  // not below Med (1.29V)
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Waring ! You must let ( Level-High > Level-Med > Level-Low ).")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBatteryLevelOrder)});
         QCOMPARE(sink_.messages.front().icon, Icon::Critical);
         QCOMPARE(int(image()[0x8D]), 131);  // stored all the same
         QVERIFY(choose(low, QStringLiteral("1.14V")));
@@ -554,8 +555,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("five digits") << "12345" << "Please insert a number between 0000 to 9999" << "1234";
-        QTest::newRow("not a number") << "1a" << "Please insert a decimal numeric!" << "0001";
+        QTest::newRow("five digits") << "12345" << msg::kPasswordRange << "1234";
+        QTest::newRow("not a number") << "1a" << msg::kNotDecimal << "0001";
     }
     void passwordRefusals() {
         QFETCH(QString, typed);

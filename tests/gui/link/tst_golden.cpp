@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
+#include "core/messages.h"
 #include "gui/editor/layout.h"
 #include "gui/link/programmer_link.h"
 #include "gui/link/transfer_dialog.h"
@@ -145,13 +146,13 @@ private slots:
                 });
             });
             w.actionWrite();
-            QCOMPARE(sink.texts(), QStringList(write.row.seriesCount, QStringLiteral("Verify Success!")));
+            QCOMPARE(sink.texts(), QStringList(write.row.seriesCount, QString::fromUtf8(msg::kVerifySuccess)));
             const std::string diff = differenceFromFixture(write.prefix() + ".pagers.bin", pagers);
             QVERIFY2(diff.empty(), diff.c_str());
         } else {
             w.tabStrip()->setFocus();
             QTest::keyClick(w.tabStrip(), Qt::Key_Space);
-            QCOMPARE(sink.texts(), QStringList{QStringLiteral("Verify Success!")});
+            QCOMPARE(sink.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
             const std::string diff = differenceFromFixture(write.prefix() + ".pager.bin", board.memory());
             QVERIFY2(diff.empty(), diff.c_str());
         }

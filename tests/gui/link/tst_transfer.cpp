@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
+#include "core/messages.h"
 #include "gui/app/site_config.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
@@ -206,7 +207,7 @@ private slots:
         SiteSettings settings = fastSettings();
         settings.traceFile = (*dir_ / "trace.txt").string();
         MainWindow& w = open(settings);
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBoardNotResponding)});
         QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
         QVERIFY(link_->pollTimer()->isActive());  // the poll runs whatever the start found
         poll();
@@ -241,7 +242,7 @@ private slots:
         pressSpace();
         // The firmware byte cannot be read: the link failure ends the command.
         QVERIFY(!sink_.messages.empty());
-        QCOMPARE(sink_.texts().last(), QStringLiteral("Read error!"));
+        QCOMPARE(sink_.texts().last(), QString::fromUtf8(msg::kReadError));
         QVERIFY(!link_->transferWindow());
         QVERIFY(w.state().link.transferFailed);
         QVERIFY(showsDisconnect());
@@ -264,7 +265,7 @@ private slots:
         QVERIFY(probing);
         QCOMPARE(windows, 0);
         QVERIFY(showsConnect());
-        QTRY_COMPARE_WITH_TIMEOUT(sink_.texts(), QStringList{QStringLiteral("Read success!")}, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)}, 15000);
         QCOMPARE(windows, 1);
     }
 
@@ -314,7 +315,7 @@ private slots:
         pressSpace();
         ticker.stop();
         QCOMPARE(windows, 1);
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         QCOMPARE(phases, (QSet<QString>{QStringLiteral("highlight Writing Now......."),
                                         QStringLiteral("purple Verifying Now.....")}));
         QCOMPARE(maximum, 2047 - 16);
@@ -351,14 +352,14 @@ private slots:
         sink_.parent = &w;
         sink_.boxMs = okAfterMs;
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         for (int pager = 2; pager <= 3; ++pager) {
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(&w), 2000);
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus && (focus == &w || w.isAncestorOf(focus)));
             QTest::keyClick(focus, Qt::Key_Space);
             QCOMPARE(sink_.texts().size(), pager);
-            QCOMPARE(sink_.texts().last(), QStringLiteral("Verify Success!"));
+            QCOMPARE(sink_.texts().last(), QString::fromUtf8(msg::kVerifySuccess));
         }
         sink_.boxMs = -1;
     }
@@ -368,7 +369,7 @@ private slots:
         MainWindow& w = open();
         const auto before = sim.memory();
         w.actionWrite();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Modify Mode can not write! Please check!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kModifyModeCannotWrite)});
         QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
         QCOMPARE(sim.memory(), before);
         QVERIFY(!link_->transferWindow());
@@ -428,7 +429,7 @@ private slots:
             QCOMPARE(steps[i].shown1, QStringLiteral(" 1st capcode : 000%1").arg(1001 + i));
             QCOMPARE(steps[i].shown2, QStringLiteral(" 2nd capcode : 000%1").arg(2001 + i));
         }
-        QCOMPARE(sink_.texts(), QStringList(3, QStringLiteral("Verify Success!")));
+        QCOMPARE(sink_.texts(), QStringList(3, QString::fromUtf8(msg::kVerifySuccess)));
         QCOMPARE(capcodeValue(w.state().image, 0), 1003);
         QCOMPARE(countLines(settings.productionLog, ",0001000,"), 1);
         QCOMPARE(countLines(settings.productionLog, ",0001002,0002002,"), 1);
@@ -449,7 +450,7 @@ private slots:
             const auto size = fs::file_size(sim.stateDir / "pagers.bin", ec);
             return ec ? 0 : static_cast<int>(size / 2048);
         };
-        const QString refusal = QStringLiteral("Capcode 1 > 2097151 so can not be increase!");
+        const QString refusal = QString::fromStdString(msg::capcodeAtLimit(1));
         std::vector<int> written;  // pagers in the history after each click
         std::vector<QStringList> shown;
         int clicks = 0;
@@ -480,10 +481,10 @@ private slots:
         });
         w.actionWrite();
         QCOMPARE(written, (std::vector<int>{1, 2, 2, 3}));
-        QCOMPARE(shown[0], QStringList{QStringLiteral("Verify Success!")});
-        QCOMPARE(shown[1], (QStringList{QStringLiteral("Verify Success!"), refusal}));
+        QCOMPARE(shown[0], QStringList{QString::fromUtf8(msg::kVerifySuccess)});
+        QCOMPARE(shown[1], (QStringList{QString::fromUtf8(msg::kVerifySuccess), refusal}));
         QCOMPARE(shown[2], QStringList{refusal});  // nothing written
-        QCOMPARE(shown[3], QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(shown[3], QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         QCOMPARE(capcodeIn(sim.memory(), 0), 5);
         QCOMPARE(capcodeValue(w.state().image, 0), 6);
     }
@@ -631,7 +632,7 @@ private slots:
         Q_UNUSED(sim);
         MainWindow& w = open();
         w.actionRead();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
         for (int i = 0; i < 4; ++i) QCOMPARE(int(w.state().image[text + i]), int(letters[i]));
         bool shown = false;
         for (QLineEdit* box : w.promptEntries)
@@ -682,7 +683,7 @@ private slots:
             sink_.clear();
         }
         w.actionRead();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
         QComboBox* own = band == 2 ? w.channelStepChoice : w.rohsStepChoice;
         QComboBox* other = band == 2 ? w.rohsStepChoice : w.channelStepChoice;
         QVERIFY(own->isVisible());
@@ -730,7 +731,7 @@ private slots:
         w.actionRead();
         if (code == 0) {
             QCOMPARE(cli.code, 0);
-            QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+            QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
             QVERIFY(!said.contains(QStringLiteral("is wrong")));
             QCOMPARE(w.state().editor.imageCheckCode, 0);
         } else {
@@ -746,15 +747,15 @@ private slots:
         MainWindow& w = open();
         writeMode();
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         sink_.clear();
         w.actionVerify();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         // The editor now holds another capcode than the pager.
         sink_.clear();
         QVERIFY(storeCapcode(w.state().image, 2, "1234567").ok);
         w.actionVerify();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Error!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifyError)});
         QVERIFY(w.state().link.transferFailed);
         QCOMPARE(capcodeValue(w.state().image, 2), 1234567);
     }
@@ -771,7 +772,7 @@ private slots:
         w.autoIncrease1Box->setChecked(false);
         writeMode();
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Write error!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kWriteError)});
         QVERIFY(showsDisconnect());
         QCOMPARE(w.state().link.programmerPort, -1);
         QVERIFY(w.state().link.transferFailed);
@@ -793,13 +794,13 @@ private slots:
         bool stoppedDuringWrite = false;
         connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
             QTimer::singleShot(1000, f, [&, f] {
-                stoppedDuringWrite = f->running() && f->statusLabel->text() == QStringLiteral("Writing Now.......");
+                stoppedDuringWrite = f->running() && f->statusLabel->text() == QString::fromUtf8(msg::kWritingNow);
                 sim_->stop();
             });
         });
         pressSpace();
         QVERIFY(stoppedDuringWrite);
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Write error!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kWriteError)});
         QVERIFY(showsDisconnect());
         startSim();
         const test::CliResult other = test::runCli({"firmware", "--port", linkPath(), "--read-pause", "0"});
@@ -810,7 +811,7 @@ private slots:
         QVERIFY(w.state().link.programmerPort > 0);
         sink_.clear();
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
     }
 
     // Pager > Verfy compares the pager with the opened file as a write of that file leaves
@@ -825,7 +826,7 @@ private slots:
         w.actionOpen();
         writeMode();
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         QCOMPARE(int(sim.memory()[addr::kFirmwareVersion]), 45);
 
         w.actionOpen();
@@ -833,7 +834,7 @@ private slots:
         QVERIFY(opened[addr::kProgrammedMarker] != 1);
         sink_.clear();
         w.actionVerify();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         QVERIFY(!w.state().link.transferFailed);
         QVERIFY(w.state().image == opened);  // the editor keeps the file's image
     }
@@ -855,8 +856,8 @@ private slots:
         };
         writeMode();
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Channel Spacing Error!")});
-        QCOMPARE(statusAtMessage, QStringList{QStringLiteral("Nothing was written to the pager.")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kChannelSpacing)});
+        QCOMPARE(statusAtMessage, QStringList{QString::fromUtf8(msg::kNothingWritten)});
         QCOMPARE(sim.memory(), before);
         QVERIFY(w.state().link.transferFailed);
     }
@@ -875,7 +876,7 @@ private slots:
         MainWindow& w = open();  // no simulator: no board
         sink_.clear();
         w.action(QStringLiteral("mnuFirmware"))->trigger();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBoardNotResponding)});
         // A board that appears is found by the same command.
         startSim({"--firmware", "45"});
         sink_.clear();
@@ -901,7 +902,7 @@ private slots:
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpu = cpuSeconds() - cpu0;
         ticker.stop();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
         QVERIFY2(wall > 1.5, qPrintable(QString::number(wall)));
         QVERIFY2(ticks > wall * 1000 / 20 / 3, qPrintable(QString::number(ticks)));
         QVERIFY2(cpu < 0.3 * wall, qPrintable(QStringLiteral("cpu %1 s in %2 s").arg(cpu).arg(wall)));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
+#include "core/messages.h"
 #include "core/editor/capcodes.h"
 #include "gui/editor/layout.h"
 #include "core/editor/startup.h"
@@ -95,7 +96,7 @@ private slots:
         w.refreshFromImage();
         QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         const PagerImage& image = w.state().image;
         QCOMPARE(int(image[addr::kFirmwareVersion]), 55);
         QCOMPARE(int(image[addr::kProgrammedMarker]), 1);
@@ -118,13 +119,13 @@ private slots:
         const PagerImage file = w.state().image;
         QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         // The editor holds the file's image again, as after opening the file.
         w.state().image = file;
         w.refreshFromImage();
         sink_.clear();
         w.actionVerify();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Verify Success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         QVERIFY(!w.state().link.transferFailed);
         QVERIFY(w.state().image == file);
     }
@@ -141,16 +142,16 @@ private slots:
         const std::vector<std::uint8_t> before = chip_->memory();
         QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
         pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBoardNotResponding)});
         QCOMPARE(chip_->memory(), before);
         sink_.clear();
         w.actionRead();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("The Programmed Board is not responding!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBoardNotResponding)});
         // Plugged in again: the next command finds it.
         port_->setConnected(true);
         sink_.clear();
         w.actionRead();
-        QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Read success!")});
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
     }
 };
 

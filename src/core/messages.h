@@ -1,0 +1,79 @@
+#pragma once
+// Every text the operator is shown by a message box, a status line or a refusal, word for word:
+// the window, the command line and the tests take them from here so that they cannot drift.
+#include <string>
+
+namespace ql480::msg {
+
+// ---- Editing rules ----
+inline constexpr char kNotNumeric[] = "Please insert a numeric!";
+inline constexpr char kCapcodeRange[] = "Please insert a number between 0000007 to 2097151";
+inline constexpr char kNotDecimal[] = "Please insert a decimal numeric!";
+inline constexpr char kChannelSpacing[] = "Channel Spacing Error!";
+inline constexpr char kPasswordRange[] = "Please insert a number between 0000 to 9999";
+inline constexpr char kPromptTooLong[] = "Can not exceed 18 characters exclude left space!";
+inline constexpr char kBatteryLevelOrder[] = "Waring ! You must let ( Level-High > Level-Med > Level-Low ).";
+// Capcode `number` (1 or 2) is at 2097151 and cannot be increased.
+inline std::string capcodeAtLimit(int number) {
+    return "Capcode " + std::to_string(number) + " > 2097151 so can not be increase!";
+}
+// The frequency lies outside its band; the limits are the band's texts in 10 kHz.
+inline std::string frequencyOutOfBand(const std::string& lower, const std::string& upper) {
+    return "Frequency setting error(" + lower + "0000 < = Frequency < =" + upper + "0000 )";
+}
+
+// ---- Table files ----
+inline constexpr char kFileNotExist[] = "This file is not exist!";
+inline constexpr char kFileSize[] = "The file size is not correct! It may be old version.";
+inline constexpr char kFileChecksum[] = "The CheckSum of the file is error! It may be old version.";
+inline constexpr char kOverwriteQuestion[] = "This file is arealy exist ! \r\nAre you sure overwrite this file?";
+inline constexpr char kNotRegularFile[] = "it is not a regular file";
+inline constexpr char kSymbolicLink[] = "it is a symbolic link";
+inline constexpr char kLockedByAnother[] = "another program keeps it locked";
+inline std::string notTableFormat(const std::string& path) {
+    return "The [" + path + "] is not correct format, the file will discard !";
+}
+inline std::string cannotRead(const std::string& path, const std::string& why) {
+    return "The file [" + path + "] cannot be read: " + why + ".";
+}
+inline std::string cannotWrite(const std::string& path, const std::string& why) {
+    return "The file [" + path + "] cannot be written: " + why + ".";
+}
+inline std::string cannotLock(const std::string& path, const std::string& why) {
+    return "The file [" + path + "] cannot be locked: " + why + ".";
+}
+inline std::string notLoadedAtStartUp(const std::string& path, const std::string& refusal) {
+    return "The file [" + path + "] was not loaded at start-up:\r\n" + refusal;
+}
+inline std::string saveChanges(const std::string& path) { return "Save changes to " + path + "?"; }
+
+// ---- The programmer board and transfers ----
+inline constexpr char kBoardNotResponding[] = "The Programmed Board is not responding!";
+inline constexpr char kBoardConnected[] = "  The Programmed Board Connect !";
+inline constexpr char kBoardDisconnected[] = "  The Programmed Board Disconnect !";
+inline constexpr char kModifyModeCannotWrite[] = "Modify Mode can not write! Please check!";
+inline constexpr char kWritingNow[] = "Writing Now.......";
+inline constexpr char kVerifyingNow[] = "Verifying Now.....";
+inline constexpr char kReadingNow[] = "Reading Now.......";
+inline constexpr char kReadSuccess[] = "Read success!";
+inline constexpr char kVerifySuccess[] = "Verify Success!";
+inline constexpr char kReadError[] = "Read error!";
+inline constexpr char kWriteError[] = "Write error!";
+inline constexpr char kVerifyError[] = "Verify Error!";
+inline constexpr char kReadTimeOut[] = "Read Time Out!";
+inline constexpr char kChecksumError[] = "CheckSum Error!";
+inline constexpr char kPagerDataWrong[] = "The data in this pager is wrong!";
+// The image check refused what was read; `code` is the check code 1..11.
+inline std::string pagerDataWrong(int code) {
+    return std::string(kPagerDataWrong) + "(Error Code = " + std::to_string(code) + ")";
+}
+// Another pager model answered; the parts are cut from its identity text.
+inline std::string notQl480(const std::string& model, const std::string& pcb, const std::string& software) {
+    return "This pager is not QL480 !\r\n\r\nIt is " + model + " ( PCB " + pcb + ", Software " + software + " )";
+}
+// Shown with a refusal of the steps before a write: the pager was left as it was.
+inline constexpr char kNothingWritten[] = "Nothing was written to the pager.";
+// Starts the firmware check's answer, "Version = 5.5".
+inline constexpr char kVersionPrefix[] = "Version = ";
+
+}  // namespace ql480::msg

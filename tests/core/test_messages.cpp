@@ -1,0 +1,74 @@
+// The operator texts stay word for word, typos and spacing included: operators, their
+// written procedures and scripts that read the command line's output know them by heart.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/messages.h"
+#include "support/row_names.h"
+
+namespace msg = ql480::msg;
+
+namespace {
+
+struct Text {
+    const char* name;
+    std::string catalogued;
+    const char* expected;
+};
+
+void PrintTo(const Text& t, std::ostream* os) { *os << t.name; }
+
+const Text kTexts[] = {
+    {"not_numeric", msg::kNotNumeric, "Please insert a numeric!"},
+    {"capcode_range", msg::kCapcodeRange, "Please insert a number between 0000007 to 2097151"},
+    {"not_decimal", msg::kNotDecimal, "Please insert a decimal numeric!"},
+    {"channel_spacing", msg::kChannelSpacing, "Channel Spacing Error!"},
+    {"password_range", msg::kPasswordRange, "Please insert a number between 0000 to 9999"},
+    {"prompt_too_long", msg::kPromptTooLong, "Can not exceed 18 characters exclude left space!"},
+    {"battery_level_order", msg::kBatteryLevelOrder, "Waring ! You must let ( Level-High > Level-Med > Level-Low )."},
+    {"capcode_at_limit", msg::capcodeAtLimit(2), "Capcode 2 > 2097151 so can not be increase!"},
+    {"frequency_out_of_band", msg::frequencyOutOfBand("13", "18"),
+     "Frequency setting error(130000 < = Frequency < =180000 )"},
+    {"file_not_exist", msg::kFileNotExist, "This file is not exist!"},
+    {"file_size", msg::kFileSize, "The file size is not correct! It may be old version."},
+    {"file_checksum", msg::kFileChecksum, "The CheckSum of the file is error! It may be old version."},
+    {"overwrite_question", msg::kOverwriteQuestion, "This file is arealy exist ! \r\nAre you sure overwrite this file?"},
+    {"not_table_format", msg::notTableFormat("a.tbl"), "The [a.tbl] is not correct format, the file will discard !"},
+    {"cannot_read", msg::cannotRead("/t/a.tbl", "it is a symbolic link"),
+     "The file [/t/a.tbl] cannot be read: it is a symbolic link."},
+    {"cannot_write", msg::cannotWrite("/t/a.tbl", "it is not a regular file"),
+     "The file [/t/a.tbl] cannot be written: it is not a regular file."},
+    {"cannot_lock", msg::cannotLock("/t/a.tbl", "another program keeps it locked"),
+     "The file [/t/a.tbl] cannot be locked: another program keeps it locked."},
+    {"not_loaded_at_start_up", msg::notLoadedAtStartUp("/t/default.tbl", "This file is not exist!"),
+     "The file [/t/default.tbl] was not loaded at start-up:\r\nThis file is not exist!"},
+    {"save_changes", msg::saveChanges("/t/a.tbl"), "Save changes to /t/a.tbl?"},
+    {"board_not_responding", msg::kBoardNotResponding, "The Programmed Board is not responding!"},
+    {"board_connected", msg::kBoardConnected, "  The Programmed Board Connect !"},
+    {"board_disconnected", msg::kBoardDisconnected, "  The Programmed Board Disconnect !"},
+    {"modify_mode_cannot_write", msg::kModifyModeCannotWrite, "Modify Mode can not write! Please check!"},
+    {"writing_now", msg::kWritingNow, "Writing Now......."},
+    {"verifying_now", msg::kVerifyingNow, "Verifying Now....."},
+    {"reading_now", msg::kReadingNow, "Reading Now......."},
+    {"read_success", msg::kReadSuccess, "Read success!"},
+    {"verify_success", msg::kVerifySuccess, "Verify Success!"},
+    {"read_error", msg::kReadError, "Read error!"},
+    {"write_error", msg::kWriteError, "Write error!"},
+    {"verify_error", msg::kVerifyError, "Verify Error!"},
+    {"read_time_out", msg::kReadTimeOut, "Read Time Out!"},
+    {"checksum_error", msg::kChecksumError, "CheckSum Error!"},
+    {"pager_data_wrong", msg::pagerDataWrong(7), "The data in this pager is wrong!(Error Code = 7)"},
+    {"not_ql480", msg::notQl480("QL470", "0302", "V4.10"),
+     "This pager is not QL480 !\r\n\r\nIt is QL470 ( PCB 0302, Software V4.10 )"},
+    {"nothing_written", msg::kNothingWritten, "Nothing was written to the pager."},
+    {"version_prefix", msg::kVersionPrefix, "Version = "},
+};
+
+class OperatorTexts : public ::testing::TestWithParam<Text> {};
+
+TEST_P(OperatorTexts, StayWordForWord) { EXPECT_EQ(GetParam().catalogued, GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, OperatorTexts, ::testing::ValuesIn(kTexts), ql480::test::RowName{});
+
+}  // namespace
