@@ -8,32 +8,43 @@
 
 namespace ql480 {
 
-ProgramState startupState(const SiteSettings& settings, Outcome* greeting) {
-    ProgramState s;
-    s.settings = settings;
+Outcome applyStartBand(ProgramState& s) {
+    s.editor.band = model::ql480Model().startBand;
+    return applyBandChoice(s);
+}
+
+Outcome startOnDefaultImage(ProgramState& s) {
     s.editor.entryRejected = false;
     s.image = buildDefaultImage();
-
-    // The band selector moves to the start band ("130-180MHz"): its default frequency, baud
-    // rate and refresh.
-    s.editor.band = model::ql480Model().startBand;
-    applyBandChoice(s);
+    Outcome band = applyStartBand(s);
     readLanguageLogo(s);
+    return band;
+}
 
+SiteStartOutcomes applySiteStart(ProgramState& s) {
+    SiteStartOutcomes out;
     // The greeting: centred in the power-up box, then stored as leaving the box does.
     s.editor.startupDone = false;
     const int box = alignButtonTarget(s, 1);
-    const std::string text = alignPrompt(settings.powerUpText, PromptAlign::Centre, promptBoxWidth(s, box));
-    Outcome stored = storePrompt(s.image, box, text);
-    if (greeting) *greeting = stored;
+    const std::string text = alignPrompt(s.settings.powerUpText, PromptAlign::Centre, promptBoxWidth(s, box));
+    out.greeting = storePrompt(s.image, box, text);
     s.editor.startupDone = true;
 
     s.editor.rohsStep = kStep5KHz;
-    applyRohsStep(s);
-    s.editor.channelStep = settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
-    applyChannelStep(s);
+    out.rohsStep = applyRohsStep(s);
+    s.editor.channelStep = s.settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
+    out.channelStep = applyChannelStep(s);
 
     s.editor.legacyFirmware = false;
+    return out;
+}
+
+ProgramState startupState(const SiteSettings& settings, Outcome* greeting) {
+    ProgramState s;
+    s.settings = settings;
+    startOnDefaultImage(s);
+    const SiteStartOutcomes site = applySiteStart(s);
+    if (greeting) *greeting = site.greeting;
     return s;
 }
 

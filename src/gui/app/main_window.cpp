@@ -17,6 +17,7 @@
 #include "core/editor/language_logo.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
+#include "core/editor/startup.h"
 #include "gui/editor/layout.h"
 #include "core/files/table_file.h"
 #include "core/image/default_images.h"
@@ -221,54 +222,22 @@ void MainWindow::startUp(SplashWindow* splash) {
     // 6. Design size; 7. layout data on every control.
     designSize_ = QSize(kDesignWidth, kDesignHeight);
     appendLayoutTags(controls_);
-    // 8.
-    state_.editor.entryRejected = false;
-    // 9. Registry access and device information.
+    // 8. Registry access and device information.
     if (createLinkObjects) createLinkObjects(*this);
-    // 10. Default image, caption, connection line, band "130-180MHz".
-    state_.image = buildDefaultImage();
+    // 9. Caption and connection line; the core's default image on the start band.
     setCaption(linkCaption());
 #if defined(QL480_LINK_KIND_LPT)
     messageLine->hide();
 #endif
-    {
-        const QSignalBlocker block(bandChoice);
-        bandChoice->setCurrentIndex(2);
-    }
-    state_.editor.band = 2;
-    showMessage(ql480::applyBandChoice(state_));
+    showMessage(startOnDefaultImage(state_));
     refreshFromImage();
-    // 11. First search for the programmer board (starts the poll).
+    // 10. First search for the programmer board (starts the poll).
     if (firstDetection) firstDetection(*this);
-    // 12. The power-up greeting, centred and stored.
-    state_.editor.startupDone = false;
-    promptEntries[0]->setText(qs(state_.settings.powerUpText));
-    {
-        const int box = alignButtonTarget(state_, 1);
-        promptEntries[box]->setText(qs(alignPrompt(promptEntries[box]->text().toStdString(), PromptAlign::Centre,
-                                                promptBoxWidth(state_, box))));
-        const Outcome stored = ql480::storePrompt(state_.image, 0, promptEntries[0]->text().toStdString());
-        showMessage(stored);
-        refreshDisplays();
-    }
-    state_.editor.startupDone = true;
-    // 13. RoHS step selector on "5KHz".
-    {
-        const QSignalBlocker block(rohsStepChoice);
-        rohsStepChoice->setCurrentIndex(0);
-    }
-    state_.editor.rohsStep = 0;
-    showMessage(ql480::applyRohsStep(state_));
+    // 11. The site's greeting and channel steps, through the core.
+    const SiteStartOutcomes site = applySiteStart(state_);
+    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) showMessage(*o);
     refreshFromImage();
-    // 14. Channel step of the site.
-    state_.editor.channelStep = state_.settings.defaultChannelStep == "6.25KHz" ? kStep6_25KHz : kStep5KHz;
-    {
-        const QSignalBlocker block(channelStepChoice);
-        channelStepChoice->setCurrentIndex(state_.editor.channelStep);
-    }
-    showMessage(ql480::applyChannelStep(state_));
-    refreshFromImage();
-    // 15. The first default.tbl present, else band "130-180MHz". Save then writes to the
+    // 12. The first default.tbl present, else band "130-180MHz". Save then writes to the
     // start-up save place, whichever file was opened.
     const QString saveTable = startupSaveTable();
     QString found;
@@ -286,16 +255,9 @@ void MainWindow::startUp(SplashWindow* splash) {
         state_.noDialog = false;
         if (found != saveTable) state_.tablePath = saveTable.toStdString();
     } else {
-        state_.editor.band = 2;
-        {
-            const QSignalBlocker block(bandChoice);
-            bandChoice->setCurrentIndex(2);
-        }
-        showMessage(ql480::applyBandChoice(state_));
+        showMessage(applyStartBand(state_));
         refreshFromImage();
     }
-    // 16.
-    state_.editor.legacyFirmware = false;
     loaded_ = true;
     // What start-up stored (greeting, steps, default.tbl) is no edit of the operator's.
     setEditBaseline();

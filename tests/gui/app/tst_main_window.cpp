@@ -102,6 +102,38 @@ private slots:
         QVERIFY(c<QWidget>("chkCtl_21")->property("Tag").toString().startsWith(QStringLiteral("&H31,7,1,chkN,#")));
     }
 
+    // The window stores the site's greeting as the command line's start-up does: a greeting
+    // longer than the power-up box is stored whole up to 18 characters and refused beyond, never
+    // cut to the box's length.
+    void startupGreetingAsTheRulesStoreIt_data() {
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refusal");
+        const QString kept = QStringLiteral("     KESTROVANE  ");
+        QTest::newRow("short, centred") << "HELLO WORLD" << "  HELLO WORLD" << "";
+        QTest::newRow("national letter") << "M\u00fcller" << "     M\u00fcller" << "";
+        QTest::newRow("wider than the box") << "ABCDEFGHIJKLMNOPQ" << "ABCDEFGHIJKLMNOPQ" << "";
+        QTest::newRow("18 characters") << "ABCDEFGHIJKLMNOPQR" << "ABCDEFGHIJKLMNOPQR" << "";
+        QTest::newRow("19 characters") << "ABCDEFGHIJKLMNOPQRS" << kept
+                                       << "Can not exceed 18 characters exclude left space!";
+        QTest::newRow("no code") << "\u65e5\u672c" << kept
+                                 << "The character \"\u65e5\" (U+65E5) has no code in the pager's character set (Windows-1252).";
+    }
+    void startupGreetingAsTheRulesStoreIt() {
+        QFETCH(QString, greeting);
+        QFETCH(QString, shown);
+        QFETCH(QString, refusal);
+        SiteSettings s;
+        s.powerUpText = greeting.toStdString();
+        MainWindow& w = open(s);
+        QCOMPARE(sink_.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+        QCOMPARE(QString::fromStdString(promptText(w.state().image, 0).value()), shown);
+        QCOMPARE(c<QLineEdit>("txtPrompt_0")->text(), shown);
+        QVERIFY(w.state().image == startupState(s).image);
+        QCOMPARE(w.state().editor.currentPrompt, 0);
+        QVERIFY(w.state().editor.startupDone);
+    }
+
     void startupImageMatchesTheRules_data() {
         QTest::addColumn<QString>("step");
         QTest::newRow("5KHz") << QStringLiteral("5KHz");

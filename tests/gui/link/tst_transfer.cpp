@@ -203,6 +203,15 @@ private slots:
         QVERIFY(SiteSettings{}.traceFile.empty());
     }
 
+    // Start-up reports in the order it works: the board search before the greeting's refusal.
+    void startupReportsTheBoardSearchBeforeTheGreeting() {
+        SiteSettings settings = fastSettings();
+        settings.powerUpText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        open(settings);
+        QCOMPARE(sink_.texts(), (QStringList{QStringLiteral("The Programmed Board is not responding!"),
+                                             QStringLiteral("Can not exceed 18 characters exclude left space!")}));
+    }
+
     void noBoardAtStartThenANewAdapterIsProbedOnce() {
         SiteSettings settings = fastSettings();
         settings.traceFile = (*dir_ / "trace.txt").string();
