@@ -115,7 +115,7 @@ private slots:
         QTest::newRow("wider than the box") << "ABCDEFGHIJKLMNOPQ" << "ABCDEFGHIJKLMNOPQ" << "";
         QTest::newRow("18 characters") << "ABCDEFGHIJKLMNOPQR" << "ABCDEFGHIJKLMNOPQR" << "";
         QTest::newRow("19 characters") << "ABCDEFGHIJKLMNOPQRS" << kept
-                                       << "Can not exceed 18 characters exclude left space!";
+                                       << QString::fromUtf8(msg::kPromptTooLong);
         QTest::newRow("no code") << "\u65e5\u672c" << kept
                                  << "The character \"\u65e5\" (U+65E5) has no code in the pager's character set (Windows-1252).";
     }

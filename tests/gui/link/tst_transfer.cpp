@@ -208,8 +208,8 @@ private slots:
         SiteSettings settings = fastSettings();
         settings.powerUpText = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
         open(settings);
-        QCOMPARE(sink_.texts(), (QStringList{QStringLiteral("The Programmed Board is not responding!"),
-                                             QStringLiteral("Can not exceed 18 characters exclude left space!")}));
+        QCOMPARE(sink_.texts(), (QStringList{QString::fromUtf8(msg::kBoardNotResponding),
+                                             QString::fromUtf8(msg::kPromptTooLong)}));
     }
 
     void noBoardAtStartThenANewAdapterIsProbedOnce() {
