@@ -56,11 +56,14 @@ std::string elapsedText(std::int64_t ms) {
 }
 
 // Test hook: QL480_RUN_PAUSE_AT=POINT[@N] holds the run at the N-th time (default the first) a
-// pager step named POINT is reached, after saying so on stderr, so a test can kill it there.
+// pager step named POINT is reached, so a test can kill it there. Every other board is held at its
+// own next step (or has ended) before the pause is said on stderr: nothing is half done at the kill.
 struct PausePoint {
     std::string point;
     int nth = 1;
     int seen = 0;
+    bool reached = false;
+    int held = 0;  // other boards held at a step
 };
 
 class RunConsole;
@@ -106,7 +109,8 @@ public:
         if (boards() == 1) {
             say("Put pager " + std::to_string(number) + " in the board and press Enter (q or Ctrl-D stops)", false);
         }
-        cv_.wait(lock, [&] { return stopping_ || go_[static_cast<std::size_t>(board - 1)] > 0; });
+        cv_.wait(lock, [&] { return stopping_ || pause_.reached || go_[static_cast<std::size_t>(board - 1)] > 0; });
+        if (pause_.reached) holdForPause(lock);
         if (stopping_) return false;
         --go_[static_cast<std::size_t>(board - 1)];
         return true;
@@ -118,6 +122,7 @@ public:
         const BoardStatus before = status_[k];
         status_[k] = status;
         if (status.state != BoardState::Writing) percent_[k] = -1;
+        if (pause_.reached) cv_.notify_all();  // a board that ends counts as still for a pause
         if (tty_) {
             redraw();
             return;
@@ -138,7 +143,11 @@ public:
 
     void checkpoint(std::string_view point, int board) override {
         std::unique_lock lock(mutex_);
+        if (pause_.reached) holdForPause(lock);
         if (pause_.point != point || ++pause_.seen != pause_.nth) return;
+        pause_.reached = true;
+        cv_.notify_all();
+        cv_.wait(lock, [&] { return pause_.held + endedBoards() == boards() - 1; });
         std::cerr << "ql480: paused at " << point << " on board " << board << std::endl;
         lock.unlock();
         for (;;) ::pause();
@@ -190,6 +199,18 @@ public:
 
 private:
     int boards() const { return static_cast<int>(status_.size()); }
+    int endedBoards() const {
+        return static_cast<int>(std::count_if(status_.begin(), status_.end(), [](const BoardStatus& s) {
+            return s.state == BoardState::Stopped || s.state == BoardState::Finished;
+        }));
+    }
+    // Another board has reached the pause: this one stays at the step it is at.
+    [[noreturn]] void holdForPause(std::unique_lock<std::mutex>& lock) {
+        ++pause_.held;
+        cv_.notify_all();
+        lock.unlock();
+        for (;;) ::pause();
+    }
     std::string prefix(int board) const {
         if (board < 1) return "ql480: ";
         return "board " + std::to_string(board) + " (" + status_[static_cast<std::size_t>(board - 1)].port + "): ";

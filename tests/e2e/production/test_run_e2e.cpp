@@ -94,8 +94,10 @@ std::vector<std::int32_t> logVerified(const TempDir& dir) {
     return out;
 }
 
-// Runs `ql480 run` until it says it paused at its step, then kills it with SIGKILL. The board
-// that paused (from 1), or 0 when it never paused.
+// Runs `ql480 run` until it says it paused at its step, then kills it with SIGKILL. It says so
+// only once every other board stands at a step of its own or has ended, so the kill never lands
+// in the middle of another board's work, however late it comes. The board that paused (from 1),
+// or 0 when it never paused.
 int runUntilPausedAndKill(const std::vector<std::string>& args, const std::string& point) {
     test::ensureApp();
     QProcess p;
