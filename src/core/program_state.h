@@ -58,4 +58,28 @@ struct ProgramState {
     bool noDialog = false;            // the next Open takes tablePath without asking
 };
 
+// What an editing rule may touch: the image and the editor's session, with the site settings
+// to read. The link's session and the file being edited stay out of its reach.
+struct Editing {
+    PagerImage& image;
+    EditorSession& editor;
+    const SiteSettings& settings;
+
+    Editing(PagerImage& image, EditorSession& editor, const SiteSettings& settings)
+        : image(image), editor(editor), settings(settings) {}
+    Editing(ProgramState& state) : Editing(state.image, state.editor, state.settings) {}  // NOLINT: implicit on purpose
+};
+
+// The same for a rule that only looks.
+struct EditingView {
+    const PagerImage& image;
+    const EditorSession& editor;
+    const SiteSettings& settings;
+
+    EditingView(const PagerImage& image, const EditorSession& editor, const SiteSettings& settings)
+        : image(image), editor(editor), settings(settings) {}
+    EditingView(const ProgramState& state) : EditingView(state.image, state.editor, state.settings) {}  // NOLINT
+    EditingView(const Editing& e) : EditingView(e.image, e.editor, e.settings) {}                      // NOLINT
+};
+
 }  // namespace ql480

@@ -158,7 +158,7 @@ void storeValue(PagerImage& image, const FieldTag& tag, int value) {
     }
 }
 
-Outcome applyOptionCheck(ProgramState& s, int index, int value) {
+Outcome applyOptionCheck(Editing s, int index, int value) {
     auto c = findBoundControl(s.settings, "chkCtl", index);
     if (!c) return Outcome::refused("There is no bound check box chkCtl(" + std::to_string(index) + ").");
     if (value != 0 && value != 1) return Outcome::refused("A check box is either 0 (unchecked) or 1 (checked).");
@@ -167,7 +167,7 @@ Outcome applyOptionCheck(ProgramState& s, int index, int value) {
     return Outcome::done();
 }
 
-Outcome applyOptionChoice(ProgramState& s, int index, int listIndex) {
+Outcome applyOptionChoice(Editing s, int index, int listIndex) {
     auto c = findBoundControl(s.settings, "cboCtl", index);
     if (!c) return Outcome::refused("There is no bound selector cboCtl(" + std::to_string(index) + ").");
     if (listIndex < 0 || listIndex >= static_cast<int>(c->items.size()))
@@ -177,12 +177,12 @@ Outcome applyOptionChoice(ProgramState& s, int index, int listIndex) {
     return Outcome::done();
 }
 
-void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick) {
+void setBaudIndex(Editing s, int listIndex, bool alwaysClick) {
     if (alwaysClick || listIndex != s.editor.baudIndex) applyOptionChoice(s, kBaudControlIndex, listIndex);
     s.editor.baudIndex = listIndex;
 }
 
-bool boundControlVisible(const ProgramState& s, const BoundControl& control) {
+bool boundControlVisible(EditingView s, const BoundControl& control) {
     if (control.control != "chkCtl") return true;
     switch (control.index) {
         case 3:
@@ -193,7 +193,7 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control) {
     }
 }
 
-ImageCheck refreshFromImage(ProgramState& s) {
+ImageCheck refreshFromImage(Editing s) {
     // The verdict on the image comes from its checks; the steps below only stop where the
     // refresh stops on an image it cannot show.
     const ImageCheck check = checkImage(s.image);
@@ -222,7 +222,7 @@ ImageCheck refreshFromImage(ProgramState& s) {
     return check;
 }
 
-void refreshAfterLoad(ProgramState& s) {
+void refreshAfterLoad(Editing s) {
     s.editor.refreshingFromImage = true;
     refreshFromImage(s);
     s.editor.refreshingFromImage = false;

@@ -67,17 +67,17 @@ const std::vector<std::string>& baudItems();
 // Handlers of the bound control arrays: store the new value and apply the side effects
 // (dependent visibility, the baud-dependent fields). optionChecks(17) "Push Key Lamp On Enable" does
 // not touch byte 0x35A: that byte is the first character of the "CHIRP OFF" prompt text.
-Outcome applyOptionCheck(ProgramState& s, int index, int value);
-Outcome applyOptionChoice(ProgramState& s, int index, int listIndex);
+Outcome applyOptionCheck(Editing s, int index, int value);
+Outcome applyOptionChoice(Editing s, int index, int listIndex);
 // (The source-prompt switches sourceSwitches(n) have their handler with the source prompts.)
 // Sets the baud selector as the program does: runs the click when the shown item changes,
 // or always when `alwaysClick` is set.
-void setBaudIndex(ProgramState& s, int listIndex, bool alwaysClick = false);
+void setBaudIndex(Editing s, int listIndex, bool alwaysClick = false);
 
 // Whether a bound control is visible: "RD Key Delete Enable" and the RD key box follow
 // "Push Key Lamp On Enable"; "Direct Show Lamp On" shows unless paging display is "Page Count";
 // "Frequency Modification Enable" follows the channel-step selectors (s.editor.freqLockVisible).
-bool boundControlVisible(const ProgramState& s, const BoundControl& control);
+bool boundControlVisible(EditingView s, const BoundControl& control);
 
 // Refreshes everything the window mirrors from the image (the capcode entries are read from
 // the image directly): the baud selector (its click runs when the shown rate changes), the
@@ -85,10 +85,10 @@ bool boundControlVisible(const ProgramState& s, const BoundControl& control);
 // it, then the base frequency, the frequency entry and the PLL box.
 // The image's check code (checkImage) goes into s.editor.imageCheckCode when it is not 0; a failure
 // of the controls (code 1) stops the refresh before the read-back steps. Returns the checks.
-ImageCheck refreshFromImage(ProgramState& s);
+ImageCheck refreshFromImage(Editing s);
 // The refresh after a file was opened or a pager read (once the band selectors were set from
 // the image): refreshFromImage with s.editor.refreshingFromImage set, so the channel-step selector of band 2 or 3
 // follows the stored spacing too.
-void refreshAfterLoad(ProgramState& s);
+void refreshAfterLoad(Editing s);
 
 }  // namespace ql480

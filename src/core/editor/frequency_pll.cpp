@@ -109,7 +109,7 @@ const model::Band& stepBand(Synth synth) {
     return model::ql480Model().bands.front();
 }
 
-Outcome reject(ProgramState& s, Outcome o) {
+Outcome reject(Editing s, Outcome o) {
     s.editor.entryRejected = true;
     return o;
 }
@@ -146,7 +146,7 @@ std::string rangeMessage(const BandLimits& limits) {
 
 std::vector<GridRow> gridRows(int band, int step, bool legacy) { return model::ql480Model().gridRows(band, step, legacy); }
 
-int selectedStepItem(const ProgramState& s) {
+int selectedStepItem(EditingView s) {
     const auto& bands = model::ql480Model().bands;
     if (s.editor.band < 0 || s.editor.band >= static_cast<int>(bands.size())) return -1;
     const model::Band& band = bands[static_cast<std::size_t>(s.editor.band)];
@@ -224,7 +224,7 @@ Outcome directPLL(PagerImage& image, double entry) {
     return w.apply(image);
 }
 
-Outcome frequencyEntryTyped(ProgramState& s) {
+Outcome frequencyEntryTyped(Editing s) {
     if (!s.editor.freqEntry.empty() && !isNumeric(s.editor.freqEntry)) {
         loadFrequency(s);
         return Outcome::refused(kDecimalError);
@@ -232,7 +232,7 @@ Outcome frequencyEntryTyped(ProgramState& s) {
     return Outcome::done();
 }
 
-Outcome applyFrequencyEntry(ProgramState& s) {
+Outcome applyFrequencyEntry(Editing s) {
     const std::string text = s.editor.freqEntry;
     if (text.empty()) {
         s.editor.entryRejected = false;
@@ -293,13 +293,13 @@ Outcome applyFrequencyEntry(ProgramState& s) {
     return Outcome::done();
 }
 
-void loadBaseFrequency(ProgramState& s) {
+void loadBaseFrequency(Editing s) {
     // A base frequency too high to show keeps the previous one (the image's check code 3).
     if (!baseFrequencyFits(s.image)) return;
     s.editor.baseFrequencyHz = static_cast<std::int64_t>(fields::baseFrequency.get(s.image)) * 100;
 }
 
-void loadFrequency(ProgramState& s) {
+void loadFrequency(Editing s) {
     s.editor.freqEntry = std::to_string(fields::frequency.get(s.image));
     loadPll(s);
 }
@@ -320,7 +320,7 @@ int stepItemFromImage(const PagerImage& image, int band) {
     return -1;
 }
 
-void loadPll(ProgramState& s) {
+void loadPll(Editing s) {
     loadBaseFrequency(s);
     const bool stepBand = s.editor.band == 2 || s.editor.band == 3;
     s.editor.channelStepVisible = stepBand;
@@ -344,7 +344,7 @@ std::string channelSpacingText(const PagerImage& image) {
     return shortestDecimal(spacingHundredths(image) / 100.0) + "KHz";
 }
 
-PllDisplay pllDisplay(const ProgramState& s) {
+PllDisplay pllDisplay(EditingView s) {
     const PagerImage& im = s.image;
     PllDisplay d;
     d.bfreq = std::to_string(s.editor.baseFrequencyHz / 100);
@@ -355,7 +355,7 @@ PllDisplay pllDisplay(const ProgramState& s) {
     return d;
 }
 
-Outcome applyBandChoice(ProgramState& s) {
+Outcome applyBandChoice(Editing s) {
     if (s.editor.suppressEvents) return Outcome::done();
     if (s.editor.band == 2) {
         s.editor.rohsInFront = false;
@@ -388,7 +388,7 @@ Outcome applyBandChoice(ProgramState& s) {
     return o;
 }
 
-Outcome applyChannelStep(ProgramState& s) {
+Outcome applyChannelStep(Editing s) {
     if (s.editor.suppressEvents) return Outcome::done();
     if (s.editor.channelStep < 0 || s.editor.channelStep >= static_cast<int>(stepItems().size())) return Outcome::done();
     const bool lock = s.editor.channelStep == kStepAuto;
@@ -402,7 +402,7 @@ Outcome applyChannelStep(ProgramState& s) {
     return o;
 }
 
-Outcome applyRohsStep(ProgramState& s) {
+Outcome applyRohsStep(Editing s) {
     if (s.editor.suppressEvents) return Outcome::done();
     const bool lock = s.editor.rohsStep == kStepAuto;
     fields::frequencyLocked.set(s.image, lock);

@@ -22,7 +22,7 @@ const std::vector<std::string>& stepItems();  // "5KHz", "6.25KHz", "Auto"
 inline constexpr int kFreqEntryMaxLength = 7;
 // The step item selected for the current band: s.channelStep in band 2, s.rohsStep in band 3,
 // -1 in a band without a step selector.
-int selectedStepItem(const ProgramState& s);
+int selectedStepItem(EditingView s);
 
 // Limits in 100 Hz units read from a band text: characters 1-3 and 5-7 in MHz, times 10000.
 struct BandLimits {
@@ -57,16 +57,16 @@ Outcome directPLL(PagerImage& image, double entry);
 // and redisplays. A refusal sets s.editor.entryRejected and keeps the text; the synthesizer fields and
 // Freq keep their values (band 3 with legacy firmware may already have set the frequency-lock bit).
 // An empty entry clears s.editor.entryRejected and shows the stored frequency again.
-Outcome applyFrequencyEntry(ProgramState& s);
+Outcome applyFrequencyEntry(Editing s);
 // Typing in the entry: a non-numeric, non-empty text is refused with "Please insert a decimal
 // numeric!" and the stored frequency comes back.
-Outcome frequencyEntryTyped(ProgramState& s);
+Outcome frequencyEntryTyped(Editing s);
 
 // Read-back: base frequency (kept in hertz; one too high to show keeps the previous), the frequency
 // entry text, the PLL box and the channel-step selectors.
-void loadBaseFrequency(ProgramState& s);
-void loadFrequency(ProgramState& s);
-void loadPll(ProgramState& s);
+void loadBaseFrequency(Editing s);
+void loadFrequency(Editing s);
+void loadPll(Editing s);
 
 // What the PLL box shows.
 struct PllDisplay {
@@ -77,7 +77,7 @@ struct PllDisplay {
     std::string channel;  // channelValue: "6.25KHz", "25KHz"
 };
 // Uses s.editor.baseFrequencyHz as loadBaseFrequency left it.
-PllDisplay pllDisplay(const ProgramState& s);
+PllDisplay pllDisplay(EditingView s);
 std::string channelSpacingText(const PagerImage& image);
 // The selector item a stored image selects for band 2 (channelStepChoice) or band 3 (rohsStepChoice);
 // -1 for other bands.
@@ -86,10 +86,10 @@ int stepItemFromImage(const PagerImage& image, int band);
 // Selectors. Each does nothing while s.editor.suppressEvents is set.
 // Band change: s.editor.band already holds the new band; applies its default entry and baud rate and
 // recomputes; returns the entry's refusal, if any (the band is changed all the same).
-Outcome applyBandChoice(ProgramState& s);
+Outcome applyBandChoice(Editing s);
 // Channel step of band 2 (s.editor.channelStep): frequency-lock bit, baud 1200, entry "1530000".
-Outcome applyChannelStep(ProgramState& s);
+Outcome applyChannelStep(Editing s);
 // Channel step of band 3 (s.editor.rohsStep): frequency-lock bit, entry "1530125" or "1530000".
-Outcome applyRohsStep(ProgramState& s);
+Outcome applyRohsStep(Editing s);
 
 }  // namespace ql480

@@ -41,7 +41,7 @@ std::optional<int> languageIndexForCode(int code) { return fields::promptLanguag
 
 std::optional<int> logoIndexForCode(int code) { return fields::logo.itemOf(code); }
 
-Outcome applyLanguageChoice(ProgramState& state, int listIndex) {
+Outcome applyLanguageChoice(Editing state, int listIndex) {
     if (listIndex < 0 || listIndex >= 6) return Outcome::refused("There is no such language item.");
     state.editor.languageIndex = listIndex;
     if (state.editor.suppressEvents) {
@@ -60,7 +60,7 @@ Outcome applyLanguageChoice(ProgramState& state, int listIndex) {
     return applyLogoChoice(state, state.editor.logoIndex);
 }
 
-Outcome applyLogoChoice(ProgramState& state, int listIndex) {
+Outcome applyLogoChoice(Editing state, int listIndex) {
     if (listIndex < 0 || listIndex >= 7) return Outcome::refused("There is no such logo item.");
     state.editor.logoIndex = listIndex;
     fields::logo.setItem(state.image, listIndex);
@@ -68,9 +68,9 @@ Outcome applyLogoChoice(ProgramState& state, int listIndex) {
     return Outcome::done();
 }
 
-bool powerUpBold(const ProgramState& state) { return state.editor.powerUpMaxLength == kLargeLogoWidth; }
+bool powerUpBold(EditingView state) { return state.editor.powerUpMaxLength == kLargeLogoWidth; }
 
-void readLanguageLogo(ProgramState& state) {
+void readLanguageLogo(Editing state) {
     if (auto i = fields::logo.item(state.image)) state.editor.logoIndex = *i;
     applyLogoChoice(state, state.editor.logoIndex);
     // Set under s.suppressEvents, so no prompt set is loaded; the flag is clear afterwards.

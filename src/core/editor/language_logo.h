@@ -26,17 +26,17 @@ std::optional<int> logoIndexForCode(int code);      // 0, 1 -> English(Large)
 // of 0x3A and 0x3E, the menu set to 0x100, the history set to 0x3B8, the flash-only set
 // to 0x0A0 (Danish and Swedish use the English sets), then the box widths are set again
 // (which re-applies the logo selection, as the window does).
-Outcome applyLanguageChoice(ProgramState& state, int listIndex);
+Outcome applyLanguageChoice(Editing state, int listIndex);
 
 // applyLogoChoice: the logo code into 0x3F bits 3..0 and the power-up box's maximum length
 // (16 for "English(Large)", shown bold; 21 otherwise).
-Outcome applyLogoChoice(ProgramState& state, int listIndex);
+Outcome applyLogoChoice(Editing state, int listIndex);
 // Whether the power-up box is bold (the large logo font).
-bool powerUpBold(const ProgramState& state);
+bool powerUpBold(EditingView state);
 
 // Read-back during the refresh: logoChoice from 0x3F (its click handler runs and rewrites the
 // field with the item's code), then languageChoice from 0x3E with events suppressed (no prompt set
 // is loaded). Codes without an item leave the selector where it was.
-void readLanguageLogo(ProgramState& state);
+void readLanguageLogo(Editing state);
 
 }  // namespace ql480

@@ -247,7 +247,7 @@ MenuResult applyMenuCheck(PagerImage& image, const std::array<bool, 7>& disabled
     return r;
 }
 
-std::optional<MenuResult> applyMenuCheck(ProgramState& state, const std::array<bool, 7>& disabled) {
+std::optional<MenuResult> applyMenuCheck(Editing state, const std::array<bool, 7>& disabled) {
     if (state.editor.suppressEvents) return std::nullopt;
     return applyMenuCheck(state.image, disabled);
 }

@@ -76,7 +76,7 @@ struct MenuResult {
 // goes back to "Tone 1".
 MenuResult applyMenuCheck(PagerImage& image, const std::array<bool, 7>& disabled);
 // The same as the window runs it: nothing while s.suppressEvents is set (nullopt then).
-std::optional<MenuResult> applyMenuCheck(ProgramState& state, const std::array<bool, 7>& disabled);
+std::optional<MenuResult> applyMenuCheck(Editing state, const std::array<bool, 7>& disabled);
 
 const std::array<std::string, 5>& toneItems();  // "Tone 1".."Tone 4", "Vibration"
 const std::array<int, 5>& toneItemData();       // 1, 2, 3, 4, 32

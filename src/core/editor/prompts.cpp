@@ -140,27 +140,27 @@ std::string alignPrompt(std::string_view text, PromptAlign align, int width) {
     return std::string(static_cast<std::size_t>(pad), ' ') + std::string(s);
 }
 
-int promptBoxWidth(const ProgramState& state, int index) {
+int promptBoxWidth(EditingView state, int index) {
     return index == kPowerUpBox ? state.editor.powerUpMaxLength : kPromptBoxWidth;
 }
 
-int alignButtonTarget(ProgramState& state, int buttonIndex) {
+int alignButtonTarget(Editing state, int buttonIndex) {
     if (buttonIndex == 1) state.editor.currentPrompt = kPowerUpBox;
     return state.editor.currentPrompt;
 }
 
-bool alignFocusesBox(const ProgramState& state, PromptAlign align) {
+bool alignFocusesBox(EditingView state, PromptAlign align) {
     return align != PromptAlign::Centre || state.editor.startupDone;
 }
 
-Outcome alignAndStoreCurrentPrompt(ProgramState& state, PromptAlign align) {
+Outcome alignAndStoreCurrentPrompt(Editing state, PromptAlign align) {
     const int box = state.editor.currentPrompt;
     auto shown = promptText(state.image, box);
     if (!shown) return Outcome::refused("The prompt record lies outside the image.");
     return storePrompt(state.image, box, alignPrompt(*shown, align, promptBoxWidth(state, box)));
 }
 
-Outcome loadDefaultPrompt(ProgramState& state, int /*index*/) {
+Outcome loadDefaultPrompt(Editing state, int /*index*/) {
     if (!validBox(state.editor.currentPrompt)) return Outcome::refused("No prompt is selected.");
     const int a = promptBoxes()[static_cast<std::size_t>(state.editor.currentPrompt)].address;
     const int l = state.editor.languageIndex;

@@ -55,23 +55,23 @@ enum class PromptAlign { Left, Centre, Right };
 std::string alignPrompt(std::string_view text, PromptAlign align, int width);
 
 // The box's current maximum length: 21 for boxes 1..65, the power-up width for box 0.
-int promptBoxWidth(const ProgramState& state, int index);
+int promptBoxWidth(EditingView state, int index);
 
 // alignPromptLeft / alignPromptCentre / alignPromptRight(index): index 1 (the buttons beside the
 // power-up box) first makes box 0 current. Returns the box to align (CurrentPrompt).
-int alignButtonTarget(ProgramState& state, int buttonIndex);
+int alignButtonTarget(Editing state, int buttonIndex);
 // Whether the alignment puts the focus back into the box: Left and Right always,
 // Centre only once start-up is done.
-bool alignFocusesBox(const ProgramState& state, PromptAlign align);
+bool alignFocusesBox(EditingView state, PromptAlign align);
 
 // Aligns the stored text of the current box and stores it, as the operator's click on an
 // alignment button followed by leaving the box does.
-Outcome alignAndStoreCurrentPrompt(ProgramState& state, PromptAlign align);
+Outcome alignAndStoreCurrentPrompt(Editing state, PromptAlign align);
 
 // "Load Default" (loadDefaultPrompt) for the current prompt and the selected language:
 // restores the 20 bytes of that record from the built-in tables; French and German
 // also restore their history pair. Danish and Swedish restore from the English tables.
-Outcome loadDefaultPrompt(ProgramState& state, int index);
+Outcome loadDefaultPrompt(Editing state, int index);
 
 // Source prompts.
 // sourceChoice items: "Disable", "Forward", "Backward".

@@ -5,7 +5,7 @@
 
 namespace ql480 {
 
-void selectBandFromImage(ProgramState& s) {
+void selectBandFromImage(Editing s) {
     s.editor.suppressEvents = true;
     const model::PagerModel& m = model::ql480Model();
     if (const auto band = m.bandOf(s.image)) {  // an unknown band leaves the selectors unchanged

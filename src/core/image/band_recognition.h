@@ -8,6 +8,6 @@ namespace ql480 {
 // (high nibble of 0x65); in the 130-180 MHz case also s.editor.channelStep from the channel
 // spacing (0x0E) and makes the step selector visible. An unknown band nibble leaves the
 // selectors as they were. Runs with s.editor.suppressEvents set, so no band default is applied.
-void selectBandFromImage(ProgramState& s);
+void selectBandFromImage(Editing s);
 
 }  // namespace ql480
