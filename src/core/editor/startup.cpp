@@ -8,12 +8,12 @@
 
 namespace ql480 {
 
-Outcome applyStartBand(ProgramState& s) {
+Outcome applyStartBand(Editing s) {
     s.editor.band = model::ql480Model().startBand;
     return applyBandChoice(s);
 }
 
-Outcome startOnDefaultImage(ProgramState& s) {
+Outcome startOnDefaultImage(Editing s) {
     s.editor.entryRejected = false;
     s.image = buildDefaultImage();
     Outcome band = applyStartBand(s);
@@ -21,7 +21,7 @@ Outcome startOnDefaultImage(ProgramState& s) {
     return band;
 }
 
-SiteStartOutcomes applySiteStart(ProgramState& s) {
+SiteStartOutcomes applySiteStart(Editing s) {
     SiteStartOutcomes out;
     // The greeting: centred in the power-up box, then stored as leaving the box does.
     s.editor.startupDone = false;

@@ -11,11 +11,11 @@ namespace ql480 {
 
 // The start band ("130-180MHz") applied through its selector: its default frequency, baud
 // rate and refresh.
-Outcome applyStartBand(ProgramState& s);
+Outcome applyStartBand(Editing s);
 
 // First step: the default image on the start band, logo and language read from it,
 // EntryRejected clear.
-Outcome startOnDefaultImage(ProgramState& s);
+Outcome startOnDefaultImage(Editing s);
 
 // What the site's start-up settings gave, in the order they were applied.
 struct SiteStartOutcomes {
@@ -29,7 +29,7 @@ struct SiteStartOutcomes {
 // s.settings.defaultChannelStep through its selector; LegacyFirmware clear and StartupDone set.
 // A greeting the prompt rules refuse (too long, or a character without a code) is not
 // stored: the built-in greeting stays and the refusal is the greeting outcome.
-SiteStartOutcomes applySiteStart(ProgramState& s);
+SiteStartOutcomes applySiteStart(Editing s);
 
 // Both steps on a fresh state with the given settings; the greeting's outcome is put into
 // *greeting when given.
