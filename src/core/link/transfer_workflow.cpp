@@ -8,6 +8,7 @@
 #include "core/editor/numeric.h"
 #include "core/image/address_map.h"
 #include "core/image/band_recognition.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 
@@ -50,16 +51,7 @@ bool checksumMatches(const PagerImage& image) {
 
 }  // namespace
 
-std::string pagerIdentity(const std::vector<std::uint8_t>& buffer) {
-    std::string id;
-    for (int a = addr::kIdentity; a < addr::kIdentity + addr::kIdentityLength; ++a) {
-        if (a >= static_cast<int>(buffer.size())) break;
-        const std::uint8_t b = buffer[static_cast<std::size_t>(a)];
-        if (b < 32 || b >= 128) break;
-        id.push_back(static_cast<char>(b));
-    }
-    return id;
-}
+std::string pagerIdentity(const std::vector<std::uint8_t>& buffer) { return model::ql480Model().identityText(buffer); }
 
 bool isCurrentFormat(const std::string& identity) {
     const std::string number = mid(identity, 11, 1) + mid(identity, 13, 2);
@@ -105,16 +97,17 @@ bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose) {
         return failed(state);
     };
     // The identity and the firmware byte in one read, before anything is written.
-    const auto head = board_.readRange(addr::kIdentity, addr::kFirmwareVersion);
-    if (!head || head->size() <= static_cast<std::size_t>(addr::kFirmwareVersion)) return failed(state);
+    const model::PagerModel& pager = model::ql480Model();
+    const auto head = board_.readRange(pager.identity.address, pager.firmwareVersion);
+    if (!head || head->size() <= static_cast<std::size_t>(pager.firmwareVersion)) return failed(state);
     // A 2048-byte image fits a current-format QL480 only.
     const std::string identity = pagerIdentity(*head);
-    if (identity.substr(0, addr::kModelLength) != "QL480" || !isCurrentFormat(identity))
+    if (!pager.isThisModel(identity) || !isCurrentFormat(identity))
         return refuse(notQl480Message(identity), Icon::Exclamation);
-    const std::uint8_t version = (*head)[addr::kFirmwareVersion];
+    const std::uint8_t version = (*head)[static_cast<std::size_t>(pager.firmwareVersion)];
     state.editor.legacyFirmware = version < 50 || version == 255;
     // The firmware byte is the pager's own: the image takes it, so the write leaves it.
-    image[addr::kFirmwareVersion] = version;
+    image[pager.firmwareVersion] = version;
     if (hooks_.recomputeSynthesizer) {
         const Outcome o = hooks_.recomputeSynthesizer(state);
         // Writing synthesizer values that do not suit the pager's firmware would leave it
@@ -125,8 +118,10 @@ bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose) {
         }
     }
     state.link.transferFailed = false;
-    if (!board_.readRange(12, 13)) return failed(state);
-    image[addr::kProgrammedMarker] = 1;
+    // The synthesizer increment is read once more just before the write: its bytes are not
+    // used, but a board that no longer answers stops the write here.
+    if (!board_.readRange(addr::kSynthIncrement, addr::kSynthIncrement + 1)) return failed(state);
+    image[pager.programmedMarker] = 1;
     storeChecksum(image, pagerChecksum(image));
     return true;
 }
@@ -213,10 +208,11 @@ bool TransferWorkflow::readChecked(ProgramState& state) {
     // Always ask for a whole image: after an old-format read the editor's image is shorter,
     // and a current pager read to that bound would fail its checksum test.
     const int first = 0;
-    int last = PagerImage::kNormalSize - 1;
+    const model::PagerModel& pager = model::ql480Model();
+    int last = pager.size - 1;
     const auto identity = board_.readIdentity();
     if (!identity) return failed(state);
-    if (identity->substr(0, addr::kModelLength) != "QL480") {
+    if (!pager.isThisModel(*identity)) {
         op_.message(notQl480Message(*identity), Icon::Exclamation);
         return failed(state);
     }
@@ -224,7 +220,7 @@ bool TransferWorkflow::readChecked(ProgramState& state) {
     op_.progress(last - 16, first, ProgressColour::Purple);
     op_.status(msg::kReadingNow);
     op_.pumpEvents();
-    if (!current) last = PagerImage::kOldSize - 1;
+    if (!current) last = pager.oldSize - 1;
     auto bytes = board_.readRange(first, last);
     if (!bytes) return failed(state);
     PagerImage read(std::move(*bytes));
@@ -253,7 +249,7 @@ bool TransferWorkflow::readChecked(ProgramState& state) {
     state.editor.imageCheckCode = check;
     if (check != 0) {
         op_.message(wrongDataMessage(check), Icon::None);
-        state.image = PagerImage(PagerImage::kNormalSize);
+        state.image = PagerImage(model::ql480Model().size);
         if (hooks_.refreshControls) hooks_.refreshControls(state);
         return failed(state);
     }
@@ -266,7 +262,7 @@ std::optional<std::uint8_t> TransferWorkflow::checkFirmware(ProgramState& state)
         return std::nullopt;
     }
     state.link.transferFailed = false;
-    const auto byte = board_.readByte(addr::kFirmwareVersion);
+    const auto byte = board_.readByte(model::ql480Model().firmwareVersion);
     // A single-byte read ends with the board idle.
     board_.endOperation(true);
     if (!byte) {
