@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/settings_text.h"
 #include "core/editor/codepage.h"
+#include "core/editor/frequency_pll.h"
 #include "core/editor/settings.h"
 #include "core/files/table_file.h"
 #include "core/model/fields.h"
@@ -187,7 +188,7 @@ int showFileCommand(std::vector<std::string> args) {
               << "  checksum    " << hex4(f.storedChecksum)
               << (f.storedChecksum == f.computedChecksum ? "" : " (does not match the content)") << "\n"
               << "  band        " << bandText(band);
-    if (band == 2 && s.editor.channelStepVisible) std::cout << ", step " << stepText(step);
+    if (stepSelectorOf(band) == StepSelector::Channel && s.editor.channelStepVisible) std::cout << ", step " << stepText(step);
     std::cout << "\n"
               << "  frequency   " << mhz(f.frequency) << " (base " << mhz(f.baseFrequency) << ")\n"
               << "  languages   text code " << f.textLanguage << ", prompt code " << f.promptLanguage

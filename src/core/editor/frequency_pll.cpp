@@ -146,12 +146,21 @@ std::string rangeMessage(const BandLimits& limits) {
 
 std::vector<GridRow> gridRows(int band, int step, bool legacy) { return model::ql480Model().gridRows(band, step, legacy); }
 
-int selectedStepItem(EditingView s) {
+StepSelector stepSelectorOf(int band) {
     const auto& bands = model::ql480Model().bands;
-    if (s.editor.band < 0 || s.editor.band >= static_cast<int>(bands.size())) return -1;
-    const model::Band& band = bands[static_cast<std::size_t>(s.editor.band)];
-    if (!band.hasStepSelector) return -1;
-    return band.synth == Synth::RoHS ? s.editor.rohsStep : s.editor.channelStep;
+    if (band < 0 || band >= static_cast<int>(bands.size())) return StepSelector::None;
+    const model::Band& b = bands[static_cast<std::size_t>(band)];
+    if (!b.hasStepSelector) return StepSelector::None;
+    return b.synth == Synth::RoHS ? StepSelector::RoHS : StepSelector::Channel;
+}
+
+int selectedStepItem(EditingView s) {
+    switch (stepSelectorOf(s.editor.band)) {
+        case StepSelector::Channel: return s.editor.channelStep;
+        case StepSelector::RoHS: return s.editor.rohsStep;
+        case StepSelector::None: break;
+    }
+    return -1;
 }
 
 void storeFrequencyWord(PagerImage& image, std::uint32_t value, int address) { image.setBE(address, 4, value); }
@@ -258,9 +267,9 @@ Outcome applyFrequencyEntry(Editing s) {
 
     PagerImage work = s.image;
     const int step = selectedStepItem(s);
-    const bool hasSelector = s.editor.band < 2 || (step >= 0 && step < static_cast<int>(stepItems().size()));
+    const bool hasSelector = stepSelectorOf(s.editor.band) == StepSelector::None || (step >= 0 && step < static_cast<int>(stepItems().size()));
     if (bandKnown && hasSelector) {
-        if (s.editor.band == 3 && s.editor.legacyFirmware) {
+        if (stepSelectorOf(s.editor.band) == StepSelector::RoHS && s.editor.legacyFirmware) {
             const bool lock = step == kStepAuto;
             fields::frequencyLocked.set(s.image, lock);
             fields::frequencyLocked.set(work, lock);
@@ -307,12 +316,13 @@ void loadFrequency(Editing s) {
 int stepItemFromImage(const PagerImage& image, int band) {
     const int spacing = spacingHundredths(image);
     const int incd = storedIncrement(image);
-    if (band == 2) {
+    const StepSelector selector = stepSelectorOf(band);
+    if (selector == StepSelector::Channel) {
         if (spacing == 500) return kStep5KHz;
         if (spacing == 625 || (spacing == 2500 && incd == 8)) return kStep6_25KHz;
         return kStepAuto;
     }
-    if (band == 3) {
+    if (selector == StepSelector::RoHS) {
         if (spacing <= 500) return kStep5KHz;
         if (spacing == 625 || (spacing == 2500 && incd == 512)) return kStep6_25KHz;
         return kStepAuto;
@@ -322,14 +332,15 @@ int stepItemFromImage(const PagerImage& image, int band) {
 
 void loadPll(Editing s) {
     loadBaseFrequency(s);
-    const bool stepBand = s.editor.band == 2 || s.editor.band == 3;
+    const StepSelector selector = stepSelectorOf(s.editor.band);
+    const bool stepBand = selector != StepSelector::None;
     s.editor.channelStepVisible = stepBand;
     s.editor.rohsVisible = stepBand;
     if (s.editor.refreshingFromImage && stepBand) {
         const bool suppressed = s.editor.suppressEvents;
         s.editor.suppressEvents = true;
         const int item = stepItemFromImage(s.image, s.editor.band);
-        if (s.editor.band == 2) {
+        if (selector == StepSelector::Channel) {
             s.editor.channelStep = item;
             s.editor.rohsInFront = false;
         } else {
@@ -357,10 +368,11 @@ PllDisplay pllDisplay(EditingView s) {
 
 Outcome applyBandChoice(Editing s) {
     if (s.editor.suppressEvents) return Outcome::done();
-    if (s.editor.band == 2) {
+    const StepSelector selector = stepSelectorOf(s.editor.band);
+    if (selector == StepSelector::Channel) {
         s.editor.rohsInFront = false;
         s.editor.channelStepVisible = true;
-    } else if (s.editor.band == 3) {
+    } else if (selector == StepSelector::RoHS) {
         s.editor.rohsInFront = true;
         s.editor.rohsVisible = true;
     } else {

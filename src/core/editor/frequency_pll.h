@@ -20,6 +20,10 @@ const std::vector<std::string>& bandItems();  // "929-932MHz", "400-499MHz", "13
 using model::kStep5KHz, model::kStep6_25KHz, model::kStepAuto;
 const std::vector<std::string>& stepItems();  // "5KHz", "6.25KHz", "Auto"
 inline constexpr int kFreqEntryMaxLength = 7;
+// Which step selector a band offers: the standard one (channelStepChoice, band "130-180MHz"),
+// the RoHS one (rohsStepChoice, band "130-180MHz-GP(RoHS)") or none.
+enum class StepSelector { None, Channel, RoHS };
+StepSelector stepSelectorOf(int band);
 // The step item selected for the current band: s.channelStep in band 2, s.rohsStep in band 3,
 // -1 in a band without a step selector.
 int selectedStepItem(EditingView s);

@@ -106,11 +106,12 @@ std::vector<Setting> capcodeFrequencySettings() {
     step.set = [](ProgramState& st, std::string_view value) -> Outcome {
         const auto i = findItem(stepItems(), value);
         if (!i) return notAnItem("Channel step", stepItems(), value);
-        if (st.editor.band == 2) {
+        const StepSelector selector = stepSelectorOf(st.editor.band);
+        if (selector == StepSelector::Channel) {
             st.editor.channelStep = *i;
             return applyChannelStep(st);
         }
-        if (st.editor.band == 3) {
+        if (selector == StepSelector::RoHS) {
             st.editor.rohsStep = *i;
             return applyRohsStep(st);
         }
