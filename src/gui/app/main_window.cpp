@@ -48,7 +48,7 @@ MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* pare
       ownSink_(sink ? nullptr : std::make_unique<BoxMessageSink>(this)),
       sink_(sink ? sink : ownSink_.get()),
       op_(*sink_) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setCaption(kDesignCaption);
     programFolder_ = config_.programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : config_.programFolder;
     state_.settings = config_.settings;

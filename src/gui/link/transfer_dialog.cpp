@@ -49,7 +49,7 @@ void ProgressBar::setPosition(int position) {
 
 TransferDialog::TransferDialog(ProgrammerLink& link, TransferMode mode, QWidget* parent)
     : QDialog(parent), link_(link), mode_(mode) {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("TransferDialog"));
     setWindowTitle(QApplication::applicationDisplayName());
     setModal(true);
     setFixedSize(400, 196);

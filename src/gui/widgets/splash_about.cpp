@@ -42,7 +42,7 @@ QString modelName(int chars) { return QString::fromLatin1(kVersionTag).left(char
 
 SplashWindow::SplashWindow(const QString& companyName, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("frmSplash"));
+    setObjectName(QStringLiteral("SplashWindow"));
     setFixedSize(480, 300);
     // Created on top of everything, with the company name.
     companyName_ = label(this, "lblCompany", companyName, QStringLiteral("Tahoma"), 20, true);
@@ -104,7 +104,7 @@ void SplashWindow::paintEvent(QPaintEvent*) {
 
 AboutBox::AboutBox(const QString& companyName, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QStringLiteral("AboutBox"));
     setModal(true);
     setFixedSize(420, 300);
     auto* heading = label(this, "Label2_0", QStringLiteral("About"), QStringLiteral("Courier New"), 14, true);
