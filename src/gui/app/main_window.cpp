@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include "core/editor/capcodes.h"
@@ -308,180 +307,7 @@ bool MainWindow::settleUnsavedEdits() {
     return !hasUnsavedEdits();
 }
 
-void MainWindow::refreshFromImage() {
-    refreshing_ = true;
-    // 1. Capcodes.
-    showCapcodes();
-    // The rules' refresh of what the window mirrors (baud fields, logo and language, frequency);
-    // it records the image's check code, which the window's own steps leave as it is.
-    const ImageCheck check = ql480::refreshFromImage(state_);
-    const bool controlsFail = check.failed[static_cast<int>(ImageCheckCode::Controls)];
-
-    // 2. Every bound control in window order.
-    bool failed = false;
-    for (QWidget* w : controls_) {
-        const auto tag = parseFieldTag(w->property("Tag").toString().toStdString());
-        if (!tag) continue;
-        try {
-            const int v = shownValue(state_.image, *tag);
-            if (auto* box = qobject_cast<QCheckBox*>(w)) {
-                if (tag->kind != FieldKind::Chk && tag->kind != FieldKind::ChkN && tag->kind != FieldKind::ChkSource)
-                    continue;
-                const QSignalBlocker block(box);
-                box->setChecked(v == 1);
-                if (tag->kind == FieldKind::ChkSource) {
-                    const int index = w->objectName().section(QLatin1Char('_'), 1).toInt();
-                    if (promptEntries[index]) promptEntries[index]->setEnabled(v == 1 && !writeMode());
-                }
-            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-                if (tag->kind != FieldKind::Cbo && tag->kind != FieldKind::CboBaud) continue;
-                if (v < 0 || v >= combo->count()) {
-                    failed = true;  // a field value with no item: the refresh stops here
-                    break;
-                }
-                const QSignalBlocker block(combo);
-                combo->setCurrentIndex(v);
-            }
-        } catch (const ImageError&) {
-            failed = true;  // a field outside the image
-            break;
-        }
-    }
-    if (failed || controlsFail) {
-        refreshing_ = false;
-        return;
-    }
-    // 3. Dependent visibility.
-    applyBoundVisibility();
-    // 4 .. 9.
-    refreshDisplays();
-    refreshing_ = false;
-    noteEdits();
-}
-
-void MainWindow::applyBoundVisibility() {
-    for (const auto& b : boundControls(state_.settings)) {
-        if (b.control != "chkCtl" || !optionChecks.count(b.index)) continue;
-        optionChecks[b.index]->setVisible(boundControlVisible(state_, b));
-    }
-}
-
-void MainWindow::refreshDisplays() {
-    const bool wasRefreshing = refreshing_;
-    refreshing_ = true;
-    PagerImage& image = state_.image;
-    // Sequential lockout and out-of-service control.
-    {
-        const QSignalBlocker a(lockoutChoice), b(outOfServiceChoice);
-        lockoutChoice->setCurrentIndex(lockoutItem(image));
-        outOfServiceChoice->setCurrentIndex(outOfServiceItem(image));
-    }
-    // Logo and language as the rules left them.
-    {
-        const QSignalBlocker a(logoChoice), b(languageChoice);
-        if (state_.editor.logoIndex >= 0 && state_.editor.logoIndex < logoChoice->count()) logoChoice->setCurrentIndex(state_.editor.logoIndex);
-        if (state_.editor.languageIndex >= 0 && state_.editor.languageIndex < languageChoice->count())
-            languageChoice->setCurrentIndex(state_.editor.languageIndex);
-    }
-    sizePromptBoxes();
-    // Contrast.
-    {
-        // The slider's valueChanged handler stores the (range-limited) value, as for a move.
-        contrastSlider->setValue(image[0x89]);
-        const int grey = contrastGreyRefresh(image[0x89]);
-        contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
-        contrastValue->setText(qs(contrastText(contrastSlider->value())));
-    }
-    // Pager menu.
-    if (auto menu = disabledMenuItems(image)) {
-        for (int k = 0; k < 7; ++k) {
-            const QSignalBlocker block(menuChecks[k]);
-            menuChecks[k]->setChecked((*menu)[k]);
-        }
-        toneChoice->setVisible(menuChecks[6]->isChecked());
-    }
-    // Band, frequency entry, PLL box and step selectors.
-    {
-        const QSignalBlocker a(bandChoice), b(channelStepChoice), c(rohsStepChoice), d(frequencyEntry);
-        bandChoice->setCurrentIndex(state_.editor.band);
-        if (!frequencyEntry->hasFocus()) frequencyEntry->setText(qs(state_.editor.freqEntry));
-        showStepSelectors();
-        const PllDisplay pll = pllDisplay(state_);
-        baseFrequencyValue->setText(qs(pll.bfreq));
-        pllRValue->setText(qs(pll.pllR));
-        pllNValue->setText(qs(pll.pllN));
-        incrementValue->setText(qs(pll.incd));
-        channelValue->setText(qs(pll.channel));
-        const QSignalBlocker e(optionChoices[kBaudControlIndex]);
-        optionChoices[kBaudControlIndex]->setCurrentIndex(state_.editor.baudIndex);
-    }
-    // Prompts.
-    {
-        std::array<std::string, kPromptBoxCount> boxes;
-        for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = promptEntries[i]->text().toStdString();
-        promptTexts(image, boxes);
-        for (int i = 0; i < kPromptBoxCount; ++i) {
-            const QSignalBlocker block(promptEntries[i]);
-            promptEntries[i]->setText(qs(boxes[i]));
-        }
-    }
-    // Source prompts.
-    try {
-        const SourcePromptView view = sourcePromptView(image);
-        const QSignalBlocker block(sourceChoice);
-        sourceChoice->setCurrentIndex(view.sourceIndex);
-        for (int k = 0; k < 32; ++k) {
-            const int i = kFirstSourceBox + k;
-            const QSignalBlocker b(sourceSwitches[i]);
-            sourceSwitches[i]->setChecked(view.checked[k]);
-            sourceSwitches[i]->setEnabled(view.switchesEnabled && !writeMode());
-            promptEntries[i]->setEnabled(view.boxEnabled[k] && !writeMode());
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    // Function-bit summaries.
-    std::string (*const summaries[])(const PagerImage&, int) = {displaySummary, typeSummary, prioritySummary};
-    std::array<QLabel*, 8>* targets[] = {&displaySummaries, &typeSummaries, &prioritySummaries};
-    for (int s = 0; s < 3; ++s) {
-        try {
-            for (int i = 0; i < kCapcodeCount; ++i) (*targets[s])[i]->setText(qs(summaries[s](image, i)));
-        } catch (const ImageError&) {
-            // A field outside the image ends this step; the image's check code tells.
-        }
-    }
-    // Password, battery levels, alert lengths, tone and zoom.
-    try {
-        if (!passwordEntry->hasFocus()) passwordEntry->setText(qs(passwordText(image)));
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    try {
-        for (int k = 0; k < 3; ++k) {
-            const QSignalBlocker block(batteryLevelChoices[k]);
-            if (auto item = batteryLevelItem(image, k)) batteryLevelChoices[k]->setCurrentIndex(*item);
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    try {
-        const AlertStatus alert = alertStatus(image);
-        for (int k = 0; k < 16; ++k) {
-            if (alert.length[k]) alertLengthLabels[k]->setText(qs(*alert.length[k]));
-            if (alert.memory[k]) alertMemoryLabels[k]->setText(qs(*alert.memory[k]));
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    {
-        const QSignalBlocker a(toneChoice), b(zoomChoice);
-        if (auto tone = toneItem(image)) toneChoice->setCurrentIndex(*tone);
-        zoomChoice->setCurrentIndex(zoomItem(image));
-    }
-    refreshing_ = wasRefreshing;
-}
-
-// sizePromptBoxes is with the prompt handlers (editor/page_handlers.cpp).
+// refreshFromImage and the pages' refreshes are in editor/page_refresh.cpp.
 
 // ---- Bound-control handlers ----
 
@@ -503,7 +329,7 @@ void MainWindow::applySourceSwitch(int index) {
     if (!sourceSwitches.count(index)) return;
     const bool on = sourceSwitches[index]->isChecked();
     showMessage(ql480::applySourceSwitch(state_.image, index, on));
-    promptEntries[index]->setEnabled(on && !writeMode());
+    refreshSourcePage();
 }
 
 // ---- Pages and modes ----
@@ -534,17 +360,7 @@ void MainWindow::enterWriteMode() { setEditingEnabled(false); }
 void MainWindow::enterModifyMode() {
     setEditingEnabled(true);
     // The source-prompt switches and boxes follow the image again, not the mode alone.
-    const bool wasRefreshing = refreshing_;
-    refreshing_ = true;
-    try {
-        const SourcePromptView view = sourcePromptView(state_.image);
-        for (int k = 0; k < 32; ++k) {
-            sourceSwitches[kFirstSourceBox + k]->setEnabled(view.switchesEnabled);
-            promptEntries[kFirstSourceBox + k]->setEnabled(view.boxEnabled[k]);
-        }
-    } catch (const std::exception&) {
-    }
-    refreshing_ = wasRefreshing;
+    refreshSourcePage();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -86,8 +86,15 @@ public:
     QMenu* pagerMenu() const { return pagerMenu_; }
     bool writeMode() const;
 
-    // Refreshes every control from the image.
+    // Refreshes every control from the image: the bound controls, then each page. It stops
+    // after the capcodes when a bound selector's field value has no item.
     void refreshFromImage();
+    // One repaint per page from the image and the editor session; a handler that changed its
+    // page calls its refresh (editor/page_refresh.cpp).
+    void refreshCodesPage();    // "Freq. & Codes": capcodes, band, frequency, PLL, steps, baud, function-bit summaries
+    void refreshStatusPage();   // "Alert & Status": lockout, out of service, frequency lock, contrast, menu, password, battery, alert status, tone, zoom
+    void refreshPromptsPage();  // "Prompts Edit": language, logo, every prompt box's size and text
+    void refreshSourcePage();   // "Source Prompts": source selector, switches and which boxes may be edited
 
     // Messages to the operator.
     void showMessage(const Outcome& outcome);
@@ -153,6 +160,7 @@ public:
     void capcodeEntryFocused(int index);
     void capcodeEntryTyped(int index);
     void capcodeEntryLeft(int index);
+    // The capcode entries alone (a series' increase changes nothing else).
     void showCapcodes();
     void openFunctionBits(int index);  // opens FunctionBitsDialog for that capcode
     void applyAutoIncrease1();
@@ -227,7 +235,8 @@ private:
     void showPage(QPushButton* button, QWidget* page);
     void setEditingEnabled(bool enabled);
     void applyBoundVisibility();
-    void refreshDisplays();
+    // Sizes the power-up box for the logo (bold 16 or regular 21 characters).
+    void sizePowerUpBox();
     bool openFile(const std::string& path);
     void updateCaption();
     // The caption without the modified marker, and setting it with the marker's place.
@@ -251,7 +260,6 @@ private:
     QWidget* currentPage_ = nullptr;
     QSize designSize_;
     bool loaded_ = false;
-    bool refreshing_ = false;
     std::optional<PagerImage> savedImage_;  // empty until start-up ends
 
 public:

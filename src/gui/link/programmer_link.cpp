@@ -378,7 +378,7 @@ bool ProgrammerLink::writeJournaledPager() {
     // The entries show the capcodes the next pager gets, as after an increase.
     setup.saveTableCopy = [this](const PagerCapcodes& next) {
         applyCapcodes(window_.state().image, next);
-        showCapcodes();
+        window_.showCapcodes();
         return Outcome::done();
     };
     WindowRunFrontEnd frontEnd(op_);
@@ -434,17 +434,8 @@ void ProgrammerLink::increaseCapcode(int index) {
         if (index >= 0 && index < 2) capcodeSpent_[static_cast<std::size_t>(index)] = true;
         return;
     }
-    showCapcodes();
-}
-
-void ProgrammerLink::showCapcodes() {
-    ProgramState& s = window_.state();
-    const auto codes = ql480::capcodeTexts(s.image);
-    for (int i = 0; i < kCapcodeCount; ++i) {
-        if (!window_.capcodeEntries[i]) continue;
-        const QSignalBlocker block(window_.capcodeEntries[i]);
-        window_.capcodeEntries[i]->setText(qs(codes[i]));
-    }
+    // An increase changes only the capcodes: their entries, not the whole page, are repainted.
+    window_.showCapcodes();
 }
 
 std::string ProgrammerLink::portText() const {

@@ -141,8 +141,6 @@ private:
     void takeFocusBack(QWidget* before);
     // One pager of a series whose capcodes come from the ProductionJournal setting's journal.
     bool writeJournaledPager();
-    // Shows capcodes 1 and 2 of the image in their entries.
-    void showCapcodes();
     // Notes the instance of the adapter the board answers on.
     void rememberAdapter(const std::vector<DeviceEntry>& devices);
     // True once when the adapter the board was last found on has been replaced (it went and

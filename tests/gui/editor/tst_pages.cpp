@@ -13,6 +13,8 @@
 #include "gui/app/main_window.h"
 #include "core/messages.h"
 #include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/options.h"
 #include "core/editor/prompts.h"
 #include "support/page_input.h"
 #include "support/window_test_base.h"
@@ -570,6 +572,53 @@ private slots:
         QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
         QCOMPARE(pass->text(), shown);
         QVERIFY(pass->hasFocus());
+    }
+
+    // ---- One repaint per page ----
+
+    // Each page's refresh shows a change made to the image behind the window's back.
+    void eachPageRepaintsItsControls() {
+        struct Row {
+            const char* name;
+            std::function<void(ProgramState&)> change;
+            void (MainWindow::*refresh)();
+            const char* control;
+            QString shown;
+        };
+        const Row rows[] = {
+            {"capcode", [](ProgramState& s) { QVERIFY(ql480::capcodeEntryTyped(s.image, 1, "765432")); },
+             &MainWindow::refreshCodesPage, "txtAddr_1", QStringLiteral("0765432")},
+            {"frequency", [](ProgramState& s) {
+                 s.editor.freqEntry = "1540000";
+                 QVERIFY(ql480::applyFrequencyEntry(s));
+             }, &MainWindow::refreshCodesPage, "txtFreq", QStringLiteral("1540000")},
+            {"password", [](ProgramState& s) { QVERIFY(ql480::passwordEntryTyped(s.image, "2468")); },
+             &MainWindow::refreshStatusPage, "txtPass", QStringLiteral("2468")},
+            {"contrast", [](ProgramState& s) { s.image[0x89] = 7; }, &MainWindow::refreshStatusPage, "lblValue",
+             QString::fromStdString(contrastText(7))},
+            {"prompt", [](ProgramState& s) { QVERIFY(ql480::storePrompt(s.image, 5, "HELLO")); },
+             &MainWindow::refreshPromptsPage, "txtPrompt_5", QStringLiteral("HELLO")},
+            {"source prompt", [](ProgramState& s) { QVERIFY(ql480::storePrompt(s.image, 40, "SOURCE")); },
+             &MainWindow::refreshPromptsPage, "txtPrompt_40", QStringLiteral("SOURCE")},
+            {"source selector", [](ProgramState& s) { QVERIFY(ql480::applySourceChoice(s.image, 2)); },
+             &MainWindow::refreshSourcePage, "cboSource", QStringLiteral("Backward")},
+        };
+        MainWindow& w = open();
+        auto shownBy = [&](const char* name) {
+            QWidget* ctl = c<QWidget>(QString::fromLatin1(name));
+            if (auto* e = qobject_cast<QLineEdit*>(ctl)) return e->text();
+            if (auto* l = qobject_cast<QLabel*>(ctl)) return l->text();
+            return qobject_cast<QComboBox*>(ctl)->currentText();
+        };
+        for (const Row& row : rows) {
+            row.change(w.state());
+            QVERIFY2(shownBy(row.control) != row.shown, row.name);
+            (w.*row.refresh)();
+            QCOMPARE(shownBy(row.control), row.shown);
+        }
+        // The contrast slider stores what it shows; nothing else was stored by the repaints.
+        QCOMPARE(int(image()[0x89]), 7);
+        QVERIFY(sink_.messages.empty());
     }
 
     // ---- What the window saves is what the command line reads ----

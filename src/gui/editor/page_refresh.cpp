@@ -1,0 +1,303 @@
+// The window's repaint from the image and the editor session: refreshFromImage fills every
+// bound control and then each page repaints itself; a handler that changed one page calls that
+// page's refresh. Nothing here stores into the image but the contrast slider (see
+// refreshStatusPage).
+#include <QFontMetrics>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <algorithm>
+
+#include "gui/app/main_window.h"
+#include "core/editor/capcodes.h"
+#include "core/editor/frequency_pll.h"
+#include "core/editor/image_check.h"
+#include "core/editor/language_logo.h"
+#include "core/editor/options.h"
+#include "core/editor/prompts.h"
+#include "gui/widgets/snap_slider.h"
+
+namespace ql480::gui {
+
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// What the line edit needs around its text: frame and inner margins.
+int entryChrome(const QLineEdit* box) {
+    const int frame = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
+    const QMargins m = box->textMargins();
+    constexpr int kInnerMargin = 2;  // the line edit's own margin on each side of the text
+    return 2 * (frame + kInnerMargin) + m.left() + m.right();
+}
+
+// The box's maximum length: what the operator may type (21, or the power-up width), but never
+// less than the text the record already holds, so that showing a record does not cut it.
+void setPromptLimit(MainWindow& w, int index, int limit) {
+    QLineEdit* box = w.promptEntries[index];
+    int stored = 0;
+    if (auto t = promptText(w.state().image, index)) stored = static_cast<int>(qs(*t).size());
+    box->setMaxLength(std::max(limit, stored));
+}
+
+constexpr const char* kPromptToolTip = " Small Font ( Less than 19 characters ) ";
+
+}  // namespace
+
+void MainWindow::refreshFromImage() {
+    // Capcodes first: they show even when the refresh stops at a control below.
+    showCapcodes();
+    // The rules' refresh of what the window mirrors (baud fields, logo and language, frequency);
+    // it records the image's check code, which the window's own steps leave as it is.
+    const ImageCheck check = ql480::refreshFromImage(state_);
+    const bool controlsFail = check.failed[static_cast<int>(ImageCheckCode::Controls)];
+
+    // Every bound control in window order.
+    bool failed = false;
+    for (QWidget* w : controls_) {
+        const auto tag = parseFieldTag(w->property("Tag").toString().toStdString());
+        if (!tag) continue;
+        try {
+            const int v = shownValue(state_.image, *tag);
+            if (auto* box = qobject_cast<QCheckBox*>(w)) {
+                if (tag->kind != FieldKind::Chk && tag->kind != FieldKind::ChkN && tag->kind != FieldKind::ChkSource)
+                    continue;
+                const QSignalBlocker block(box);
+                box->setChecked(v == 1);
+                if (tag->kind == FieldKind::ChkSource) {
+                    const int index = w->objectName().section(QLatin1Char('_'), 1).toInt();
+                    if (promptEntries[index]) promptEntries[index]->setEnabled(v == 1 && !writeMode());
+                }
+            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                if (tag->kind != FieldKind::Cbo && tag->kind != FieldKind::CboBaud) continue;
+                if (v < 0 || v >= combo->count()) {
+                    failed = true;  // a field value with no item: the refresh stops here
+                    break;
+                }
+                const QSignalBlocker block(combo);
+                combo->setCurrentIndex(v);
+            }
+        } catch (const ImageError&) {
+            failed = true;  // a field outside the image
+            break;
+        }
+    }
+    if (failed || controlsFail) return;
+    applyBoundVisibility();
+    refreshStatusPage();
+    refreshPromptsPage();
+    refreshCodesPage();
+    refreshSourcePage();
+    noteEdits();
+}
+
+void MainWindow::applyBoundVisibility() {
+    for (const auto& b : boundControls(state_.settings)) {
+        if (b.control != "chkCtl" || !optionChecks.count(b.index)) continue;
+        optionChecks[b.index]->setVisible(boundControlVisible(state_, b));
+    }
+}
+
+// ---- "Freq. & Codes" ----
+
+void MainWindow::refreshCodesPage() {
+    const PagerImage& image = state_.image;
+    showCapcodes();
+    // Band, frequency entry (not while it is being typed into), PLL box, step selectors and baud rate.
+    {
+        const QSignalBlocker a(bandChoice), b(channelStepChoice), c(rohsStepChoice), d(frequencyEntry);
+        bandChoice->setCurrentIndex(state_.editor.band);
+        if (!frequencyEntry->hasFocus()) frequencyEntry->setText(qs(state_.editor.freqEntry));
+        showStepSelectors();
+        const PllDisplay pll = pllDisplay(state_);
+        baseFrequencyValue->setText(qs(pll.bfreq));
+        pllRValue->setText(qs(pll.pllR));
+        pllNValue->setText(qs(pll.pllN));
+        incrementValue->setText(qs(pll.incd));
+        channelValue->setText(qs(pll.channel));
+        const QSignalBlocker e(optionChoices[kBaudControlIndex]);
+        optionChoices[kBaudControlIndex]->setCurrentIndex(state_.editor.baudIndex);
+    }
+    // Function-bit summaries beside each capcode.
+    std::string (*const summaries[])(const PagerImage&, int) = {displaySummary, typeSummary, prioritySummary};
+    std::array<QLabel*, 8>* targets[] = {&displaySummaries, &typeSummaries, &prioritySummaries};
+    for (int s = 0; s < 3; ++s) {
+        try {
+            for (int i = 0; i < kCapcodeCount; ++i) (*targets[s])[i]->setText(qs(summaries[s](image, i)));
+        } catch (const ImageError&) {
+            // A field outside the image ends this step; the image's check code tells.
+        }
+    }
+}
+
+void MainWindow::showCapcodes() {
+    try {
+        const auto codes = ql480::capcodeTexts(state_.image);
+        for (int i = 0; i < kCapcodeCount; ++i) {
+            const QSignalBlocker block(capcodeEntries[i]);
+            capcodeEntries[i]->setText(qs(codes[i]));
+        }
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
+    }
+}
+
+void MainWindow::showStepSelectors() {
+    const QSignalBlocker a(channelStepChoice), b(rohsStepChoice);
+    channelStepChoice->setCurrentIndex(state_.editor.channelStep);
+    rohsStepChoice->setCurrentIndex(state_.editor.rohsStep);
+    // Both sit at one place: only the front one, the selector of the band, is shown, so the
+    // one behind it takes no Tab stop and no key.
+    channelStepChoice->setVisible(state_.editor.channelStepVisible && !state_.editor.rohsInFront);
+    rohsStepChoice->setVisible(state_.editor.rohsVisible && state_.editor.rohsInFront);
+    if (state_.editor.rohsInFront) rohsStepChoice->raise();
+    else channelStepChoice->raise();
+}
+
+// ---- "Alert & Status" ----
+
+void MainWindow::refreshStatusPage() {
+    PagerImage& image = state_.image;
+    // Sequential lockout and out-of-service control.
+    {
+        const QSignalBlocker a(lockoutChoice), b(outOfServiceChoice);
+        lockoutChoice->setCurrentIndex(lockoutItem(image));
+        outOfServiceChoice->setCurrentIndex(outOfServiceItem(image));
+    }
+    // "Frequency Modification Enable" follows the frequency-lock bit the frequency rules set.
+    if (auto lock = findBoundControl(state_.settings, "chkCtl", 4); lock && optionChecks.count(4)) {
+        const QSignalBlocker block(optionChecks[4]);
+        optionChecks[4]->setChecked(shownValue(image, lock->tag) == 1);
+        optionChecks[4]->setVisible(boundControlVisible(state_, *lock));
+    }
+    // Contrast.
+    {
+        // The slider's valueChanged handler stores the (range-limited) value, as for a move.
+        contrastSlider->setValue(image[0x89]);
+        const int grey = contrastGreyRefresh(image[0x89]);
+        contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
+        contrastValue->setText(qs(contrastText(contrastSlider->value())));
+    }
+    // Pager menu; the tone selector is offered while "Set Alert Disable" is checked. The zoom
+    // selector follows its switch only when that is clicked.
+    if (auto menu = disabledMenuItems(image)) {
+        for (int k = 0; k < 7; ++k) {
+            const QSignalBlocker block(menuChecks[k]);
+            menuChecks[k]->setChecked((*menu)[k]);
+        }
+        toneChoice->setVisible(menuChecks[6]->isChecked());
+    }
+    // Password (not while it is being typed), battery levels, alert lengths, tone and zoom.
+    try {
+        if (!passwordEntry->hasFocus()) passwordEntry->setText(qs(passwordText(image)));
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
+    }
+    try {
+        for (int k = 0; k < 3; ++k) {
+            const QSignalBlocker block(batteryLevelChoices[k]);
+            if (auto item = batteryLevelItem(image, k)) batteryLevelChoices[k]->setCurrentIndex(*item);
+        }
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
+    }
+    try {
+        const AlertStatus alert = alertStatus(image);
+        for (int k = 0; k < 16; ++k) {
+            if (alert.length[k]) alertLengthLabels[k]->setText(qs(*alert.length[k]));
+            if (alert.memory[k]) alertMemoryLabels[k]->setText(qs(*alert.memory[k]));
+        }
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
+    }
+    {
+        const QSignalBlocker a(toneChoice), b(zoomChoice);
+        if (auto tone = toneItem(image)) toneChoice->setCurrentIndex(*tone);
+        zoomChoice->setCurrentIndex(zoomItem(image));
+    }
+}
+
+// ---- "Prompts Edit" ----
+
+void MainWindow::refreshPromptsPage() {
+    // Logo and language as the rules left them.
+    {
+        const QSignalBlocker a(logoChoice), b(languageChoice);
+        if (state_.editor.logoIndex >= 0 && state_.editor.logoIndex < logoChoice->count())
+            logoChoice->setCurrentIndex(state_.editor.logoIndex);
+        if (state_.editor.languageIndex >= 0 && state_.editor.languageIndex < languageChoice->count())
+            languageChoice->setCurrentIndex(state_.editor.languageIndex);
+    }
+    // Sizes and lengths first, so that no text is cut; then every box's text from its record,
+    // the source page's boxes too (one record table).
+    sizePromptBoxes();
+    std::array<std::string, kPromptBoxCount> boxes;
+    for (int i = 0; i < kPromptBoxCount; ++i) boxes[i] = promptEntries[i]->text().toStdString();
+    promptTexts(state_.image, boxes);
+    for (int i = 0; i < kPromptBoxCount; ++i) {
+        const QSignalBlocker block(promptEntries[i]);
+        promptEntries[i]->setText(qs(boxes[i]));
+    }
+}
+
+void MainWindow::sizePromptBoxes() {
+    // Boxes 1..65 hold 21 characters in the regular prompt font; their text area is as wide
+    // as 22 blanks of that font, measured at its current (possibly scaled) size.
+    QFont measure = promptEntries[kPowerUpBox]->font();
+    measure.setBold(false);
+    promptMeasure->setFont(measure);
+    promptMeasure->setText(QString(22, QLatin1Char(' ')));
+    promptMeasure->resize(QFontMetrics(measure).horizontalAdvance(promptMeasure->text()), promptMeasure->height());
+    for (int i = 1; i < kPromptBoxCount; ++i) {
+        QLineEdit* box = promptEntries[i];
+        setPromptLimit(*this, i, kPromptBoxWidth);
+        QFont f = box->font();
+        f.setBold(false);
+        box->setFont(f);
+        box->resize(promptMeasure->width() + entryChrome(box), box->height());
+        promptLabels[i]->setToolTip(QString::fromLatin1(kPromptToolTip));
+    }
+    // The power-up box follows the logo.
+    sizePowerUpBox();
+}
+
+void MainWindow::sizePowerUpBox() {
+    // Bold 16 characters for the large logo, else regular 21, as wide as that many blanks (plus
+    // one) in its font.
+    QLineEdit* box = promptEntries[kPowerUpBox];
+    const bool bold = powerUpBold(state_);
+    QFont f = box->font();
+    f.setBold(bold);
+    box->setFont(f);
+    setPromptLimit(*this, kPowerUpBox, state_.editor.powerUpMaxLength);
+    QFont measure = promptMeasure->font();
+    measure.setPointSizeF(f.pointSizeF());
+    measure.setBold(bold);
+    promptMeasure->setFont(measure);
+    const int blanks = state_.editor.powerUpMaxLength + 1;
+    promptMeasure->setText(QString(blanks, QLatin1Char(' ')));
+    promptMeasure->resize(QFontMetrics(measure).horizontalAdvance(promptMeasure->text()), promptMeasure->height());
+    box->resize(promptMeasure->width() + entryChrome(box), box->height());
+}
+
+// ---- "Source Prompts" ----
+
+void MainWindow::refreshSourcePage() {
+    // The source switch, the 32 check boxes and which boxes may be edited (none in Write Mode).
+    try {
+        const SourcePromptView view = sourcePromptView(state_.image);
+        const bool editable = !writeMode();
+        const QSignalBlocker block(sourceChoice);
+        sourceChoice->setCurrentIndex(view.sourceIndex);
+        for (int k = 0; k < 32; ++k) {
+            const int i = kFirstSourceBox + k;
+            const QSignalBlocker b(sourceSwitches[i]);
+            sourceSwitches[i]->setChecked(view.checked[k]);
+            sourceSwitches[i]->setEnabled(view.switchesEnabled && editable);
+            promptEntries[i]->setEnabled(view.boxEnabled[k] && editable);
+        }
+    } catch (const ImageError&) {
+        // A field outside the image ends this step; the image's check code tells.
+    }
+}
+
+}  // namespace ql480::gui
