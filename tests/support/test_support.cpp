@@ -5,6 +5,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "core/image/default_images.h"
+#include "core/image/pager_image.h"
+
 namespace ql480::test {
 
 TempDir::TempDir() {
@@ -23,6 +26,12 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::uint8_t> validTableFile() {
+    PagerImage img = buildDefaultImage();
+    storeChecksum(img, fileChecksum(img));
+    return img.bytes();
 }
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& p) {

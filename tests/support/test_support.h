@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by the test suites: a recording operator, a fake clock, temporary folders.
+// Helpers shared by the test suites: a recording operator, a fake clock, temporary folders, files.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -61,6 +61,9 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The default configuration as a valid table file.
+std::vector<std::uint8_t> validTableFile();
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& p);
 void writeFileBytes(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes);

@@ -57,12 +57,6 @@ namespace {
 
 FileSystem& files() { return platform::systemFileSystem(); }
 
-Bytes validFile() {
-    PagerImage img = buildDefaultImage();
-    storeChecksum(img, fileChecksum(img));
-    return img.bytes();
-}
-
 // Runs `body` in a child process and reports whether it finished, and passed, within `limit`;
 // a call that hangs on a FIFO is killed instead of hanging the suite.
 ::testing::AssertionResult finishesAndPasses(const std::function<bool()>& body,
@@ -116,7 +110,7 @@ TEST(TableFileHostile, OpenRefusesAtOnceAnythingButARegularFileOfTheRightSize) {
         {"device node", makeNullDevice, "The file [%] cannot be read: it is not a regular file."},
         {"20 GB sparse file",
          [](const fs::path& p) {
-             writeFileBytes(p, validFile());
+             writeFileBytes(p, validTableFile());
              fs::resize_file(p, 20ULL << 30);
              return true;
          },
@@ -139,7 +133,7 @@ TEST(TableFileHostile, OpenRefusesAtOnceAnythingButARegularFileOfTheRightSize) {
                 s.image[0] = 0x5A;
                 s.settings.ignoreFileCheck = ignore;
                 const Outcome o = openTableFile(s, file.string(), files());
-                if (accepted) return o.ok && s.image.bytes() == validFile();
+                if (accepted) return o.ok && s.image.bytes() == validTableFile();
                 return !o.ok && o.message == expected && s.image[0] == 0x5A;
             }));
         }
@@ -185,7 +179,7 @@ TEST(TableFileHostile, SaveReplacesOnlyARegularOrMissingFile) {
 TEST(TableFileHostile, ReadOnlyFileIsRefusedAndKept) {
     TempDir dir;
     const fs::path file = dir / "ro.tbl";
-    const Bytes old = validFile();
+    const Bytes old = validTableFile();
     writeFileBytes(file, old);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ProgramState s;
@@ -204,7 +198,7 @@ TEST(TableFileHostile, ReadOnlyFileIsRefusedAndKept) {
 TEST(TableFileHostile, SaveKeepsOwnerGroupAndModeOfTheReplacedFile) {
     TempDir dir;
     const fs::path file = dir / "user.tbl";
-    writeFileBytes(file, validFile());
+    writeFileBytes(file, validTableFile());
     ::chmod(file.c_str(), 0640);
     const bool root = ::geteuid() == 0;
     const uid_t owner = root ? 4321 : ::geteuid();
@@ -256,7 +250,7 @@ TEST(TableFileHostile, SaveRemovesStaleTemporaryFilesOfItsOwnNamingOnly) {
     TempDir dir;
     const std::string gone = std::to_string(goneProcess());
     const fs::path file = dir / "s.tbl";
-    writeFileBytes(file, validFile());
+    writeFileBytes(file, validTableFile());
     struct Leftover {
         std::string name;
         bool removed;

@@ -22,13 +22,6 @@ namespace {
 
 FileSystem& files() { return platform::systemFileSystem(); }
 
-// The default configuration as a valid table file.
-Bytes validFile() {
-    PagerImage img = buildDefaultImage();
-    storeChecksum(img, fileChecksum(img));
-    return img.bytes();
-}
-
 void restoreChecksum(Bytes& b) {
     std::uint16_t s = 0;
     for (int i = 0; i < 2046; ++i) s = static_cast<std::uint16_t>(s + b[static_cast<std::size_t>(i)]);
@@ -64,30 +57,30 @@ struct OpenCase {
 TEST(TableFileOpen, TestsRunInOrderWithExactMessages) {
     const std::string size(msg::kFileSize), sum(msg::kFileChecksum);
     const OpenCase cases[] = {
-        {"valid", [] { return validFile(); }, false, ""},
-        {"2047 bytes", [] { Bytes b = validFile(); b.pop_back(); return b; }, false, size},
-        {"2049 bytes", [] { Bytes b = validFile(); b.push_back(0); return b; }, false, size},
+        {"valid", [] { return validTableFile(); }, false, ""},
+        {"2047 bytes", [] { Bytes b = validTableFile(); b.pop_back(); return b; }, false, size},
+        {"2049 bytes", [] { Bytes b = validTableFile(); b.push_back(0); return b; }, false, size},
         {"empty", [] { return Bytes{}; }, false, size},
         {"size before checksum and model", [] { return Bytes(2047, 0x11); }, false, size},
-        {"one byte changed", [] { Bytes b = validFile(); b[0x123] ^= 1; return b; }, false, sum},
-        {"first byte changed", [] { Bytes b = validFile(); b[0] ^= 0x80; return b; }, false, sum},
-        {"byte 2045 changed", [] { Bytes b = validFile(); b[2045] ^= 4; return b; }, false, sum},
-        {"checksum high byte", [] { Bytes b = validFile(); b[2046] ^= 1; return b; }, false, sum},
-        {"checksum low byte", [] { Bytes b = validFile(); b[2047] ^= 1; return b; }, false, sum},
-        {"checksum before model", [] { Bytes b = validFile(); b[0x3E1] = 'q'; return b; }, false, sum},
+        {"one byte changed", [] { Bytes b = validTableFile(); b[0x123] ^= 1; return b; }, false, sum},
+        {"first byte changed", [] { Bytes b = validTableFile(); b[0] ^= 0x80; return b; }, false, sum},
+        {"byte 2045 changed", [] { Bytes b = validTableFile(); b[2045] ^= 4; return b; }, false, sum},
+        {"checksum high byte", [] { Bytes b = validTableFile(); b[2046] ^= 1; return b; }, false, sum},
+        {"checksum low byte", [] { Bytes b = validTableFile(); b[2047] ^= 1; return b; }, false, sum},
+        {"checksum before model", [] { Bytes b = validTableFile(); b[0x3E1] = 'q'; return b; }, false, sum},
         {"all zero passes checksum, fails model", [] { return Bytes(2048, 0); }, false, "MODEL"},
-        {"model in lower case", [] { Bytes b = validFile(); for (int i = 0; i < 2; ++i) b[0x3E1 + i] = "ql"[i];
+        {"model in lower case", [] { Bytes b = validTableFile(); for (int i = 0; i < 2; ++i) b[0x3E1 + i] = "ql"[i];
                                      restoreChecksum(b); return b; }, false, "MODEL"},
-        {"model last letter", [] { Bytes b = validFile(); b[0x3E5] = '1'; restoreChecksum(b); return b; }, false,
+        {"model last letter", [] { Bytes b = validTableFile(); b[0x3E5] = '1'; restoreChecksum(b); return b; }, false,
          "MODEL"},
-        {"rest of identity is free", [] { Bytes b = validFile(); b[0x3E6] = 'X'; b[0x3EE] = 0; restoreChecksum(b);
+        {"rest of identity is free", [] { Bytes b = validTableFile(); b[0x3E6] = 'X'; b[0x3EE] = 0; restoreChecksum(b);
                                           return b; }, false, ""},
         // IgnoreFileCheck skips size and checksum, never the model test.
-        {"ignore: 2049 bytes", [] { Bytes b = validFile(); b.push_back(0x77); return b; }, true, ""},
-        {"ignore: changed byte", [] { Bytes b = validFile(); b[0x10] ^= 1; return b; }, true, ""},
-        {"ignore: short file", [] { Bytes b = validFile(); b.resize(1000); return b; }, true, ""},
-        {"ignore: file ends inside model", [] { Bytes b = validFile(); b.resize(995); return b; }, true, "MODEL"},
-        {"ignore: bad model", [] { Bytes b = validFile(); b[0x3E1] = 'q'; return b; }, true, "MODEL"},
+        {"ignore: 2049 bytes", [] { Bytes b = validTableFile(); b.push_back(0x77); return b; }, true, ""},
+        {"ignore: changed byte", [] { Bytes b = validTableFile(); b[0x10] ^= 1; return b; }, true, ""},
+        {"ignore: short file", [] { Bytes b = validTableFile(); b.resize(1000); return b; }, true, ""},
+        {"ignore: file ends inside model", [] { Bytes b = validTableFile(); b.resize(995); return b; }, true, "MODEL"},
+        {"ignore: bad model", [] { Bytes b = validTableFile(); b[0x3E1] = 'q'; return b; }, true, "MODEL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +118,7 @@ TEST(TableFileOpen, ModelMessageCarriesTheFullPath) {
 
 TEST(TableFileOpen, AcceptedFileReplacesImageAndSelectsBand) {
     TempDir dir;
-    Bytes b = validFile();
+    Bytes b = validTableFile();
     b[0x65] = 0x8D;  // base frequency in the 929 MHz band
     restoreChecksum(b);
     writeFileBytes(dir / "a.tbl", b);
@@ -139,7 +132,7 @@ TEST(TableFileOpen, AcceptedFileReplacesImageAndSelectsBand) {
 
 TEST(TableFileOpen, IgnoreFileCheckShortFileLeavesZeroTailLongFileIgnoresRest) {
     TempDir dir;
-    Bytes b = validFile();
+    Bytes b = validTableFile();
     Bytes shortFile(b.begin(), b.begin() + 1200);
     writeFileBytes(dir / "short.tbl", shortFile);
     Bytes longFile = b;
@@ -179,7 +172,7 @@ TEST(TableFileOpen, UnreadableFileIsReportedNotSilent) {
     EXPECT_EQ(s.image[0], 0x5A);
     EXPECT_EQ(s.tablePath, "/before");
 
-    writeFileBytes(dir / "locked.tbl", validFile());
+    writeFileBytes(dir / "locked.tbl", validTableFile());
     fs::permissions(dir / "locked.tbl", fs::perms::none);
     if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
     o = openTableFile(s, (dir / "locked.tbl").string(), files());
@@ -189,7 +182,7 @@ TEST(TableFileOpen, UnreadableFileIsReportedNotSilent) {
 
 TEST(TableFileOpen, BufferOpenMatchesFileOpen) {
     ProgramState s;
-    Bytes b = validFile();
+    Bytes b = validTableFile();
     EXPECT_TRUE(openTableBytes(s, b, "mem"));
     b[5] ^= 1;
     EXPECT_EQ(openTableBytes(s, b, "mem").message, msg::kFileChecksum);
@@ -292,7 +285,7 @@ TEST(TableFileSave, FollowsASymbolicLink) {
 TEST(TableFileSave, OldFormatImageIsRefusedWithMessage) {
     TempDir dir;
     const fs::path file = dir / "keep.tbl";
-    const Bytes old = validFile();
+    const Bytes old = validTableFile();
     writeFileBytes(file, old);
     ProgramState s;
     s.image = PagerImage(PagerImage::kOldSize);
@@ -350,7 +343,7 @@ TEST(TableFileSave, ReadOnlyFolderKeepsExistingFile) {
     TempDir dir;
     const fs::path sub = dir / "ro";
     fs::create_directory(sub);
-    const Bytes old = validFile();
+    const Bytes old = validTableFile();
     writeFileBytes(sub / "keep.tbl", old);
     fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
     if (!folderIsEnforced(sub)) {
