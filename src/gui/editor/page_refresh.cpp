@@ -14,6 +14,7 @@
 #include "core/editor/language_logo.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
+#include "core/model/fields.h"
 #include "gui/widgets/snap_slider.h"
 
 namespace ql480::gui {
@@ -172,8 +173,8 @@ void MainWindow::refreshStatusPage() {
     // Contrast.
     {
         // The slider's valueChanged handler stores the (range-limited) value, as for a move.
-        contrastSlider->setValue(image[0x89]);
-        const int grey = contrastGreyRefresh(image[0x89]);
+        contrastSlider->setValue(fields::contrast.get(image));
+        const int grey = contrastGreyRefresh(fields::contrast.get(image));  // as the handler left it
         contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
         contrastValue->setText(qs(contrastText(contrastSlider->value())));
     }
