@@ -165,7 +165,7 @@ int selectedStepItem(EditingView s) {
 
 void storeFrequencyWord(PagerImage& image, std::uint32_t value, int address) { image.setBE(address, 4, value); }
 
-Outcome SetFreqPLL(PagerImage& image, int band, std::int32_t base, double spacing, int incd) {
+Outcome storeStandardSynthesizer(PagerImage& image, int band, std::int32_t base, double spacing, int incd) {
     Writes w;
     w.put32(addr::kBaseFrequency, static_cast<std::uint32_t>(base));
     const double step = 2 * spacing / incd * 1000;
@@ -194,7 +194,7 @@ Outcome SetFreqPLL(PagerImage& image, int band, std::int32_t base, double spacin
     return w.apply(image);
 }
 
-Outcome SetRoHSFreqPLL(PagerImage& image, std::int32_t base, double spacing, int incd) {
+Outcome storeRohsSynthesizer(PagerImage& image, std::int32_t base, double spacing, int incd) {
     Writes w;
     putSpacing(w, spacing);
     const std::int64_t e = checkedLong(w, 128LL * incd);
@@ -289,8 +289,8 @@ Outcome applyFrequencyEntry(Editing s) {
         const GridRow row = *met;
         Outcome o;
         switch (row.synth) {
-            case Synth::Standard: o = SetFreqPLL(work, s.editor.band, row.base, row.spacing, row.incd); break;
-            case Synth::RoHS: o = SetRoHSFreqPLL(work, row.base, row.spacing, row.incd); break;
+            case Synth::Standard: o = storeStandardSynthesizer(work, s.editor.band, row.base, row.spacing, row.incd); break;
+            case Synth::RoHS: o = storeRohsSynthesizer(work, row.base, row.spacing, row.incd); break;
             case Synth::Direct: o = directPLL(work, *value); break;
         }
         if (!o) return reject(s, o);

@@ -49,9 +49,9 @@ void storeFrequencyWord(PagerImage& image, std::uint32_t value, int address);
 
 // Standard synthesizer for `base` (100 Hz units), `spacing` (kHz) and `incd`; `band` picks the
 // reference multiplier (5, 3, else 2). Overflow or a zero step writes nothing and is refused.
-Outcome SetFreqPLL(PagerImage& image, int band, std::int32_t base, double spacing, int incd);
+Outcome storeStandardSynthesizer(PagerImage& image, int band, std::int32_t base, double spacing, int incd);
 // RoHS synthesizer (counters in the RoHS layout, byte 0x0B = 0x11).
-Outcome SetRoHSFreqPLL(PagerImage& image, std::int32_t base, double spacing, int incd);
+Outcome storeRohsSynthesizer(PagerImage& image, std::int32_t base, double spacing, int incd);
 // Band 3 "Auto" with legacy firmware: counters straight from the entry (Hz x 100 of the text).
 // Refused with "Channel Spacing Error!" when the entry is on none of the 12.5, 6.25, 2.5 kHz grids.
 Outcome directPLL(PagerImage& image, double entry);

@@ -6,11 +6,11 @@
 
 namespace ql480 {
 
-std::vector<std::string> GetDevInfo(DeviceList& devices, std::string_view name) {
-    return GetDevInfo(devices.presentDevices(), name);
+std::vector<std::string> adapterNames(DeviceList& devices, std::string_view name) {
+    return adapterNames(devices.presentDevices(), name);
 }
 
-std::vector<std::string> GetDevInfo(const std::vector<DeviceEntry>& devices, std::string_view name) {
+std::vector<std::string> adapterNames(const std::vector<DeviceEntry>& devices, std::string_view name) {
     std::vector<std::string> list;
     for (const DeviceEntry& d : devices) {
         std::string lower = d.description;
@@ -49,56 +49,43 @@ std::optional<std::string> adapterInstance(const std::vector<DeviceEntry>& devic
 
 bool probePort(UsbLink& link, int port) {
     SerialPort& sp = link.port;
-    try {
-        if (sp.status() >= 0) sp.close();
-        if (!openSerialPort(link, port)) return false;
-        bool ok = false;
-        Packet request = ProbeRequest();
-        if (sp.flush() >= 0 && sp.write(request.data(), static_cast<int>(request.size())) >= 0) {
-            // Synchronise on the first byte of the reply's magic; anything before it is noise.
-            const std::uint8_t sync = static_cast<std::uint8_t>(kPacketMagic[0]);
-            bool synced = false;
-            const std::int64_t start = link.clock.nowMs();
-            while (link.clock.nowMs() - start <= kProbeLimitMs) {
-                int b = sp.getByte();
-                if (b == sync) {
-                    synced = true;
-                    break;
-                }
-                if (b < 0) {
-                    const std::int64_t left = kProbeLimitMs - (link.clock.nowMs() - start) + 1;
-                    if (left > 0) {
-                        const std::int64_t before = link.clock.nowMs();
-                        if (sp.waitForBytes(1, static_cast<int>(std::min<std::int64_t>(left, 50))) < 0) break;
-                        if (link.clock.nowMs() == before && sp.bytesWaiting() <= 0) link.clock.sleepMs(1);
-                    }
-                }
-                link.op.pumpEvents();
+    if (sp.status() >= 0) sp.close();
+    if (!openSerialPort(link, port)) return false;
+    bool ok = false;
+    Packet request = ProbeRequest();
+    if (sp.flush() >= 0 && sp.write(request.data(), static_cast<int>(request.size())) >= 0) {
+        // Synchronise on the first byte of the reply's magic; anything before it is noise.
+        const std::uint8_t sync = static_cast<std::uint8_t>(kPacketMagic[0]);
+        bool synced = false;
+        const std::int64_t start = link.clock.nowMs();
+        while (link.clock.nowMs() - start <= kProbeLimitMs) {
+            int b = sp.getByte();
+            if (b == sync) {
+                synced = true;
+                break;
             }
-            if (synced && waitForQueue(sp, link.clock, link.op, kProbeReplySize - 1, kProbeLimitMs) == 1) {
-                std::uint8_t reply[kProbeReplySize] = {sync};
-                if (sp.read(reply + 1, kProbeReplySize - 1) == kProbeReplySize - 1) ok = isProbeReply(reply);
+            if (b < 0) {
+                const std::int64_t left = kProbeLimitMs - (link.clock.nowMs() - start) + 1;
+                if (left > 0) {
+                    const std::int64_t before = link.clock.nowMs();
+                    if (sp.waitForBytes(1, static_cast<int>(std::min<std::int64_t>(left, 50))) < 0) break;
+                    if (link.clock.nowMs() == before && sp.bytesWaiting() <= 0) link.clock.sleepMs(1);
+                }
             }
+            link.op.pumpEvents();
         }
-        sp.close();
-        return ok;
-    } catch (...) {
-        try {
-            sp.close();
-        } catch (...) {
+        if (synced && waitForQueue(sp, link.clock, link.op, kProbeReplySize - 1, kProbeLimitMs) == 1) {
+            std::uint8_t reply[kProbeReplySize] = {sync};
+            if (sp.read(reply + 1, kProbeReplySize - 1) == kProbeReplySize - 1) ok = isProbeReply(reply);
         }
-        return false;
     }
+    sp.close();
+    return ok;
 }
 
 bool detectSerialBoard(UsbLink& link, DeviceList& devices, bool reportDetection) {
     link.op.pumpEvents();
-    std::vector<std::string> list;
-    try {
-        list = GetDevInfo(devices, kAdapterDescription);
-    } catch (...) {
-        list.clear();
-    }
+    const std::vector<std::string> list = adapterNames(devices, kAdapterDescription);
     for (const std::string& entry : list) {
         if (entry.empty()) break;
         std::optional<int> number = parseComNumber(entry);

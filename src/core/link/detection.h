@@ -36,8 +36,8 @@ public:
 
 // Friendly names (each followed by CR LF) of the devices whose description is `name`
 // exactly, or whose lower-case description is "communications   port" (three blanks).
-std::vector<std::string> GetDevInfo(DeviceList& devices, std::string_view name);
-std::vector<std::string> GetDevInfo(const std::vector<DeviceEntry>& devices, std::string_view name);
+std::vector<std::string> adapterNames(DeviceList& devices, std::string_view name);
+std::vector<std::string> adapterNames(const std::vector<DeviceEntry>& devices, std::string_view name);
 
 // The instance of the programmer adapter numbered `port` among `devices`; nullopt when no
 // such adapter is present.

@@ -9,7 +9,7 @@ namespace ql480 {
 namespace {
 
 constexpr int kPollSliceMs = 50;   // longest block on the port between two event pumps
-constexpr int kDelaySliceMs = 25;  // sleep slice of delay_ms between two event pumps
+constexpr int kDelaySliceMs = 25;  // sleep slice of pauseWithEvents between two event pumps
 
 // Thrown inside the range routines when a port call reports failure.
 struct LinkBroken {};
@@ -26,10 +26,7 @@ void closeIfOpen(SerialPort& port) {
 // is closed whatever its status says: a line that hung up reports itself unusable while it
 // still holds the device (and its lock) until closed.
 bool linkFailure(UsbLink& link, bool writing) {
-    try {
-        link.port.close();
-    } catch (...) {
-    }
+    link.port.close();
     link.state.link.adapterCount = link.serialPortCount ? link.serialPortCount() : 0;
     link.state.link.programmerPort = -1;
     if (link.onDisconnect) link.onDisconnect();
@@ -146,7 +143,7 @@ int waitForQueue(SerialPort& port, Clock& clock, Operator& op, int count, int li
     }
 }
 
-void delay_ms(UsbLink& link, int ms) {
+void pauseWithEvents(UsbLink& link, int ms) {
     const std::int64_t start = link.clock.nowMs();
     for (;;) {
         link.op.pumpEvents();
@@ -201,7 +198,7 @@ bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int las
         }
         check(port.close());
         return true;
-    } catch (...) {
+    } catch (const LinkBroken&) {
         return linkFailure(link, true);
     }
 }
@@ -218,7 +215,7 @@ bool readSerialRange(UsbLink& link, int first, int last, int blockSize) {
             if (first < 0 || n > 255) throw LinkBroken{};
             Packet request = ReadRequest(first, n);
             check(port.write(request.data(), static_cast<int>(request.size())));
-            delay_ms(link, link.state.settings.readRequestPauseMs);
+            pauseWithEvents(link, link.state.settings.readRequestPauseMs);
             const int waited = waitForQueue(port, link.clock, link.op, n + 15, kAnswerLimitMs);
             check(waited);
             if (waited == 0) {
@@ -240,7 +237,7 @@ bool readSerialRange(UsbLink& link, int first, int last, int blockSize) {
         }
         check(port.close());
         return true;
-    } catch (...) {
+    } catch (const LinkBroken&) {
         return linkFailure(link, false);
     }
 }

@@ -70,7 +70,7 @@ bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int las
 // Reads first..last into state.link.readBuffer (re-sized to 0..last, zero-filled).
 bool readSerialRange(UsbLink& link, int first, int last, int blockSize = kBlockSize);
 // Waits at least `ms`, letting window events run.
-void delay_ms(UsbLink& link, int ms);
+void pauseWithEvents(UsbLink& link, int ms);
 
 // Waits until `count` bytes are queued: 1 present, 0 time-out after more than limitMs, -1 failure.
 int waitForQueue(SerialPort& port, Clock& clock, Operator& op, int count, int limitMs);

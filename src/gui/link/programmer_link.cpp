@@ -164,12 +164,12 @@ void ProgrammerLink::releaseParallelPort() {
 }
 
 void ProgrammerLink::firstDetection() {
-    link_detect(true);
+    detectBoard(true);
     // The poll watches the serial adapters; the parallel port has nothing to watch.
     if (setup_.devices) pollTimer_.start();
 }
 
-bool ProgrammerLink::link_detect(bool reportDetection) {
+bool ProgrammerLink::detectBoard(bool reportDetection) {
     probing_ = true;
     bool found = false;
     if (setup_.devices) {
@@ -199,17 +199,17 @@ void ProgrammerLink::pollConnection() {
     if (!probing_ && !firmwareRunning_ && !(op_.form && op_.form->running())) {
         ProgramState& s = window_.state();
         const std::vector<DeviceEntry> devices = setup_.devices->presentDevices();
-        const std::vector<std::string> list = GetDevInfo(devices, kAdapterDescription);
+        const std::vector<std::string> list = adapterNames(devices, kAdapterDescription);
         const int count = static_cast<int>(list.size());
         bool connected = false;
         if (count > s.link.adapterCount && s.link.programmerPort < 0) {
             // A new adapter and no board known: probe it.
             adapterReplaced(devices);  // this probe also covers the board's adapter coming back
-            connected = link_detect(false);
+            connected = detectBoard(false);
         } else if (s.link.programmerPort < 0 && adapterReplaced(devices)) {
             // The board's adapter went and came back between two ticks (a short drop): the
             // count did not move, so look for the board on it again.
-            connected = link_detect(false);
+            connected = detectBoard(false);
         } else {
             for (const std::string& entry : list)
                 if (auto n = parseComNumber(entry); n && *n == s.link.programmerPort) connected = true;
@@ -306,7 +306,7 @@ void ProgrammerLink::checkFirmware() {
     // With no serial board found yet, look for one first, so that no answer is reported as
     // such ("The Programmed Board is not responding!") rather than as a read error.
     const bool searchFirst = setup_.devices && window_.state().link.programmerPort < 0;
-    if (!searchFirst || link_detect(true)) workflow().checkFirmware(window_.state());
+    if (!searchFirst || detectBoard(true)) workflow().checkFirmware(window_.state());
     firmwareRunning_ = false;
 }
 

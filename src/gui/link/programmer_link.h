@@ -89,7 +89,7 @@ public:
     // Start-up: one search for the board with ReportDetection set; starts the poll.
     void firstDetection();
     // Looks for the board: the probe of each serial adapter, or the board's own probe.
-    bool link_detect(bool reportDetection);
+    bool detectBoard(bool reportDetection);
     // One tick of the connection poll.
     void pollConnection();
     QTimer* pollTimer() { return &pollTimer_; }

@@ -243,24 +243,24 @@ TEST(FrequencyEntry, NoSelectorItemStoresOnlyTheFrequency) {
 TEST(Synthesizer, OverflowWritesNothing) {
     PagerImage im = buildDefaultImage();
     const PagerImage before = im;
-    EXPECT_FALSE(SetFreqPLL(im, 2, 1300000, 5, 0).ok);          // division by zero
-    EXPECT_FALSE(SetFreqPLL(im, 2, 2000000000, 5, 2).ok);       // base x 100 overflows
-    EXPECT_FALSE(SetFreqPLL(im, 2, 1300000, 0.0001, 2).ok);     // step rounds to 0
-    EXPECT_FALSE(SetRoHSFreqPLL(im, 1300000, 0, 1).ok);         // zero step
-    EXPECT_FALSE(SetRoHSFreqPLL(im, 1300000, 300, 1).ok);       // 300 kHz does not fit byte 0x0E
+    EXPECT_FALSE(storeStandardSynthesizer(im, 2, 1300000, 5, 0).ok);          // division by zero
+    EXPECT_FALSE(storeStandardSynthesizer(im, 2, 2000000000, 5, 2).ok);       // base x 100 overflows
+    EXPECT_FALSE(storeStandardSynthesizer(im, 2, 1300000, 0.0001, 2).ok);     // step rounds to 0
+    EXPECT_FALSE(storeRohsSynthesizer(im, 1300000, 0, 1).ok);         // zero step
+    EXPECT_FALSE(storeRohsSynthesizer(im, 1300000, 300, 1).ok);       // 300 kHz does not fit byte 0x0E
     EXPECT_EQ(im, before);
 }
 
 TEST(Synthesizer, StandardRoutineStandalone) {
     // Band 2, 5 kHz example: N = 21720, R = 5120.
     PagerImage im = buildDefaultImage();
-    ASSERT_TRUE(SetFreqPLL(im, 2, 1300000, 5, 2).ok);
+    ASSERT_TRUE(storeStandardSynthesizer(im, 2, 1300000, 5, 2).ok);
     EXPECT_EQ(hex(im, 0x64, 4), "00 13 D6 20");
     EXPECT_EQ(hex(im, 0x05, 3), "00 A9 B0");
     EXPECT_EQ(hex(im, 0x09, 5), "00 28 01 00 02");
     EXPECT_EQ(im[0x0E], 5);
     // The multiplier follows the band: band 1 gives R = 3 x 12800000 / 5000 = 7680.
-    ASSERT_TRUE(SetFreqPLL(im, 1, 1300000, 5, 2).ok);
+    ASSERT_TRUE(storeStandardSynthesizer(im, 1, 1300000, 5, 2).ok);
     EXPECT_EQ(hex(im, 0x09, 3), "00 3C 01");
 }
 

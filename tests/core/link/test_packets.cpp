@@ -116,7 +116,7 @@ TEST(Detection, GetDevInfoMatchesDescription) {
                     {"COMMUNICATIONS   PORT", "upper three blanks (COM6)"},
                     {"Communications Port", "one blank (COM2)"},
                     {"USB-Serial Controller", "other (COM5)"}});
-    const auto list = GetDevInfo(devices, kAdapterDescription);
+    const auto list = adapterNames(devices, kAdapterDescription);
     const std::vector<std::string> expected = {"Prolific USB-to-Serial Comm Port (COM3)\r\n",
                                                "three blanks (COM1)\r\n", "upper three blanks (COM6)\r\n"};
     EXPECT_EQ(list, expected);
