@@ -18,7 +18,7 @@ bool ParallelBoard::findBoard() {
     for (std::uint16_t base : kLptBases) {
         if (bus_.probe(base)) return true;
     }
-    op_.message(msg::kBoardNotResponding, Icon::Exclamation);
+    fail(msg::kBoardNotResponding, Icon::Exclamation);
     return false;
 }
 
@@ -47,7 +47,7 @@ std::optional<std::uint8_t> ParallelBoard::readByte(int address) {
         bus_.port().out(bus_.base(), kLptDataLow);
         bus_.setDataImage(kLptDataLow);
         bus_.timer().bitWait();
-        op_.message(msg::kReadError, Icon::None);
+        fail(msg::kReadError, Icon::None);
         return std::nullopt;
     }
     // The answers to the word address and the read address are not looked at: a missing
@@ -75,7 +75,7 @@ bool ParallelBoard::readPages(int first, int last, Take take, bool showProgress)
     for (int j = first; j <= last; ++j) {
         if (j == first || j % 16 == 0) {
             if (!bus_.addressWithRetry(j)) {
-                op_.message(msg::kReadError, Icon::None);
+                fail(msg::kReadError, Icon::None);
                 return false;
             }
             bus_.sendByte(static_cast<std::uint8_t>(j & 0xFF));
@@ -123,12 +123,12 @@ bool ParallelBoard::writeRange(const PagerImage& image, int first, int last) {
                 op_.pumpEvents();
             }
             if (!bus_.addressWithRetry(j) || !bus_.sendByte(static_cast<std::uint8_t>(j & 0xFF))) {
-                op_.message(msg::kWriteError, Icon::None);
+                fail(msg::kWriteError, Icon::None);
                 return false;
             }
         }
         if (!bus_.sendByte(image[j])) {
-            op_.message(msg::kWriteError, Icon::None);
+            fail(msg::kWriteError, Icon::None);
             return false;
         }
     }

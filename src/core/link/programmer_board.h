@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/image/pager_image.h"
+#include "core/outcome.h"
 
 namespace ql480 {
 
@@ -21,14 +23,15 @@ public:
     // True when the board answers.
     virtual bool detect() = 0;
     // Bytes first..last of the pager (the vector is indexed by address); nullopt on failure,
-    // reported to the board's operator. A range from address 0 moves the progress bar.
+    // with its texts left in takeFailures(). A range from address 0 moves the progress bar.
     virtual std::optional<std::vector<std::uint8_t>> readRange(int first, int last) = 0;
-    // Writes image[first..last] as it is; false on failure (reported). Shows "Writing Now".
+    // Writes image[first..last] as it is; false on failure (texts in takeFailures()). Shows
+    // "Writing Now".
     virtual bool writeRange(const PagerImage& image, int first, int last) = 0;
     virtual void close() = 0;
 
-    // Takes the board for one operation of the workflow; false (reported) when it cannot be
-    // used. The parallel board claims its port and looks for the board here.
+    // Takes the board for one operation of the workflow; false (texts in takeFailures()) when
+    // it cannot be used. The parallel board claims its port and looks for the board here.
     virtual bool beginOperation() { return true; }
     // Ends the operation begun by beginOperation. `settled` when the last exchange already
     // left the board idle (a single-byte read), so nothing more is sent.
@@ -36,11 +39,11 @@ public:
 
     // The identity text of addresses 993..1006 as the board reads it; nullopt on failure.
     virtual std::optional<std::string> readIdentity();
-    // One byte of the pager; nullopt on failure (reported).
+    // One byte of the pager; nullopt on failure.
     virtual std::optional<std::uint8_t> readByte(int address);
 
     enum class Comparison { Same, Differs, Failed };
-    // Compares image[first..last] with the pager. Failed: the read failed (reported).
+    // Compares image[first..last] with the pager. Failed: the read failed.
     virtual Comparison compareRange(const PagerImage& image, int first, int last);
 
     // A pager image just read, against the image the editor held before: the text refusing
@@ -49,6 +52,16 @@ public:
         (void)read, (void)before;
         return {};
     }
+
+    // What went wrong since the last call, oldest first, each with the text and icon the
+    // operator is shown ("Write error!"). The board never shows them itself: its caller does.
+    virtual std::vector<Outcome> takeFailures() { return std::exchange(failures_, {}); }
+
+protected:
+    void fail(std::string text, Icon icon) { failures_.push_back(Outcome::refused(std::move(text), icon)); }
+
+private:
+    std::vector<Outcome> failures_;
 };
 
 }  // namespace ql480

@@ -42,6 +42,8 @@ bool SerialBoard::writeRange(const PagerImage& image, int first, int last) {
     return writeSerialRange(link(), image, first, last);
 }
 
+std::vector<Outcome> SerialBoard::takeFailures() { return std::exchange(link_.failures, {}); }
+
 void SerialBoard::close() {
     if (link_.port.status() >= 0) link_.port.close();
 }

@@ -84,7 +84,13 @@ KeepEditorState::~KeepEditorState() {
 
 // ---- the workflow ---------------------------------------------------------------------------
 
+// Shows what the board met, in the order it met it, at the point the workflow learns of it.
+void TransferWorkflow::showBoardFailures() {
+    for (const Outcome& f : board_.takeFailures()) op_.message(f.message, f.icon);
+}
+
 bool TransferWorkflow::failed(ProgramState& state) {
+    showBoardFailures();
     state.link.transferFailed = true;
     return false;
 }

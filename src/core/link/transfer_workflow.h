@@ -92,6 +92,7 @@ private:
     bool verifyRange(ProgramState& state, int first, int last);
     bool readChecked(ProgramState& state);
     bool failed(ProgramState& state);
+    void showBoardFailures();
 
     ProgrammerBoard& board_;
     Operator& op_;

@@ -30,7 +30,7 @@ bool linkFailure(UsbLink& link, bool writing) {
     link.state.link.adapterCount = link.serialPortCount ? link.serialPortCount() : 0;
     link.state.link.programmerPort = -1;
     if (link.onDisconnect) link.onDisconnect();
-    link.op.message(writing ? msg::kWriteError : msg::kReadError, Icon::None);
+    link.failures.push_back(Outcome::refused(writing ? msg::kWriteError : msg::kReadError, Icon::None));
     return false;
 }
 
@@ -41,7 +41,7 @@ void commonStart(UsbLink& link) {
             // The operator learns why (a device they may not use, for example) before the
             // transfer's own message. With no board found there is no port to explain.
             std::string why = link.port.lastOpenError();
-            if (!why.empty() && link.state.link.programmerPort > 0) link.op.message(why, Icon::Critical);
+            if (!why.empty() && link.state.link.programmerPort > 0) link.failures.push_back(Outcome::refused(why, Icon::Critical));
         }
     }
     check(link.port.flush());
@@ -181,7 +181,7 @@ bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int las
             const int waited = waitForQueue(port, link.clock, link.op, kWriteAckSize, kAnswerLimitMs);
             check(waited);
             if (waited == 0) {
-                link.op.message(msg::kWriteError, Icon::None);
+                link.failures.push_back(Outcome::refused(msg::kWriteError, Icon::None));
                 closeIfOpen(port);
                 return false;
             }
@@ -189,7 +189,7 @@ bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int las
             const int got = port.read(answer, kWriteAckSize);
             check(got);
             if (got != kWriteAckSize || !isWriteAck(answer)) {
-                link.op.message(msg::kWriteError, Icon::None);
+                link.failures.push_back(Outcome::refused(msg::kWriteError, Icon::None));
                 closeIfOpen(port);
                 return false;
             }
@@ -219,7 +219,7 @@ bool readSerialRange(UsbLink& link, int first, int last, int blockSize) {
             const int waited = waitForQueue(port, link.clock, link.op, n + 15, kAnswerLimitMs);
             check(waited);
             if (waited == 0) {
-                link.op.message(msg::kReadTimeOut, Icon::None);
+                link.failures.push_back(Outcome::refused(msg::kReadTimeOut, Icon::None));
                 closeIfOpen(port);
                 return false;
             }
@@ -227,7 +227,7 @@ bool readSerialRange(UsbLink& link, int first, int last, int blockSize) {
             const int got = port.read(reply.data(), n + 15);
             check(got);
             if (got != n + 15 || !readReplyChecksumOk(reply, n)) {
-                link.op.message(msg::kReadError, Icon::None);
+                link.failures.push_back(Outcome::refused(msg::kReadError, Icon::None));
                 closeIfOpen(port);
                 return false;
             }

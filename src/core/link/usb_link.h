@@ -62,6 +62,8 @@ struct UsbLink {
     std::function<int()> serialPortCount;
     // The window shows "  The Programmed Board Disconnect !" in red and disables the Pager menu.
     std::function<void()> onDisconnect;
+    // What went wrong, oldest first, with the operator's texts; the caller shows them.
+    std::vector<Outcome> failures = {};
 };
 
 bool openSerialPort(UsbLink& link, int port);

@@ -180,6 +180,7 @@ bool ProgrammerLink::detectBoard(bool reportDetection) {
         if (reportDetection) pollTimer_.start();
     } else {
         found = board().detect();
+        for (const Outcome& f : board().takeFailures()) op_.message(f.message, f.icon);
     }
     probing_ = false;
     if (pending_) {

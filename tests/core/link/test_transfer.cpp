@@ -175,7 +175,10 @@ TEST(Range, WriteFailuresAgainstSilentAndGarbagePorts) {
         Rig rig(mode);
         PagerImage image;
         EXPECT_FALSE(writeSerialRange(rig.link, image, 0, 2047));
-        EXPECT_EQ(rig.lastMessage(), msg::kWriteError);
+        // The failure comes back with its text; showing it is the caller's part.
+        ASSERT_EQ(rig.link.failures.size(), 1u);
+        EXPECT_EQ(rig.link.failures[0].message, msg::kWriteError);
+        EXPECT_TRUE(rig.op.messages.empty());
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_LE(rig.clock.nowMs(), 2000 + 60);
         EXPECT_EQ(rig.port.written.size(), mode == Mode::FailsEverything ? 0u : 1u);  // nothing retried

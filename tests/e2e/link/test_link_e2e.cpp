@@ -726,8 +726,8 @@ TEST(Adapter, HangUpIsALinkFailure) {
     const auto start = p.clock.nowMs();
     EXPECT_FALSE(writeSerialRange(p.link, image, 0, 2047));
     EXPECT_LT(p.clock.nowMs() - start, 2500);
-    ASSERT_FALSE(p.op.messages.empty());
-    EXPECT_EQ(p.op.messages.back().text, msg::kWriteError);
+    ASSERT_FALSE(p.link.failures.empty());
+    EXPECT_EQ(p.link.failures.back().message, msg::kWriteError);
     EXPECT_EQ(p.state.link.programmerPort, -1);
     EXPECT_EQ(disconnects, 1);
     // The hung-up port was closed with its lock: another program takes the line that came back.
