@@ -93,7 +93,7 @@ bool detectSerialBoard(UsbLink& link, DeviceList& devices, bool reportDetection)
         link.state.link.programmerPort = *number;
         if (probePort(link, *number)) return true;
     }
-    if (reportDetection) link.op.message(msg::kBoardNotResponding, Icon::Exclamation);
+    if (reportDetection) link.failures.push_back(Outcome::refused(msg::kBoardNotResponding, Icon::Exclamation));
     link.state.link.adapterCount = static_cast<int>(list.size());
     link.state.link.programmerPort = -1;
     return false;

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <utility>
 
 #include "gui/app/main_window.h"
 #include "gui/editor/layout.h"
@@ -176,6 +177,7 @@ bool ProgrammerLink::detectBoard(bool reportDetection) {
         // The serial adapters present are probed in turn; the one that answers is noted.
         if (reportDetection) pollTimer_.stop();
         found = detectSerialBoard(*usb_, *setup_.devices, reportDetection);
+        for (const Outcome& f : std::exchange(usb_->failures, {})) op_.message(f.message, f.icon);
         if (found) rememberAdapter(setup_.devices->presentDevices());
         if (reportDetection) pollTimer_.start();
     } else {

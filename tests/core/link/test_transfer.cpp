@@ -534,7 +534,8 @@ TEST(Detect, FailuresEndWithoutABoard) {
         EXPECT_FALSE(detectSerialBoard(rig.link, adapters, true)) << c.name;
         EXPECT_EQ(rig.state.link.programmerPort, -1);
         EXPECT_EQ(rig.state.link.adapterCount, 2);
-        EXPECT_EQ(rig.lastMessage(), msg::kBoardNotResponding);
+        ASSERT_EQ(rig.link.failures.size(), 1u) << c.name;
+        EXPECT_EQ(rig.link.failures[0].message, msg::kBoardNotResponding);
         EXPECT_FALSE(rig.port.isOpen());
         EXPECT_LE(rig.clock.nowMs(), 1000 + 60 + 20) << c.name;
         EXPECT_EQ(rig.port.opens, 1) << c.name;  // the unreadable entry is not probed
@@ -545,6 +546,7 @@ TEST(Detect, SilentWhenNotReporting) {
     Rig rig(Mode::Silent);
     Adapters adapters;
     EXPECT_FALSE(detectSerialBoard(rig.link, adapters, false));
+    EXPECT_TRUE(rig.link.failures.empty());
     EXPECT_TRUE(rig.op.messages.empty());
 }
 

@@ -692,10 +692,11 @@ TEST(Detection, FindsTheSimulatedBoardAndLosesItWhenUnplugged) {
     quiet.reset();
     board.reset();
     p.op.messages.clear();
+    p.link.failures.clear();
     EXPECT_FALSE(detectSerialBoard(p.link, p.ports, true));
     EXPECT_EQ(p.state.link.programmerPort, -1);
-    ASSERT_EQ(p.op.messages.size(), 1u);
-    EXPECT_EQ(p.op.messages[0].text, msg::kBoardNotResponding);
+    ASSERT_EQ(p.link.failures.size(), 1u);
+    EXPECT_EQ(p.link.failures[0].message, msg::kBoardNotResponding);
 }
 
 TEST(Adapter, WriteAndReadThroughQSerialPort) {
