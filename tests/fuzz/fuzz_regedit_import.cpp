@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ql480::MemoryRegistryStore store;
     ql480::RegistryAccess reg(store);
     const std::string text(reinterpret_cast<const char*>(data), size);
-    reg.ImportFromRegText(text);
+    reg.importRegText(text);
 
     // Whatever was stored must survive the file store's own format.
     ql480::MemoryRegistryStore copy;
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
 
     std::vector<std::string> names, values;
-    reg.EnumKeys("HKCU", names);
-    reg.EnumValues("HKCU", names, values, -1);
+    reg.subkeyNames("HKCU", names);
+    reg.valuesOf("HKCU", names, values, -1);
     return 0;
 }

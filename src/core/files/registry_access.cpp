@@ -72,9 +72,9 @@ std::string textOfData(const std::string& data) {
     return data;
 }
 
-// Hex text of stored bytes as ReadBinary returns it (no trailing blank).
+// Hex text of stored bytes as readBinary returns it (no trailing blank).
 std::string hexOfData(const std::string& data) {
-    std::string hex = RegistryAccess::BinToStr(data);
+    std::string hex = RegistryAccess::hexFromBytes(data);
     if (!hex.empty()) hex.pop_back();
     return hex;
 }
@@ -93,7 +93,7 @@ std::uint32_t dwordOfData(const std::string& d) {
 
 // Text that, once its blanks are gone, is empty or hex.
 bool isHexOrEmpty(std::string_view s) {
-    return removeChar(s, ' ').empty() || RegistryAccess::isBinValid(s);
+    return removeChar(s, ' ').empty() || RegistryAccess::isHexText(s);
 }
 
 // One to eight hex digits, blanks around them allowed.
@@ -115,7 +115,7 @@ constexpr std::size_t kStringBufferSize = 255;
 
 RegistryAccess::RegistryAccess(RegistryStore& store) : store_(store) {}
 
-RegistryAccess::KeyPath RegistryAccess::SplitKeyPath(std::string_view sPath) {
+RegistryAccess::KeyPath RegistryAccess::splitKeyPath(std::string_view sPath) {
     // Only the leading root name is rewritten, so a sub-key that happens to contain a root's
     // long name keeps its own name.
     std::string path(sPath);
@@ -139,26 +139,26 @@ RegistryAccess::KeyPath RegistryAccess::SplitKeyPath(std::string_view sPath) {
     return out;
 }
 
-int RegistryAccess::CreateKey(const std::string& sPath) {
-    KeyPath k = SplitKeyPath(sPath);
+int RegistryAccess::createKey(const std::string& sPath) {
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root) return 0;
     return store_.createKey(*k.root, k.subKey) ? 1 : 0;
 }
 
-int RegistryAccess::KillKey(const std::string& sPath) {
-    KeyPath k = SplitKeyPath(sPath);
+int RegistryAccess::deleteKey(const std::string& sPath) {
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root || !store_.openKey(*k.root, k.subKey, RegAccess::Full)) return 0;
     return store_.deleteKey(*k.root, k.subKey) ? 1 : 0;
 }
 
-bool RegistryAccess::KeyExists(const std::string& sPath) {
-    KeyPath k = SplitKeyPath(sPath);
+bool RegistryAccess::keyExists(const std::string& sPath) {
+    KeyPath k = splitKeyPath(sPath);
     return k.root && store_.openKey(*k.root, k.subKey, RegAccess::Full);
 }
 
-int RegistryAccess::EnumKeys(const std::string& sPath, std::vector<std::string>& names) {
+int RegistryAccess::subkeyNames(const std::string& sPath, std::vector<std::string>& names) {
     names.clear();
-    KeyPath k = SplitKeyPath(sPath);
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root) return -1;
     auto keys = store_.subKeys(*k.root, k.subKey, RegAccess::Default);
     if (!keys) return -1;
@@ -166,87 +166,87 @@ int RegistryAccess::EnumKeys(const std::string& sPath, std::vector<std::string>&
     return static_cast<int>(names.size());
 }
 
-bool RegistryAccess::HaveSubkey(const std::string& sPath) {
-    KeyPath k = SplitKeyPath(sPath);
+bool RegistryAccess::hasSubkeys(const std::string& sPath) {
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root) return false;
     auto keys = store_.subKeys(*k.root, k.subKey, RegAccess::Default);
     return keys && !keys->empty();
 }
 
 int RegistryAccess::writeValue(const std::string& sPath, const RegValue& value) {
-    if (!KeyExists(sPath)) {
-        if (!createKeyIfDoesntExists_) return 0;
-        CreateKey(sPath);
+    if (!keyExists(sPath)) {
+        if (!createsMissingKeys_) return 0;
+        createKey(sPath);
     }
-    KeyPath k = SplitKeyPath(sPath);
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root || !store_.openKey(*k.root, k.subKey, RegAccess::Write)) return 0;
     return store_.setValue(*k.root, k.subKey, value) ? 1 : 0;
 }
 
-int RegistryAccess::WriteString(const std::string& sPath, const std::string& sName, const std::string& sValue) {
+int RegistryAccess::writeString(const std::string& sPath, const std::string& sName, const std::string& sValue) {
     std::string name = sName == "@" ? std::string() : sName;
     return writeValue(sPath, RegValue{name, kRegSz, sValue + std::string(1, '\0')});
 }
 
-std::string RegistryAccess::ReadString(const std::string& sPath, const std::string& sName,
+std::string RegistryAccess::readString(const std::string& sPath, const std::string& sName,
                                        const std::string& sDefault) {
-    KeyPath k = SplitKeyPath(sPath);
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root) return sDefault;
     auto v = store_.queryValue(*k.root, k.subKey, sName, RegAccess::Read);
     if (!v || v->data.size() >= kStringBufferSize) return sDefault;
     return trim(textOfData(v->data));
 }
 
-int RegistryAccess::WriteDWORD(const std::string& sPath, const std::string& sName, std::uint32_t lValue) {
+int RegistryAccess::writeDword(const std::string& sPath, const std::string& sName, std::uint32_t lValue) {
     return writeValue(sPath, RegValue{sName, kRegDword, dwordData(lValue)});
 }
 
-std::uint32_t RegistryAccess::ReadDWORD(const std::string& sPath, const std::string& sName,
+std::uint32_t RegistryAccess::readDword(const std::string& sPath, const std::string& sName,
                                         std::uint32_t lDefault) {
-    KeyPath k = SplitKeyPath(sPath);
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root) return lDefault;
     auto v = store_.queryValue(*k.root, k.subKey, sName, RegAccess::Read);
     if (!v || v->data.size() != 4) return lDefault;
     return dwordOfData(v->data);
 }
 
-int RegistryAccess::WriteBinary(const std::string& sPath, const std::string& sName, const std::string& sValue) {
+int RegistryAccess::writeBinary(const std::string& sPath, const std::string& sName, const std::string& sValue) {
     if (!isHexOrEmpty(sValue)) return 0;
-    return writeValue(sPath, RegValue{sName, kRegBinary, StrToBin(sValue)});
+    return writeValue(sPath, RegValue{sName, kRegBinary, bytesFromHex(sValue)});
 }
 
-std::string RegistryAccess::ReadBinary(const std::string& sPath, const std::string& sName,
+std::string RegistryAccess::readBinary(const std::string& sPath, const std::string& sName,
                                        const std::string& sDefault) {
-    KeyPath k = SplitKeyPath(sPath);
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root) return sDefault;
     auto v = store_.queryValue(*k.root, k.subKey, sName, RegAccess::Read);
     if (!v) return sDefault;
     return hexOfData(v->data);
 }
 
-int RegistryAccess::KillValue(const std::string& sPath, const std::string& sName) {
-    KeyPath k = SplitKeyPath(sPath);
+int RegistryAccess::deleteValue(const std::string& sPath, const std::string& sName) {
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root || !store_.openKey(*k.root, k.subKey, RegAccess::Write)) return 0;
     store_.deleteValue(*k.root, k.subKey, sName);
     return 1;
 }
 
-bool RegistryAccess::ValueExists(const std::string& sPath, const std::string& sName) {
-    KeyPath k = SplitKeyPath(sPath);
+bool RegistryAccess::valueExists(const std::string& sPath, const std::string& sName) {
+    KeyPath k = splitKeyPath(sPath);
     return k.root && store_.queryValue(*k.root, k.subKey, sName, RegAccess::Read).has_value();
 }
 
-int RegistryAccess::EnumValues(const std::string& sPath, std::vector<std::string>& names,
-                               std::vector<std::string>& values, int OnlyType) {
+int RegistryAccess::valuesOf(const std::string& sPath, std::vector<std::string>& names,
+                               std::vector<std::string>& values, int onlyType) {
     values.assign(1, std::string());
-    KeyPath k = SplitKeyPath(sPath);
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root) return -1;
     auto list = store_.values(*k.root, k.subKey, RegAccess::Default);
     if (!list) return -1;
     names.clear();
     values.clear();
     for (const auto& v : *list) {
-        if (OnlyType != -1 && static_cast<std::int64_t>(v.type) != OnlyType) continue;
+        if (onlyType != -1 && static_cast<std::int64_t>(v.type) != onlyType) continue;
         names.push_back(trim(v.name));
         if (v.type == kRegSz || v.type == kRegExpandSz)
             values.push_back(v.data.size() >= kStringBufferSize ? std::string() : trim(textOfData(v.data)));
@@ -260,7 +260,7 @@ int RegistryAccess::EnumValues(const std::string& sPath, std::vector<std::string
 
 bool RegistryAccess::exportKey(const std::string& sPath, std::string& out, bool includeSubkeys,
                                const std::function<void(const std::string&)>& output) {
-    KeyPath k = SplitKeyPath(sPath);
+    KeyPath k = splitKeyPath(sPath);
     if (!k.root) return false;
     // Key lines always carry the long root name.
     std::string header = longRootName(*k.root);
@@ -304,12 +304,12 @@ bool RegistryAccess::exportKey(const std::string& sPath, std::string& out, bool 
     return true;
 }
 
-int RegistryAccess::ExportToReg(const std::string& sPath, const std::filesystem::path& sRegFile,
-                                bool IncludeSubkeys, const std::function<void(const std::string&)>& Output) {
+int RegistryAccess::exportToRegFile(const std::string& sPath, const std::filesystem::path& sRegFile,
+                                bool withSubkeys, const std::function<void(const std::string&)>& progress) {
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(sRegFile, ec))) return 0;
     std::string text = "REGEDIT4\r\n\r\n";
-    if (!exportKey(sPath, text, IncludeSubkeys, Output)) return 0;
+    if (!exportKey(sPath, text, withSubkeys, progress)) return 0;
     // "x": create only; a file that appeared meanwhile is not overwritten either.
     std::FILE* f = std::fopen(sRegFile.string().c_str(), "wbx");
     if (!f) return 0;
@@ -323,15 +323,15 @@ int RegistryAccess::ExportToReg(const std::string& sPath, const std::filesystem:
     return 1;
 }
 
-int RegistryAccess::ImportFromReg(const std::filesystem::path& sRegFile) {
-    createKeyIfDoesntExists_ = true;
+int RegistryAccess::importRegFile(const std::filesystem::path& sRegFile) {
+    createsMissingKeys_ = true;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(sRegFile, ec)) return 0;
     std::ifstream in(sRegFile, std::ios::binary);
     if (!in) return 0;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return 0;
-    return ImportFromRegText(text);
+    return importRegText(text);
 }
 
 namespace {
@@ -374,8 +374,8 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-int RegistryAccess::ImportFromRegText(const std::string& text) {
-    createKeyIfDoesntExists_ = true;
+int RegistryAccess::importRegText(const std::string& text) {
+    createsMissingKeys_ = true;
     importRefusal_.clear();
     std::vector<std::string> lines = splitLines(text);
     if (lines.empty() || upper(lines[0]) != "REGEDIT4") return 0;
@@ -392,7 +392,7 @@ int RegistryAccess::ImportFromRegText(const std::string& text) {
                 key.reset();
             } else {
                 // Nesting is limited, so that a hostile file cannot exhaust the store.
-                const auto names = splitSubKey(SplitKeyPath(path).subKey);
+                const auto names = splitSubKey(splitKeyPath(path).subKey);
                 if (names && names->size() > kRegMaxKeyDepth) {
                     importRefusal_ = "Line " + std::to_string(i + 1) + ": the key is nested " +
                                      std::to_string(names->size()) + " levels deep; at most " +
@@ -431,27 +431,27 @@ int RegistryAccess::ImportFromRegText(const std::string& text) {
         bool ok = true;
         if (auto* kk = std::get_if<KillKeyAction>(&a)) {
             // Deleting a key that is not there is no failure; one that could not be deleted is.
-            if (!KillKey(kk->path)) {
-                KeyPath k = SplitKeyPath(kk->path);
+            if (!deleteKey(kk->path)) {
+                KeyPath k = splitKeyPath(kk->path);
                 ok = !(k.root && store_.openKey(*k.root, k.subKey, RegAccess::Read));
             }
         } else if (auto* ck = std::get_if<CreateKeyAction>(&a)) {
-            ok = CreateKey(ck->path) != 0;
+            ok = createKey(ck->path) != 0;
         } else if (auto* kv = std::get_if<KillValueAction>(&a)) {
-            KillValue(kv->path, kv->name);  // a value (or key) that is not there is already gone
+            deleteValue(kv->path, kv->name);  // a value (or key) that is not there is already gone
         } else if (auto* ws = std::get_if<WriteStringAction>(&a)) {
-            ok = WriteString(ws->path, ws->name, ws->data) != 0;
+            ok = writeString(ws->path, ws->name, ws->data) != 0;
         } else if (auto* wb = std::get_if<WriteBinaryAction>(&a)) {
-            ok = WriteBinary(wb->path, wb->name, wb->hex) != 0;
+            ok = writeBinary(wb->path, wb->name, wb->hex) != 0;
         } else if (auto* wd = std::get_if<WriteDwordAction>(&a)) {
-            ok = WriteDWORD(wd->path, wd->name, wd->value) != 0;
+            ok = writeDword(wd->path, wd->name, wd->value) != 0;
         }
         if (!ok) return 0;
     }
     return 1;
 }
 
-std::string RegistryAccess::StrToBin(std::string_view sBin) {
+std::string RegistryAccess::bytesFromHex(std::string_view sBin) {
     std::string hex = trim(removeChar(sBin, ' '));
     std::string out;
     out.reserve(hex.size() / 2 + 1);
@@ -469,7 +469,7 @@ std::string RegistryAccess::StrToBin(std::string_view sBin) {
     return out;
 }
 
-std::string RegistryAccess::BinToStr(std::string_view sStr) {
+std::string RegistryAccess::hexFromBytes(std::string_view sStr) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     out.reserve(sStr.size() * 3);
@@ -481,7 +481,7 @@ std::string RegistryAccess::BinToStr(std::string_view sStr) {
     return out;
 }
 
-bool RegistryAccess::isBinValid(std::string_view sBin) {
+bool RegistryAccess::isHexText(std::string_view sBin) {
     std::string t = trim(upper(removeChar(sBin, ' ')));
     if (t.empty()) return false;
     return std::all_of(t.begin(), t.end(), [](char c) { return std::string_view("0123456789ABCDEF ").find(c) != std::string_view::npos; });
@@ -489,7 +489,7 @@ bool RegistryAccess::isBinValid(std::string_view sBin) {
 
 int countSerialPorts(RegistryAccess& registry) {
     std::vector<std::string> names, values;
-    int n = registry.EnumValues(kSerialCommPath, names, values, -1);
+    int n = registry.valuesOf(kSerialCommPath, names, values, -1);
     return n < 0 ? 0 : n;
 }
 

@@ -12,14 +12,14 @@ namespace {
 
 // A key with a default value, string, binary and DWORD values and two levels of subkeys.
 void fillSample(RegistryAccess& reg) {
-    ASSERT_EQ(reg.WriteString("HKCU\\Software\\Test", "@", "default text"), 1);
-    ASSERT_EQ(reg.WriteString("HKCU\\Software\\Test", "Name", "Pager 480"), 1);
-    ASSERT_EQ(reg.WriteString("HKCU\\Software\\Test", "Path", "C:\\ql480\\default.tbl"), 1);
-    ASSERT_EQ(reg.WriteBinary("HKCU\\Software\\Test", "Blob", "00 41 FF 0A"), 1);
-    ASSERT_EQ(reg.WriteDWORD("HKCU\\Software\\Test", "Count", 0xDEADBEEFu), 1);
-    ASSERT_EQ(reg.WriteString("HKCU\\Software\\Test\\Sub", "Inner", "x"), 1);
-    ASSERT_EQ(reg.WriteDWORD("HKCU\\Software\\Test\\Sub\\Deeper", "Zero", 0), 1);
-    ASSERT_NE(reg.CreateKey("HKCU\\Software\\Test\\Another"), 0);
+    ASSERT_EQ(reg.writeString("HKCU\\Software\\Test", "@", "default text"), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\Software\\Test", "Name", "Pager 480"), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\Software\\Test", "Path", "C:\\ql480\\default.tbl"), 1);
+    ASSERT_EQ(reg.writeBinary("HKCU\\Software\\Test", "Blob", "00 41 FF 0A"), 1);
+    ASSERT_EQ(reg.writeDword("HKCU\\Software\\Test", "Count", 0xDEADBEEFu), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\Software\\Test\\Sub", "Inner", "x"), 1);
+    ASSERT_EQ(reg.writeDword("HKCU\\Software\\Test\\Sub\\Deeper", "Zero", 0), 1);
+    ASSERT_NE(reg.createKey("HKCU\\Software\\Test\\Another"), 0);
 }
 
 const char* kSampleExport =
@@ -47,13 +47,13 @@ TEST(RegeditExport, KeyWithValuesAndSubkeys) {
     fillSample(reg);
     TempDir dir;
     std::vector<std::string> shown;
-    ASSERT_EQ(reg.ExportToReg("hkcu\\Software\\Test", dir / "out.reg", true,
+    ASSERT_EQ(reg.exportToRegFile("hkcu\\Software\\Test", dir / "out.reg", true,
                               [&](const std::string& p) { shown.push_back(p); }),
               1);
     EXPECT_EQ(test::readFileText(dir / "out.reg"), kSampleExport);
     EXPECT_EQ(shown.size(), 4u);
 
-    ASSERT_EQ(reg.ExportToReg("HKCU\\Software\\Test", dir / "flat.reg", false), 1);
+    ASSERT_EQ(reg.exportToRegFile("HKCU\\Software\\Test", dir / "flat.reg", false), 1);
     std::string flat = test::readFileText(dir / "flat.reg");
     EXPECT_EQ(flat.find("Sub"), std::string::npos);
     EXPECT_NE(flat.find("dword:DEADBEEF"), std::string::npos);
@@ -65,7 +65,7 @@ TEST(RegeditExport, NeverOverwritesAFile) {
     fillSample(reg);
     TempDir dir;
     test::writeFileText(dir / "exists.reg", "precious\r\n");
-    EXPECT_EQ(reg.ExportToReg("HKCU\\Software\\Test", dir / "exists.reg", true), 0);
+    EXPECT_EQ(reg.exportToRegFile("HKCU\\Software\\Test", dir / "exists.reg", true), 0);
     EXPECT_EQ(test::readFileText(dir / "exists.reg"), "precious\r\n");
 }
 
@@ -73,11 +73,11 @@ TEST(RegeditExport, FailuresLeaveNoFile) {
     MemoryRegistryStore store;
     RegistryAccess reg(store);
     TempDir dir;
-    EXPECT_EQ(reg.ExportToReg("HKCU\\Missing", dir / "a.reg", true), 0);
+    EXPECT_EQ(reg.exportToRegFile("HKCU\\Missing", dir / "a.reg", true), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "a.reg"));
-    EXPECT_EQ(reg.ExportToReg("HKXX\\Software", dir / "b.reg", true), 0);
+    EXPECT_EQ(reg.exportToRegFile("HKXX\\Software", dir / "b.reg", true), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "b.reg"));
-    EXPECT_EQ(reg.ExportToReg("HKCU", dir / "no-such-folder" / "c.reg", true), 0);
+    EXPECT_EQ(reg.exportToRegFile("HKCU", dir / "no-such-folder" / "c.reg", true), 0);
 }
 
 TEST(RegeditImport, ExportThenImportRestoresTheValues) {
@@ -85,30 +85,30 @@ TEST(RegeditImport, ExportThenImportRestoresTheValues) {
     RegistryAccess from(source);
     fillSample(from);
     TempDir dir;
-    ASSERT_EQ(from.ExportToReg("HKCU\\Software\\Test", dir / "t.reg", true), 1);
+    ASSERT_EQ(from.exportToRegFile("HKCU\\Software\\Test", dir / "t.reg", true), 1);
 
     MemoryRegistryStore target;
     RegistryAccess to(target);
-    to.CreateKeyIfDoesntExists(false);  // the import turns it on
-    ASSERT_EQ(to.ImportFromReg(dir / "t.reg"), 1);
-    EXPECT_TRUE(to.CreateKeyIfDoesntExists());
+    to.setCreatesMissingKeys(false);  // the import turns it on
+    ASSERT_EQ(to.importRegFile(dir / "t.reg"), 1);
+    EXPECT_TRUE(to.createsMissingKeys());
     EXPECT_EQ(target.rootKey(RegRoot::CurrentUser), source.rootKey(RegRoot::CurrentUser));
-    EXPECT_EQ(to.ReadBinary("HKCU\\Software\\Test", "Blob", "-"), "00 41 FF 0A");
-    EXPECT_EQ(to.ReadDWORD("HKCU\\Software\\Test", "Count", 0), 0xDEADBEEFu);
-    EXPECT_EQ(to.ReadString("HKCU\\Software\\Test", "", "-"), "default text");
-    EXPECT_TRUE(to.KeyExists("HKCU\\Software\\Test\\Another"));
+    EXPECT_EQ(to.readBinary("HKCU\\Software\\Test", "Blob", "-"), "00 41 FF 0A");
+    EXPECT_EQ(to.readDword("HKCU\\Software\\Test", "Count", 0), 0xDEADBEEFu);
+    EXPECT_EQ(to.readString("HKCU\\Software\\Test", "", "-"), "default text");
+    EXPECT_TRUE(to.keyExists("HKCU\\Software\\Test\\Another"));
 }
 
 TEST(RegeditImport, QuotesInNamesAndTextsAreLost) {
     MemoryRegistryStore source;
     RegistryAccess from(source);
-    ASSERT_EQ(from.WriteString("HKCU\\Q", "say \"hi\"", "a \"quoted\" text"), 1);
+    ASSERT_EQ(from.writeString("HKCU\\Q", "say \"hi\"", "a \"quoted\" text"), 1);
     TempDir dir;
-    ASSERT_EQ(from.ExportToReg("HKCU\\Q", dir / "q.reg", false), 1);
+    ASSERT_EQ(from.exportToRegFile("HKCU\\Q", dir / "q.reg", false), 1);
     MemoryRegistryStore target;
     RegistryAccess to(target);
-    ASSERT_EQ(to.ImportFromReg(dir / "q.reg"), 1);
-    EXPECT_EQ(to.ReadString("HKCU\\Q", "say hi", "-"), "a quoted text");
+    ASSERT_EQ(to.importRegFile(dir / "q.reg"), 1);
+    EXPECT_EQ(to.readString("HKCU\\Q", "say hi", "-"), "a quoted text");
 }
 
 TEST(RegeditImport, HeaderRules) {
@@ -129,21 +129,21 @@ TEST(RegeditImport, HeaderRules) {
         test::writeFileText(file, text);
         MemoryRegistryStore store;
         RegistryAccess reg(store);
-        EXPECT_EQ(reg.ImportFromReg(file), expected) << text;
-        EXPECT_EQ(reg.ReadString("HKCU\\H", "a", "-"), expected ? "b" : "-") << text;
+        EXPECT_EQ(reg.importRegFile(file), expected) << text;
+        EXPECT_EQ(reg.readString("HKCU\\H", "a", "-"), expected ? "b" : "-") << text;
     }
     MemoryRegistryStore store;
     RegistryAccess reg(store);
-    EXPECT_EQ(reg.ImportFromReg(dir / "missing.reg"), 0);
+    EXPECT_EQ(reg.importRegFile(dir / "missing.reg"), 0);
 }
 
 TEST(RegeditImport, LineRules) {
     MemoryRegistryStore store;
     RegistryAccess reg(store);
-    ASSERT_EQ(reg.WriteString("HKCU\\Old", "x", "1"), 1);
-    ASSERT_EQ(reg.WriteString("HKCU\\Old\\Child", "y", "2"), 1);
-    ASSERT_EQ(reg.WriteString("HKCU\\Keep", "gone", "1"), 1);
-    ASSERT_EQ(reg.WriteString("HKCU\\Keep", "@", "default"), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\Old", "x", "1"), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\Old\\Child", "y", "2"), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\Keep", "gone", "1"), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\Keep", "@", "default"), 1);
 
     const std::string text =
         "REGEDIT4\r\n"
@@ -165,25 +165,25 @@ TEST(RegeditImport, LineRules) {
         "\r\n"
         "[HKCU\\Second]\r\n"
         "\"v\"=\"w\"\r\n";
-    ASSERT_EQ(reg.ImportFromRegText(text), 1);
+    ASSERT_EQ(reg.importRegText(text), 1);
 
-    EXPECT_FALSE(reg.KeyExists("HKCU\\Old"));
-    EXPECT_FALSE(reg.KeyExists("HKCU\\Old\\Child"));
-    EXPECT_FALSE(reg.ValueExists("HKCU\\Keep", "before"));
+    EXPECT_FALSE(reg.keyExists("HKCU\\Old"));
+    EXPECT_FALSE(reg.keyExists("HKCU\\Old\\Child"));
+    EXPECT_FALSE(reg.valueExists("HKCU\\Keep", "before"));
     std::vector<std::string> names, values;
-    EXPECT_EQ(reg.EnumKeys("HKCU", names), 2);  // Keep, Second
-    EXPECT_FALSE(reg.ValueExists("HKCU\\Keep", "gone"));
-    EXPECT_FALSE(reg.ValueExists("HKCU\\Keep", ""));  // @="" deletes the default value
-    EXPECT_FALSE(reg.ValueExists("HKCU\\Keep", "comment"));
-    EXPECT_EQ(reg.ReadBinary("HKCU\\Keep", "Bin", "-"), "DE AD");
-    EXPECT_TRUE(reg.ValueExists("HKCU\\Keep", "Empty"));
-    EXPECT_EQ(reg.ReadBinary("HKCU\\Keep", "Empty", "-"), "");
-    EXPECT_EQ(reg.ReadDWORD("HKCU\\Keep", "Num", 0), 42u);
-    EXPECT_EQ(reg.ReadString("HKCU\\Keep", "eq", "-"), "a");  // data ends at a further "="
+    EXPECT_EQ(reg.subkeyNames("HKCU", names), 2);  // Keep, Second
+    EXPECT_FALSE(reg.valueExists("HKCU\\Keep", "gone"));
+    EXPECT_FALSE(reg.valueExists("HKCU\\Keep", ""));  // @="" deletes the default value
+    EXPECT_FALSE(reg.valueExists("HKCU\\Keep", "comment"));
+    EXPECT_EQ(reg.readBinary("HKCU\\Keep", "Bin", "-"), "DE AD");
+    EXPECT_TRUE(reg.valueExists("HKCU\\Keep", "Empty"));
+    EXPECT_EQ(reg.readBinary("HKCU\\Keep", "Empty", "-"), "");
+    EXPECT_EQ(reg.readDword("HKCU\\Keep", "Num", 0), 42u);
+    EXPECT_EQ(reg.readString("HKCU\\Keep", "eq", "-"), "a");  // data ends at a further "="
     auto spaced = store.queryValue(RegRoot::CurrentUser, "Keep", "spaced", RegAccess::Read);
     ASSERT_TRUE(spaced);
     EXPECT_EQ(spaced->data, std::string("  in  ") + '\0');
-    EXPECT_EQ(reg.ReadString("HKCU\\Second", "v", "-"), "w");
+    EXPECT_EQ(reg.readString("HKCU\\Second", "v", "-"), "w");
 }
 
 TEST(RegeditImport, UnreadableLineChangesNothing) {
@@ -196,19 +196,19 @@ TEST(RegeditImport, UnreadableLineChangesNothing) {
     for (const char* text : bad) {
         MemoryRegistryStore store;
         RegistryAccess reg(store);
-        EXPECT_EQ(reg.ImportFromRegText(text), 0) << text;
-        EXPECT_FALSE(reg.KeyExists("HKCU\\A")) << text;
+        EXPECT_EQ(reg.importRegText(text), 0) << text;
+        EXPECT_FALSE(reg.keyExists("HKCU\\A")) << text;
     }
 }
 
 TEST(RegeditImport, RefusedWriteIsReported) {
     MemoryRegistryStore store;
     RegistryAccess reg(store);
-    ASSERT_NE(reg.CreateKey("HKLM\\Locked"), 0);
+    ASSERT_NE(reg.createKey("HKLM\\Locked"), 0);
     store.setReadOnly(RegRoot::LocalMachine, "Locked", true);
-    EXPECT_EQ(reg.ImportFromRegText("REGEDIT4\r\n[HKLM\\Locked]\r\n\"a\"=\"b\"\r\n"), 0);
-    EXPECT_EQ(reg.ImportFromRegText("REGEDIT4\r\n[-HKLM\\Locked]\r\n"), 0);
-    EXPECT_EQ(reg.ImportFromRegText("REGEDIT4\r\n[HKXX\\Nowhere]\r\n\"a\"=\"b\"\r\n"), 0);
+    EXPECT_EQ(reg.importRegText("REGEDIT4\r\n[HKLM\\Locked]\r\n\"a\"=\"b\"\r\n"), 0);
+    EXPECT_EQ(reg.importRegText("REGEDIT4\r\n[-HKLM\\Locked]\r\n"), 0);
+    EXPECT_EQ(reg.importRegText("REGEDIT4\r\n[HKXX\\Nowhere]\r\n\"a\"=\"b\"\r\n"), 0);
 }
 
 }  // namespace

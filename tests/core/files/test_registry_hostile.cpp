@@ -43,24 +43,24 @@ TEST(RegistryHostile, ImportOfKeysNestedTooDeepIsRefusedAndChangesNothing) {
         TempDir dir;
         FileRegistryStore store(dir / "r.dat");
         RegistryAccess reg(store);
-        ASSERT_EQ(reg.WriteString("HKCU\\Before", "v", "1"), 1);
-        EXPECT_EQ(reg.ImportFromRegText(nestedImport(depth)), 0);
+        ASSERT_EQ(reg.writeString("HKCU\\Before", "v", "1"), 1);
+        EXPECT_EQ(reg.importRegText(nestedImport(depth)), 0);
         EXPECT_EQ(reg.importRefusal(), "Line 2: the key is nested " + std::to_string(depth) +
                                            " levels deep; at most 512 are allowed. Nothing was imported.");
-        EXPECT_FALSE(reg.KeyExists("HKCU\\k"));
-        EXPECT_EQ(reg.ReadString("HKCU\\Before", "v", "-"), "1");
+        EXPECT_FALSE(reg.keyExists("HKCU\\k"));
+        EXPECT_EQ(reg.readString("HKCU\\Before", "v", "-"), "1");
     }
     // The deepest key allowed is imported, kept and read back.
     TempDir dir;
     {
         FileRegistryStore store(dir / "r.dat");
         RegistryAccess reg(store);
-        EXPECT_EQ(reg.ImportFromRegText(nestedImport(kRegMaxKeyDepth)), 1);
+        EXPECT_EQ(reg.importRegText(nestedImport(kRegMaxKeyDepth)), 1);
         EXPECT_EQ(reg.importRefusal(), "");
     }
     FileRegistryStore again(dir / "r.dat");
     RegistryAccess reg(again);
-    EXPECT_EQ(reg.ReadString("HKCU\\" + chain(kRegMaxKeyDepth), "v", "-"), "deep");
+    EXPECT_EQ(reg.readString("HKCU\\" + chain(kRegMaxKeyDepth), "v", "-"), "deep");
     EXPECT_FALSE(again.createKey(RegRoot::CurrentUser, chain(kRegMaxKeyDepth + 1)));
 }
 
@@ -90,14 +90,14 @@ TEST(RegistryHostile, FilesOfTheEarlierFormatAreStillRead) {
     test::writeFileText(dir / "r.dat", text);
     FileRegistryStore store(dir / "r.dat");
     RegistryAccess reg(store);
-    EXPECT_EQ(reg.ReadString("HKCU\\A\\B", "v", "-"), "ok");
+    EXPECT_EQ(reg.readString("HKCU\\A\\B", "v", "-"), "ok");
     EXPECT_FALSE(store.setValue(RegRoot::CurrentUser, "A\\B", RegValue{"w", kRegSz, std::string("x\0", 2)}));
-    ASSERT_EQ(reg.WriteString("HKCU\\A", "w", "new"), 1);  // saved in the current format
+    ASSERT_EQ(reg.writeString("HKCU\\A", "w", "new"), 1);  // saved in the current format
     EXPECT_EQ(test::readFileText(dir / "r.dat").rfind("QL480-REGISTRY 2\n", 0), 0u);
     FileRegistryStore again(dir / "r.dat");
     RegistryAccess reread(again);
-    EXPECT_EQ(reread.ReadString("HKCU\\A\\B", "v", "-"), "ok");
-    EXPECT_EQ(reread.ReadString("HKCU\\A", "w", "-"), "new");
+    EXPECT_EQ(reread.readString("HKCU\\A\\B", "v", "-"), "ok");
+    EXPECT_EQ(reread.readString("HKCU\\A", "w", "-"), "new");
     EXPECT_FALSE(again.setValue(RegRoot::CurrentUser, "A\\B", RegValue{"w", kRegSz, std::string("x\0", 2)}));
 }
 
@@ -120,7 +120,7 @@ TEST(RegistryHostile, TwoWritersLoseNoUpdate) {
             int failures = 0;
             for (int i = 0; i < kEach; ++i) {
                 const std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
-                if (reg.WriteString("HKCU\\Shared", name, name) != 1) ++failures;
+                if (reg.writeString("HKCU\\Shared", name, name) != 1) ++failures;
                 if (!store.values(RegRoot::CurrentUser, "Shared", RegAccess::Read)) ++failures;
             }
             ::_exit(failures == 0 ? 0 : 1);

@@ -16,19 +16,19 @@ TEST(FileRegistryStore, KeepsEverythingAcrossInstances) {
     {
         FileRegistryStore store(file);
         RegistryAccess reg(store);
-        ASSERT_EQ(reg.WriteString("HKCU\\Software\\A", "s", "line\nbreak \"quoted\" \\ = ;"), 1);
-        ASSERT_EQ(reg.WriteBinary("HKCU\\Software\\A", "b", "00 0A 0D FF"), 1);
-        ASSERT_EQ(reg.WriteDWORD("HKLM\\X", "", 7), 1);
-        ASSERT_NE(reg.CreateKey("HKCC\\Empty Key"), 0);
+        ASSERT_EQ(reg.writeString("HKCU\\Software\\A", "s", "line\nbreak \"quoted\" \\ = ;"), 1);
+        ASSERT_EQ(reg.writeBinary("HKCU\\Software\\A", "b", "00 0A 0D FF"), 1);
+        ASSERT_EQ(reg.writeDword("HKLM\\X", "", 7), 1);
+        ASSERT_NE(reg.createKey("HKCC\\Empty Key"), 0);
     }
     FileRegistryStore store(file);
     RegistryAccess reg(store);
     auto s = store.queryValue(RegRoot::CurrentUser, "Software\\A", "s", RegAccess::Read);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->data, std::string("line\nbreak \"quoted\" \\ = ;") + '\0');
-    EXPECT_EQ(reg.ReadBinary("HKCU\\Software\\A", "b", "-"), "00 0A 0D FF");
-    EXPECT_EQ(reg.ReadDWORD("HKLM\\X", "", 0), 7u);
-    EXPECT_TRUE(reg.KeyExists("HKCC\\Empty Key"));
+    EXPECT_EQ(reg.readBinary("HKCU\\Software\\A", "b", "-"), "00 0A 0D FF");
+    EXPECT_EQ(reg.readDword("HKLM\\X", "", 0), 7u);
+    EXPECT_TRUE(reg.keyExists("HKCC\\Empty Key"));
     EXPECT_TRUE(store.lastError().empty());
 }
 
@@ -36,12 +36,12 @@ TEST(FileRegistryStore, SeesChangesOfAnotherInstance) {
     TempDir dir;
     FileRegistryStore first(dir / "r.dat"), second(dir / "r.dat");
     RegistryAccess a(first), b(second);
-    EXPECT_EQ(b.ReadString("HKCU\\K", "v", "-"), "-");
-    ASSERT_EQ(a.WriteString("HKCU\\K", "v", "1"), 1);
-    EXPECT_EQ(b.ReadString("HKCU\\K", "v", "-"), "1");
-    ASSERT_EQ(b.WriteString("HKCU\\K", "w", "2"), 1);
-    EXPECT_EQ(a.ReadString("HKCU\\K", "v", "-"), "1");
-    EXPECT_EQ(a.ReadString("HKCU\\K", "w", "-"), "2");
+    EXPECT_EQ(b.readString("HKCU\\K", "v", "-"), "-");
+    ASSERT_EQ(a.writeString("HKCU\\K", "v", "1"), 1);
+    EXPECT_EQ(b.readString("HKCU\\K", "v", "-"), "1");
+    ASSERT_EQ(b.writeString("HKCU\\K", "w", "2"), 1);
+    EXPECT_EQ(a.readString("HKCU\\K", "v", "-"), "1");
+    EXPECT_EQ(a.readString("HKCU\\K", "w", "-"), "2");
 }
 
 // A crash between writing the temporary file and renaming it leaves the temporary file
@@ -52,7 +52,7 @@ TEST(FileRegistryStore, CrashLeavesTheLastGoodContent) {
     {
         FileRegistryStore store(file);
         RegistryAccess reg(store);
-        ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
+        ASSERT_EQ(reg.writeString("HKCU\\K", "v", "good"), 1);
     }
     const std::string good = test::readFileText(file);
 
@@ -60,7 +60,7 @@ TEST(FileRegistryStore, CrashLeavesTheLastGoodContent) {
     MemoryRegistryStore next;
     ASSERT_TRUE(next.parse(good));
     RegistryAccess nextReg(next);
-    ASSERT_EQ(nextReg.WriteString("HKCU\\K", "v", "newer"), 1);
+    ASSERT_EQ(nextReg.writeString("HKCU\\K", "v", "newer"), 1);
     const std::string newer = next.serialize();
     auto tmp = file;
     tmp += ".tmp";
@@ -69,19 +69,19 @@ TEST(FileRegistryStore, CrashLeavesTheLastGoodContent) {
         test::writeFileText(tmp, newer.substr(0, cut));
         FileRegistryStore store(file);
         RegistryAccess reg(store);
-        EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "good") << cut;
+        EXPECT_EQ(reg.readString("HKCU\\K", "v", "-"), "good") << cut;
         EXPECT_EQ(test::readFileText(file), good);
     }
 
     // The next change replaces the stale temporary file and lands whole.
     FileRegistryStore store(file);
     RegistryAccess reg(store);
-    ASSERT_EQ(reg.WriteString("HKCU\\K", "w", "after"), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\K", "w", "after"), 1);
     EXPECT_FALSE(std::filesystem::exists(tmp));
     FileRegistryStore again(file);
     RegistryAccess reg2(again);
-    EXPECT_EQ(reg2.ReadString("HKCU\\K", "v", "-"), "good");
-    EXPECT_EQ(reg2.ReadString("HKCU\\K", "w", "-"), "after");
+    EXPECT_EQ(reg2.readString("HKCU\\K", "v", "-"), "good");
+    EXPECT_EQ(reg2.readString("HKCU\\K", "w", "-"), "after");
 }
 
 TEST(FileRegistryStore, FailedSyncKeepsTheOldFile) {
@@ -90,15 +90,15 @@ TEST(FileRegistryStore, FailedSyncKeepsTheOldFile) {
     {
         FileRegistryStore store(file);
         RegistryAccess reg(store);
-        ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
+        ASSERT_EQ(reg.writeString("HKCU\\K", "v", "good"), 1);
     }
     const std::string good = test::readFileText(file);
     FileRegistryStore store(file, [](const std::filesystem::path&) { return false; });
     RegistryAccess reg(store);
-    EXPECT_EQ(reg.WriteString("HKCU\\K", "v", "lost"), 0);
+    EXPECT_EQ(reg.writeString("HKCU\\K", "v", "lost"), 0);
     EXPECT_FALSE(store.lastError().empty());
     EXPECT_EQ(test::readFileText(file), good);
-    EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "good");  // memory matches the file
+    EXPECT_EQ(reg.readString("HKCU\\K", "v", "-"), "good");  // memory matches the file
 }
 
 TEST(FileRegistryStore, SyncHookSeesTheTemporaryFileThenTheFolder) {
@@ -110,9 +110,9 @@ TEST(FileRegistryStore, SyncHookSeesTheTemporaryFileThenTheFolder) {
         return true;
     });
     RegistryAccess reg(store);
-    ASSERT_NE(reg.CreateKey("HKCU\\K"), 0);
+    ASSERT_NE(reg.createKey("HKCU\\K"), 0);
     synced.clear();
-    ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "x"), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\K", "v", "x"), 1);
     ASSERT_EQ(synced.size(), 2u);
     EXPECT_EQ(synced[0].filename(), "registry.dat.tmp");
     EXPECT_EQ(synced[1], dir.path());
@@ -124,8 +124,8 @@ TEST(FileRegistryStore, DamagedFileIsLeftAloneAndWritesFail) {
     {
         FileRegistryStore store(file);
         RegistryAccess reg(store);
-        ASSERT_EQ(reg.WriteString("HKCU\\K", "v", "good"), 1);
-        ASSERT_EQ(reg.WriteString("HKCU\\K", "w", "more"), 1);
+        ASSERT_EQ(reg.writeString("HKCU\\K", "v", "good"), 1);
+        ASSERT_EQ(reg.writeString("HKCU\\K", "w", "more"), 1);
     }
     const std::string good = test::readFileText(file);
     const std::string damaged[] = {
@@ -138,8 +138,8 @@ TEST(FileRegistryStore, DamagedFileIsLeftAloneAndWritesFail) {
         test::writeFileText(file, text);
         FileRegistryStore store(file);
         RegistryAccess reg(store);
-        EXPECT_EQ(reg.ReadString("HKCU\\K", "v", "-"), "-");
-        EXPECT_EQ(reg.WriteString("HKCU\\K", "v", "x"), 0);
+        EXPECT_EQ(reg.readString("HKCU\\K", "v", "-"), "-");
+        EXPECT_EQ(reg.writeString("HKCU\\K", "v", "x"), 0);
         EXPECT_FALSE(store.lastError().empty());
         EXPECT_EQ(test::readFileText(file), text);
     }
@@ -148,8 +148,8 @@ TEST(FileRegistryStore, DamagedFileIsLeftAloneAndWritesFail) {
 TEST(MemoryRegistryStore, SerializeParseRoundTrip) {
     MemoryRegistryStore a;
     RegistryAccess reg(a);
-    ASSERT_EQ(reg.WriteString("HKCU\\A\\B", "x", "y"), 1);
-    ASSERT_EQ(reg.WriteBinary("HKUS\\C", "", ""), 1);
+    ASSERT_EQ(reg.writeString("HKCU\\A\\B", "x", "y"), 1);
+    ASSERT_EQ(reg.writeBinary("HKUS\\C", "", ""), 1);
     a.setReadOnly(RegRoot::CurrentUser, "A", true);
     MemoryRegistryStore b;
     ASSERT_TRUE(b.parse(a.serialize()));
@@ -170,11 +170,11 @@ protected:
 
 TEST_F(SerialCommTest, ListsThePresentPorts) {
     std::vector<std::string> names, values;
-    EXPECT_EQ(reg.EnumValues(kSerialCommPath, names, values, -1), 2);
+    EXPECT_EQ(reg.valuesOf(kSerialCommPath, names, values, -1), 2);
     EXPECT_EQ(names, (std::vector<std::string>{"\\Device\\ttyUSB0", "\\Device\\sim"}));
     EXPECT_EQ(values, (std::vector<std::string>{"COM3", "COM4"}));
-    EXPECT_EQ(reg.EnumValues("hkey_local_machine\\hardware\\devicemap\\serialcomm", names, values, 1), 2);
-    EXPECT_EQ(reg.ReadString(kSerialCommPath, "\\Device\\sim", "-"), "COM4");
+    EXPECT_EQ(reg.valuesOf("hkey_local_machine\\hardware\\devicemap\\serialcomm", names, values, 1), 2);
+    EXPECT_EQ(reg.readString(kSerialCommPath, "\\Device\\sim", "-"), "COM4");
     EXPECT_EQ(countSerialPorts(reg), 2);
 
     ports.pop_back();  // unplugged
@@ -185,36 +185,36 @@ TEST_F(SerialCommTest, ListsThePresentPorts) {
 
 TEST_F(SerialCommTest, TheKeysLeadingThereAreListed) {
     std::vector<std::string> names;
-    ASSERT_NE(reg.CreateKey("HKLM\\SOFTWARE"), 0);
-    EXPECT_EQ(reg.EnumKeys("HKLM", names), 2);
+    ASSERT_NE(reg.createKey("HKLM\\SOFTWARE"), 0);
+    EXPECT_EQ(reg.subkeyNames("HKLM", names), 2);
     EXPECT_EQ(names, (std::vector<std::string>{"HARDWARE", "SOFTWARE"}));
-    EXPECT_EQ(reg.EnumKeys("HKLM\\HARDWARE", names), 1);
+    EXPECT_EQ(reg.subkeyNames("HKLM\\HARDWARE", names), 1);
     EXPECT_EQ(names, std::vector<std::string>{"DEVICEMAP"});
-    EXPECT_EQ(reg.EnumKeys(kSerialCommPath, names), 0);
-    EXPECT_FALSE(reg.HaveSubkey(kSerialCommPath));
-    EXPECT_TRUE(reg.HaveSubkey("HKLM\\HARDWARE\\DEVICEMAP"));
+    EXPECT_EQ(reg.subkeyNames(kSerialCommPath, names), 0);
+    EXPECT_FALSE(reg.hasSubkeys(kSerialCommPath));
+    EXPECT_TRUE(reg.hasSubkeys("HKLM\\HARDWARE\\DEVICEMAP"));
     // Other keys under HARDWARE live in the store beneath.
-    ASSERT_EQ(reg.WriteString("HKLM\\HARDWARE\\DESCRIPTION", "a", "b"), 1);
-    EXPECT_EQ(reg.EnumKeys("HKLM\\HARDWARE", names), 2);
-    EXPECT_EQ(reg.ReadString("HKLM\\HARDWARE\\DESCRIPTION", "a", "-"), "b");
+    ASSERT_EQ(reg.writeString("HKLM\\HARDWARE\\DESCRIPTION", "a", "b"), 1);
+    EXPECT_EQ(reg.subkeyNames("HKLM\\HARDWARE", names), 2);
+    EXPECT_EQ(reg.readString("HKLM\\HARDWARE\\DESCRIPTION", "a", "-"), "b");
 }
 
 TEST_F(SerialCommTest, TheListIsReadOnly) {
-    EXPECT_FALSE(reg.KeyExists(kSerialCommPath));  // no full access
-    EXPECT_EQ(reg.WriteString(kSerialCommPath, "\\Device\\fake", "COM9"), 0);
-    EXPECT_EQ(reg.WriteDWORD(kSerialCommPath, "x", 1), 0);
-    EXPECT_EQ(reg.KillValue(kSerialCommPath, "\\Device\\sim"), 0);
-    EXPECT_EQ(reg.KillKey(kSerialCommPath), 0);
-    EXPECT_EQ(reg.KillKey("HKLM\\HARDWARE"), 0);
-    EXPECT_EQ(reg.CreateKey(std::string(kSerialCommPath) + "\\Sub"), 0);
-    EXPECT_EQ(reg.ImportFromRegText("REGEDIT4\r\n[HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\r\n\"x\"=\"COM9\"\r\n"), 0);
+    EXPECT_FALSE(reg.keyExists(kSerialCommPath));  // no full access
+    EXPECT_EQ(reg.writeString(kSerialCommPath, "\\Device\\fake", "COM9"), 0);
+    EXPECT_EQ(reg.writeDword(kSerialCommPath, "x", 1), 0);
+    EXPECT_EQ(reg.deleteValue(kSerialCommPath, "\\Device\\sim"), 0);
+    EXPECT_EQ(reg.deleteKey(kSerialCommPath), 0);
+    EXPECT_EQ(reg.deleteKey("HKLM\\HARDWARE"), 0);
+    EXPECT_EQ(reg.createKey(std::string(kSerialCommPath) + "\\Sub"), 0);
+    EXPECT_EQ(reg.importRegText("REGEDIT4\r\n[HKLM\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\r\n\"x\"=\"COM9\"\r\n"), 0);
     std::vector<std::string> names, values;
-    EXPECT_EQ(reg.EnumValues(kSerialCommPath, names, values, -1), 2);
+    EXPECT_EQ(reg.valuesOf(kSerialCommPath, names, values, -1), 2);
 }
 
 TEST_F(SerialCommTest, ExportsLikeAnyKey) {
     TempDir dir;
-    ASSERT_EQ(reg.ExportToReg(kSerialCommPath, dir / "ports.reg", true), 1);
+    ASSERT_EQ(reg.exportToRegFile(kSerialCommPath, dir / "ports.reg", true), 1);
     EXPECT_EQ(test::readFileText(dir / "ports.reg"),
               "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\HARDWARE\\DEVICEMAP\\SERIALCOMM]\r\n"
               "\"\\Device\\ttyUSB0\"=\"COM3\"\r\n\"\\Device\\sim\"=\"COM4\"\r\n\r\n");

@@ -75,20 +75,20 @@ TEST(RegistrySerialComm, ListsTheSimulatorWhilePluggedIn) {
     ASSERT_TRUE(waitFor([&] { return fs::exists(link); }, std::chrono::seconds(10)));
 
     std::vector<std::string> names, values;
-    const int n = reg.EnumValues(kSerialCommPath, names, values, -1);
+    const int n = reg.valuesOf(kSerialCommPath, names, values, -1);
     ASSERT_EQ(n, before + 1);
     auto it = std::find(names.begin(), names.end(), link);
     ASSERT_NE(it, names.end());
     const std::string com = values[static_cast<std::size_t>(it - names.begin())];
     EXPECT_EQ(com, "COM" + std::to_string(ports.numberFor(link)));
-    EXPECT_EQ(reg.ReadString("hklm\\hardware\\devicemap\\serialcomm", link, "-"), com);
+    EXPECT_EQ(reg.readString("hklm\\hardware\\devicemap\\serialcomm", link, "-"), com);
     EXPECT_EQ(countSerialPorts(reg), before + 1);
     EXPECT_EQ(platform::systemSerialPortCount(ports), before + 1);
-    EXPECT_EQ(reg.WriteString(kSerialCommPath, link, "COM99"), 0);
+    EXPECT_EQ(reg.writeString(kSerialCommPath, link, "COM99"), 0);
 
     sim.stop();
     ASSERT_TRUE(waitFor([&] { return !fs::exists(link); }, std::chrono::seconds(10)));
-    EXPECT_EQ(reg.EnumValues(kSerialCommPath, names, values, -1), before);
+    EXPECT_EQ(reg.valuesOf(kSerialCommPath, names, values, -1), before);
     EXPECT_EQ(std::find(names.begin(), names.end(), link), names.end());
     EXPECT_FALSE(fs::exists(dir / "data" / "registry.dat"));  // reading the list writes nothing
 
@@ -101,10 +101,10 @@ TEST(RegistrySerialComm, UserFileStoreKeepsValues) {
     platform::PortList ports;
     {
         platform::SystemRegistry registry(ports, dir / "data" / "registry.dat");
-        ASSERT_EQ(registry.access().WriteDWORD("HKCU\\Software\\QL480", "Runs", 3), 1);
+        ASSERT_EQ(registry.access().writeDword("HKCU\\Software\\QL480", "Runs", 3), 1);
     }
     platform::SystemRegistry registry(ports, dir / "data" / "registry.dat");
-    EXPECT_EQ(registry.access().ReadDWORD("HKCU\\Software\\QL480", "Runs", 0), 3u);
+    EXPECT_EQ(registry.access().readDword("HKCU\\Software\\QL480", "Runs", 0), 3u);
 }
 
 TEST(RegistrySerialComm, UserFileFollowsXdgDataHome) {
