@@ -52,7 +52,7 @@ bool probePort(UsbLink& link, int port) {
     if (sp.status() >= 0) sp.close();
     if (!openSerialPort(link, port)) return false;
     bool ok = false;
-    Packet request = ProbeRequest();
+    Packet request = makeProbeRequest();
     if (sp.flush() >= 0 && sp.write(request.data(), static_cast<int>(request.size())) >= 0) {
         // Synchronise on the first byte of the reply's magic; anything before it is noise.
         const std::uint8_t sync = static_cast<std::uint8_t>(kPacketMagic[0]);

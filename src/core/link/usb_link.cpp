@@ -69,7 +69,7 @@ Packet makePacket(std::uint8_t cls, std::uint8_t command, std::uint8_t length,
     return p;
 }
 
-Packet WritePacket(int address, std::span<const std::uint8_t> data) {
+Packet makeWritePacket(int address, std::span<const std::uint8_t> data) {
     std::vector<std::uint8_t> payload;
     payload.reserve(data.size() + 2);
     payload.push_back(static_cast<std::uint8_t>((address >> 8) & 0xFF));
@@ -78,34 +78,34 @@ Packet WritePacket(int address, std::span<const std::uint8_t> data) {
     return makePacket(kClassMemory, kCommandStore, static_cast<std::uint8_t>(data.size() + 2), payload);
 }
 
-Packet WriteAck() {
+Packet makeWriteAck() {
     const std::uint8_t ack[] = {0x06};
     return makePacket(kClassMemory, kCommandStore, 1, ack);
 }
 
-Packet ReadRequest(int address, int count) {
+Packet makeReadRequest(int address, int count) {
     const std::uint8_t payload[] = {static_cast<std::uint8_t>((address >> 8) & 0xFF),
                                     static_cast<std::uint8_t>(address & 0xFF),
                                     static_cast<std::uint8_t>(count & 0xFF)};
     return makePacket(kClassMemory, kCommandRead, 3, payload);
 }
 
-Packet ReadReply(std::span<const std::uint8_t> data) {
+Packet makeReadReply(std::span<const std::uint8_t> data) {
     return makePacket(kClassMemory, kCommandRead, static_cast<std::uint8_t>(data.size() & 0xFF), data);
 }
 
-Packet ProbeRequest() {
+Packet makeProbeRequest() {
     const std::uint8_t payload[] = {0, 0, 0};
     return makePacket(kClassProbe, kCommandRead, 3, payload);
 }
 
-Packet ProbeReply(std::uint8_t a, std::uint8_t b) {
+Packet makeProbeReply(std::uint8_t a, std::uint8_t b) {
     const std::uint8_t payload[] = {a, b};
     return makePacket(kClassProbe, kCommandRead, 2, payload);
 }
 
 bool isWriteAck(std::span<const std::uint8_t> answer) {
-    Packet expected = WriteAck();
+    Packet expected = makeWriteAck();
     return answer.size() == expected.size() && std::equal(answer.begin(), answer.end(), expected.begin());
 }
 
@@ -120,7 +120,7 @@ bool isProbeReply(std::span<const std::uint8_t> reply) {
     if (reply.size() < kProbeReplySize) return false;
     std::uint16_t sum = packetChecksum(reply, 15);
     if (reply[15] != (sum >> 8) || reply[16] != (sum & 0xFF)) return false;
-    Packet head = ProbeReply();
+    Packet head = makeProbeReply();
     return std::equal(head.begin(), head.begin() + 13, reply.begin());
 }
 
@@ -176,7 +176,7 @@ bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int las
             const int n = (first + blockSize - 1 <= last) ? blockSize : last - first + 1;
             std::span<const std::uint8_t> data(image.bytes());
             if (first < 0 || first + n > image.size()) throw LinkBroken{};
-            Packet packet = WritePacket(first, data.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(n)));
+            Packet packet = makeWritePacket(first, data.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(n)));
             check(port.write(packet.data(), static_cast<int>(packet.size())));
             const int waited = waitForQueue(port, link.clock, link.op, kWriteAckSize, kAnswerLimitMs);
             check(waited);
@@ -213,7 +213,7 @@ bool readSerialRange(UsbLink& link, int first, int last, int blockSize) {
         while (first <= last) {
             const int n = (first + blockSize - 1 <= last) ? blockSize : last - first + 1;
             if (first < 0 || n > 255) throw LinkBroken{};
-            Packet request = ReadRequest(first, n);
+            Packet request = makeReadRequest(first, n);
             check(port.write(request.data(), static_cast<int>(request.size())));
             pauseWithEvents(link, link.state.settings.readRequestPauseMs);
             const int waited = waitForQueue(port, link.clock, link.op, n + 15, kAnswerLimitMs);

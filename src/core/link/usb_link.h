@@ -37,12 +37,12 @@ std::uint16_t packetChecksum(std::span<const std::uint8_t> packet, int end);
 Packet makePacket(std::uint8_t cls, std::uint8_t command, std::uint8_t length,
                   std::span<const std::uint8_t> payload);
 
-Packet WritePacket(int address, std::span<const std::uint8_t> data);  // n + 17 bytes
-Packet WriteAck();                                                    // 16 bytes
-Packet ReadRequest(int address, int count);                           // 18 bytes
-Packet ReadReply(std::span<const std::uint8_t> data);                 // n + 15 bytes
-Packet ProbeRequest();                                                // 18 bytes
-Packet ProbeReply(std::uint8_t a = 0, std::uint8_t b = 0);            // 17 bytes
+Packet makeWritePacket(int address, std::span<const std::uint8_t> data);  // n + 17 bytes
+Packet makeWriteAck();                                                    // 16 bytes
+Packet makeReadRequest(int address, int count);                           // 18 bytes
+Packet makeReadReply(std::span<const std::uint8_t> data);                 // n + 15 bytes
+Packet makeProbeRequest();                                                // 18 bytes
+Packet makeProbeReply(std::uint8_t a = 0, std::uint8_t b = 0);            // 17 bytes
 
 // Checks of what the board sends back.
 bool isWriteAck(std::span<const std::uint8_t> answer);                // all 16 bytes equal

@@ -132,7 +132,7 @@ BoardAction UsbBoard::handle(std::span<const std::uint8_t> packet) {
             const std::uint8_t nak[] = {0x15};
             action.bytes = makePacket(kClassMemory, kCommandStore, 1, nak);
         } else {
-            action.bytes = WriteAck();
+            action.bytes = makeWriteAck();
         }
     } else if (cls == kClassMemory && command == kCommandRead && length == 3) {
         ++reads_;
@@ -141,13 +141,13 @@ BoardAction UsbBoard::handle(std::span<const std::uint8_t> packet) {
         std::vector<std::uint8_t> data(static_cast<std::size_t>(n), 0xFF);
         for (int i = 0; i < n; ++i)
             if (address + i < memSize) data[static_cast<std::size_t>(i)] = memory_[static_cast<std::size_t>(address + i)];
-        action.bytes = ReadReply(data);
+        action.bytes = makeReadReply(data);
         if (faultHits(FaultKind::BadChecksum, reads_)) action.bytes.back() ^= 0x5A;
         if (faultHits(FaultKind::LateReply, reads_)) action.delayMs += kLateReplyMs;
     } else if (cls == kClassProbe && command == kCommandRead) {
         ++probes_;
         if (faultHits(FaultKind::NoProbeReply, probes_)) return action;
-        action.bytes = ProbeReply(0x05, 0x05);
+        action.bytes = makeProbeReply(0x05, 0x05);
     } else {
         return action;
     }

@@ -22,11 +22,11 @@ Bytes magicThen(std::initializer_list<int> rest) {
 }
 
 TEST(Packets, FixedPacketsAreByteExact) {
-    EXPECT_EQ(WriteAck(), magicThen({'3', 'S', 1, 0x06, 0x00, 0x8D}));
-    EXPECT_EQ(ProbeRequest(), magicThen({'5', 'R', 3, 0, 0, 0, 0x00, 0x8A}));
+    EXPECT_EQ(makeWriteAck(), magicThen({'3', 'S', 1, 0x06, 0x00, 0x8D}));
+    EXPECT_EQ(makeProbeRequest(), magicThen({'5', 'R', 3, 0, 0, 0, 0x00, 0x8A}));
     // 0x33 + 0x52 + 3 + 0x07 + 0x80 + 0x80 = 0x18F
-    EXPECT_EQ(ReadRequest(0x0780, 128), magicThen({'3', 'R', 3, 0x07, 0x80, 0x80, 0x01, 0x8F}));
-    const Bytes probeReply = ProbeReply(0x05, 0x05);
+    EXPECT_EQ(makeReadRequest(0x0780, 128), magicThen({'3', 'R', 3, 0x07, 0x80, 0x80, 0x01, 0x8F}));
+    const Bytes probeReply = makeProbeReply(0x05, 0x05);
     EXPECT_EQ(probeReply.size(), 17u);
     EXPECT_TRUE(isProbeReply(probeReply));
 }
@@ -34,7 +34,7 @@ TEST(Packets, FixedPacketsAreByteExact) {
 TEST(Packets, WritePacketForBlock0x0780) {
     Bytes data(128);
     for (int i = 0; i < 128; ++i) data[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 3);
-    const Bytes p = WritePacket(0x0780, data);
+    const Bytes p = makeWritePacket(0x0780, data);
     ASSERT_EQ(p.size(), 145u);
     EXPECT_EQ(p[10], '3');
     EXPECT_EQ(p[11], 'S');
@@ -51,7 +51,7 @@ TEST(Packets, WritePacketForBlock0x0780) {
 
 TEST(Packets, ReadReplyOnlyChecksumIsTested) {
     Bytes data = {1, 2, 3, 4};
-    Bytes reply = ReadReply(data);
+    Bytes reply = makeReadReply(data);
     EXPECT_TRUE(readReplyChecksumOk(reply, 4));
     reply[0] = 'X';  // any header is accepted
     reply[11] = 'Q';
@@ -66,7 +66,7 @@ TEST(Packets, ReadReplyOnlyChecksumIsTested) {
 }
 
 TEST(Packets, ProbeReplyNeedsHeaderAndChecksum) {
-    Bytes good = ProbeReply(7, 9);
+    Bytes good = makeProbeReply(7, 9);
     Bytes wrongClass = good;
     wrongClass[10] = '3';
     const std::uint16_t sum = packetChecksum(wrongClass, 15);
@@ -254,22 +254,22 @@ TEST(SimFaults, ParseKindAndNumber) {
 
 TEST(SimBoard, SkipsJunkAndIgnoresBadChecksums) {
     sim::UsbBoard board(std::vector<std::uint8_t>(2048, 0xAA), {}, false);
-    Packet bad = ReadRequest(0, 4);
+    Packet bad = makeReadRequest(0, 4);
     bad.back() ^= 1;
     std::vector<std::uint8_t> stream;
     stream.reserve(64);
     for (std::uint8_t junk : {'x', 'K', 'e', '\0'}) stream.push_back(junk);
     stream.insert(stream.end(), bad.begin(), bad.end());
-    const Packet good = ReadRequest(4, 2);
+    const Packet good = makeReadRequest(4, 2);
     stream.insert(stream.end(), good.begin(), good.end());
     const auto actions = board.receive(stream);
     ASSERT_EQ(actions.size(), 1u);
-    EXPECT_EQ(actions[0].bytes, ReadReply(std::vector<std::uint8_t>{0xAA, 0xAA}));
+    EXPECT_EQ(actions[0].bytes, makeReadReply(std::vector<std::uint8_t>{0xAA, 0xAA}));
     // A write past the end of an old pager's memory changes nothing there.
     sim::UsbBoard old(std::vector<std::uint8_t>(2016, 0), {}, true);
-    const auto w = old.receive(WritePacket(2010, std::vector<std::uint8_t>(10, 7)));
+    const auto w = old.receive(makeWritePacket(2010, std::vector<std::uint8_t>(10, 7)));
     ASSERT_EQ(w.size(), 1u);
-    EXPECT_EQ(w[0].bytes, WriteAck());
+    EXPECT_EQ(w[0].bytes, makeWriteAck());
     EXPECT_EQ(w[0].delayMs, 2 * sim::kPageWriteMs);  // 2010..2019 touches two pages
     EXPECT_EQ(old.memory().size(), 2016u);
     EXPECT_EQ(old.memory()[2015], 7);

@@ -202,7 +202,7 @@ TEST(Write, SetsMarkerAndChecksumAndVerifies) {
     EXPECT_EQ(rig.recomputes, 1);
     // identity and firmware read, 12..13 read, 16 write blocks, 16 verify blocks
     EXPECT_EQ(rig.port.written.size(), 2u + 16u + 16u);
-    EXPECT_EQ(rig.port.written[0], ReadRequest(993, 121));
+    EXPECT_EQ(rig.port.written[0], makeReadRequest(993, 121));
 }
 
 TEST(Write, MarkerDoesNotChangeTheChecksum) {
@@ -270,7 +270,7 @@ TEST(Write, RefusesAnotherModelAndAnOldFormatPager) {
         EXPECT_EQ(rig.state.image, editor);
         // One read request (993..1113) and nothing else went out.
         ASSERT_EQ(rig.port.written.size(), 1u);
-        EXPECT_EQ(rig.port.written[0], ReadRequest(993, 121));
+        EXPECT_EQ(rig.port.written[0], makeReadRequest(993, 121));
     }
 }
 
