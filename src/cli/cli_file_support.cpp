@@ -1,5 +1,4 @@
 #include "cli/cli_file_support.h"
-#include "core/messages.h"
 
 #include <cstdio>
 #include <iostream>
@@ -8,6 +7,7 @@
 #include "core/editor/codepage.h"
 #include "core/editor/startup.h"
 #include "core/files/table_file.h"
+#include "core/messages.h"
 #include "platform/files/system_files.h"
 
 namespace ql480::cli {

@@ -1,10 +1,11 @@
 #include "cli/cli_terminal.h"
-#include "core/messages.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
+
+#include "core/messages.h"
 
 namespace ql480::cli {
 

@@ -7,13 +7,13 @@
 #include <set>
 
 #include "cli/cli_file_support.h"
-#include "core/messages.h"
 #include "cli/commands.h"
 #include "cli/settings_text.h"
 #include "core/editor/codepage.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/settings.h"
 #include "core/files/table_file.h"
+#include "core/messages.h"
 #include "core/model/fields.h"
 #include "core/model/pager_model.h"
 #include "platform/files/system_files.h"

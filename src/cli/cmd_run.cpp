@@ -19,14 +19,13 @@
 #include <thread>
 
 #include "cli/cli_file_support.h"
-#include "core/messages.h"
 #include "cli/cli_link_support.h"
-#include "cli/cli_series.h"
 #include "cli/cli_series.h"
 #include "cli/commands.h"
 #include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
 #include "core/link/serial_board.h"
+#include "core/messages.h"
 #include "core/production/production_run.h"
 #include "platform/files/system_files.h"
 #include "platform/clock_system.h"

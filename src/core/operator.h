@@ -2,6 +2,7 @@
 // How the core talks to a person: the window shows message boxes and a progress bar,
 // the command line prints to stderr, tests record.
 #include <string>
+#include <vector>
 
 #include "core/outcome.h"
 
@@ -34,5 +35,10 @@ public:
     void progress(int, int, ProgressColour) override {}
     void status(const std::string&) override {}
 };
+
+// Shows failures handed back by a board, oldest first, each with its icon.
+inline void showFailures(Operator& op, const std::vector<Outcome>& failures) {
+    for (const Outcome& f : failures) op.message(f.message, f.icon);
+}
 
 }  // namespace ql480

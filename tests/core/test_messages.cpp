@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/messages.h"
 #include "support/row_names.h"
+#include "core/messages.h"
 
 namespace msg = ql480::msg;
 

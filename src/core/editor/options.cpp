@@ -333,9 +333,8 @@ std::string passwordText(const PagerImage& image) {
 
 Outcome passwordEntryTyped(PagerImage& image, std::string_view text) {
     if (text.empty()) return Outcome::done();
-    constexpr const char* kNotNumber = msg::kNotDecimal;
     const auto value = numericValue(text);
-    if (!value) return Outcome::refused(kNotNumber);
+    if (!value) return Outcome::refused(msg::kNotDecimal);
     if (text.size() > 4 || *value > 9999 || *value < 0)
         return Outcome::refused(msg::kPasswordRange);
     std::string_view t = text;
@@ -344,7 +343,7 @@ Outcome passwordEntryTyped(PagerImage& image, std::string_view text) {
     // Only digits become password digits; a sign or a decimal point would otherwise be
     // dropped silently by the hexadecimal reading and store a different password.
     if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return Outcome::refused(kNotNumber);
+        return Outcome::refused(msg::kNotDecimal);
     // One digit per byte, right-aligned.
     unsigned v = 0;
     for (char c : t) v = v * 10 + static_cast<unsigned>(c - '0');

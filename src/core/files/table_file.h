@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/outcome.h"
 #include "core/messages.h"
+#include "core/outcome.h"
 #include "core/files/file_system.h"
 #include "core/program_state.h"
 

@@ -84,13 +84,9 @@ KeepEditorState::~KeepEditorState() {
 
 // ---- the workflow ---------------------------------------------------------------------------
 
-// Shows what the board met, in the order it met it, at the point the workflow learns of it.
-void TransferWorkflow::showBoardFailures() {
-    for (const Outcome& f : board_.takeFailures()) op_.message(f.message, f.icon);
-}
-
+// What the board met is shown here, in the order it met it, where the workflow learns of it.
 bool TransferWorkflow::failed(ProgramState& state) {
-    showBoardFailures();
+    showFailures(op_, board_.takeFailures());
     state.link.transferFailed = true;
     return false;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/operator.h"
 #include "core/messages.h"
+#include "core/operator.h"
 #include "core/program_state.h"
 #include "core/link/pager_charset.h"
 #include "core/link/programmer_board.h"
@@ -92,7 +92,6 @@ private:
     bool verifyRange(ProgramState& state, int first, int last);
     bool readChecked(ProgramState& state);
     bool failed(ProgramState& state);
-    void showBoardFailures();
 
     ProgrammerBoard& board_;
     Operator& op_;

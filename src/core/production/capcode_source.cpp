@@ -1,5 +1,5 @@
-#include "core/production/capcode_source.h"
 #include "core/messages.h"
+#include "core/production/capcode_source.h"
 
 #include <algorithm>
 #include <cctype>

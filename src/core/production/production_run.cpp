@@ -1,5 +1,5 @@
-#include "core/production/production_run.h"
 #include "core/messages.h"
+#include "core/production/production_run.h"
 
 #include <fstream>
 #include <thread>

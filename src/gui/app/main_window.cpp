@@ -1,5 +1,4 @@
 #include "gui/app/main_window.h"
-#include "core/messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +19,7 @@
 #include "gui/editor/layout.h"
 #include "core/files/table_file.h"
 #include "core/image/default_images.h"
+#include "core/messages.h"
 #include "platform/files/system_files.h"
 #include "gui/widgets/snap_slider.h"
 #include "gui/widgets/splash_about.h"

@@ -177,12 +177,12 @@ bool ProgrammerLink::detectBoard(bool reportDetection) {
         // The serial adapters present are probed in turn; the one that answers is noted.
         if (reportDetection) pollTimer_.stop();
         found = detectSerialBoard(*usb_, *setup_.devices, reportDetection);
-        for (const Outcome& f : std::exchange(usb_->failures, {})) op_.message(f.message, f.icon);
+        showFailures(op_, std::exchange(usb_->failures, {}));
         if (found) rememberAdapter(setup_.devices->presentDevices());
         if (reportDetection) pollTimer_.start();
     } else {
         found = board().detect();
-        for (const Outcome& f : board().takeFailures()) op_.message(f.message, f.icon);
+        showFailures(op_, board().takeFailures());
     }
     probing_ = false;
     if (pending_) {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "core/link/board_factory.h"
-#include "core/messages.h"
 #include "core/link/detection.h"
 #include "core/link/transfer_workflow.h"
+#include "core/messages.h"
 #include "gui/link/event_waits.h"
 #include "gui/link/transfer_dialog.h"
 

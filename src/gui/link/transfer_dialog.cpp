@@ -1,5 +1,4 @@
 #include "gui/link/transfer_dialog.h"
-#include "core/messages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "core/messages.h"
 #include "gui/app/main_window.h"
 #include "gui/link/programmer_link.h"
 #include "gui/widgets/face_button.h"

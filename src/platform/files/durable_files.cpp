@@ -1,5 +1,4 @@
 #include "platform/files/durable_files.h"
-#include "core/messages.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +14,8 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+
+#include "core/messages.h"
 
 namespace ql480::platform {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/editor/binding.h"
-#include "core/messages.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/numeric.h"
 #include "core/image/default_images.h"
+#include "core/messages.h"
 
 using namespace ql480;
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "core/editor/binding.h"
-#include "core/messages.h"
 #include "core/editor/frequency_pll.h"
 #include "core/image/default_images.h"
+#include "core/messages.h"
 
 using namespace ql480;
 

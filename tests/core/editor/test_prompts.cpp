@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/editor/prompts.h"
-#include "core/messages.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
+#include "core/messages.h"
 
 using namespace ql480;
 

@@ -3,10 +3,10 @@
 #include <map>
 
 #include "core/editor/binding.h"
-#include "core/messages.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/settings.h"
 #include "core/editor/startup.h"
+#include "core/messages.h"
 
 using namespace ql480;
 

@@ -4,12 +4,12 @@
 #include <set>
 
 #include "core/editor/options.h"
-#include "core/messages.h"
 #include "core/editor/prompts.h"
 #include "core/editor/settings.h"
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
+#include "core/messages.h"
 
 using namespace ql480;
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "core/files/table_file.h"
-#include "core/messages.h"
 #include "core/image/default_images.h"
+#include "core/messages.h"
 #include "platform/files/durable_files.h"
 #include "platform/files/system_files.h"
 #include "support/test_support.h"

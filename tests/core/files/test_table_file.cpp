@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "core/files/table_file.h"
-#include "core/messages.h"
 #include "core/image/band_recognition.h"
 #include "core/image/default_images.h"
+#include "core/messages.h"
 #include "platform/files/system_files.h"
 #include "support/test_support.h"
 

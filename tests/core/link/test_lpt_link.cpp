@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/editor/language_logo.h"
-#include "core/messages.h"
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
 #include "core/link/parallel_board.h"
 #include "core/link/transfer_workflow.h"
+#include "core/messages.h"
 #include "sim/model/eeprom_24c16.h"
 #include "sim/model/eeprom_port.h"
 #include "support/test_support.h"

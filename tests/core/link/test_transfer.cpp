@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/editor/capcodes.h"
-#include "core/messages.h"
 #include "support/fake_serial_port.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
 #include "core/link/detection.h"
 #include "core/link/serial_board.h"
 #include "core/link/transfer_workflow.h"
+#include "core/messages.h"
 #include "support/row_names.h"
 
 namespace ql480 {

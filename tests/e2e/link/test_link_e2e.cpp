@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "core/editor/capcodes.h"
-#include "core/messages.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
 #include "core/link/transfer_workflow.h"
+#include "core/messages.h"
 #include "platform/clock_system.h"
 #include "platform/ports_list.h"
 #include "platform/serial_qt.h"

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
-#include "core/messages.h"
 #include "gui/app/screenshot.h"
 #include "gui/app/site_config.h"
 #include "core/editor/frequency_pll.h"
@@ -21,6 +20,7 @@
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
 #include "core/link/transfer_workflow.h"
+#include "core/messages.h"
 #include "platform/files/system_files.h"
 #include "gui/widgets/snap_slider.h"
 #include "gui/widgets/splash_about.h"

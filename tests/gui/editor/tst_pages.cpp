@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
-#include "core/messages.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
+#include "core/messages.h"
 #include "support/page_input.h"
 #include "support/window_test_base.h"
 

@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "gui/app/main_window.h"
 #include "core/messages.h"
+#include "gui/app/main_window.h"
 #include "gui/editor/layout.h"
 #include "gui/link/programmer_link.h"
 #include "gui/link/transfer_dialog.h"

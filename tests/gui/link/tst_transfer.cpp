@@ -13,10 +13,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "gui/app/main_window.h"
-#include "core/messages.h"
 #include "gui/app/site_config.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
@@ -26,6 +26,7 @@
 #include "core/image/address_map.h"
 #include "gui/link/programmer_link.h"
 #include "core/link/transfer_workflow.h"
+#include "core/messages.h"
 #include "gui/widgets/face_button.h"
 #include "support/page_input.h"
 
@@ -130,6 +131,25 @@ class TransferTest : public QObject {
                w_->messageLine->palette().color(QPalette::WindowText) == QColor(255, 0, 0) && !w_->pagerMenu()->isEnabled();
     }
     void writeMode() { QTest::mouseClick(w_->writeModeButton, Qt::LeftButton); }
+    // Chooses Write on `w`, clicks the dialog's Write button `pagerCount` times (calling
+    // `afterEachWrite` after each click returns), then Exit.
+    void writeSeries(MainWindow& w, int pagerCount, const std::function<void()>& afterEachWrite) {
+        int clicks = 0;
+        const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+            connect(f, &TransferDialog::operationDone, f, [&, f] {
+                if (clicks++ < pagerCount) {
+                    QTimer::singleShot(0, f, [&, f] {
+                        QTest::mouseClick(f->writeButton, Qt::LeftButton);
+                        afterEachWrite();
+                    });
+                } else {
+                    QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
+                }
+            });
+        });
+        w.actionWrite();
+        disconnect(c);
+    }
     void pressSpace() {
         w_->tabStrip()->setFocus();
         QTest::keyClick(w_->tabStrip(), Qt::Key_Space);
@@ -514,22 +534,10 @@ private slots:
             w.refreshFromImage();
             w.autoIncrease1Box->setChecked(true);
             writeMode();
-            int clicks = 0;
-            const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
-                connect(f, &TransferDialog::operationDone, f, [&, f] {
-                    if (clicks++ < pagerCount) {
-                        QTimer::singleShot(0, f, [&, f] {
-                            QTest::mouseClick(f->writeButton, Qt::LeftButton);
-                            pagers.push_back(capcodeIn(sim_->memory(), 0));
-                            entries.push_back(w.capcodeEntries[0]->text());
-                        });
-                    } else {
-                        QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
-                    }
-                });
+            writeSeries(w, pagerCount, [&] {
+                pagers.push_back(capcodeIn(sim_->memory(), 0));
+                entries.push_back(w.capcodeEntries[0]->text());
             });
-            w.actionWrite();
-            disconnect(c);
         };
         series(2);
         series(1);  // a new window on the same template
@@ -565,22 +573,10 @@ private slots:
             w.refreshFromImage();
             w.autoIncrease1Box->setChecked(true);
             writeMode();
-            int clicks = 0;
-            const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
-                connect(f, &TransferDialog::operationDone, f, [&, f] {
-                    if (clicks++ < pagerCount) {
-                        QTimer::singleShot(0, f, [&, f] {
-                            QTest::mouseClick(f->writeButton, Qt::LeftButton);
-                            pagers.push_back(capcodeIn(sim.memory(), 0));
-                            for (int i = 0; i < 4; ++i) QCOMPARE(int(sim.memory()[text + i]), int(codes[i]));
-                        });
-                    } else {
-                        QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
-                    }
-                });
+            writeSeries(w, pagerCount, [&] {
+                pagers.push_back(capcodeIn(sim.memory(), 0));
+                for (int i = 0; i < 4; ++i) QCOMPARE(int(sim.memory()[text + i]), int(codes[i]));
             });
-            w.actionWrite();
-            disconnect(c);
             for (int i = 0; i < 4; ++i) QCOMPARE(int(w.state().image[text + i]), int(letters[i]));
         };
         series(1);

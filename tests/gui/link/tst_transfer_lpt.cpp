@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "gui/app/main_window.h"
-#include "core/messages.h"
 #include "core/editor/capcodes.h"
 #include "gui/editor/layout.h"
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
+#include "core/messages.h"
 #include "gui/link/programmer_link.h"
 #include "support/test_support.h"
 
