@@ -76,4 +76,11 @@ inline constexpr char kNothingWritten[] = "Nothing was written to the pager.";
 // Starts the firmware check's answer, "Version = 5.5".
 inline constexpr char kVersionPrefix[] = "Version = ";
 
+// ---- The capcode ledger ----
+inline constexpr char kLedgerUnreachable[] = "the ledger cannot be reached";
+// The ledger's server is down or the link to it is lost; `why` is the client library's reason.
+inline std::string ledgerUnreachable(const std::string& ledger, const std::string& why) {
+    return std::string(kLedgerUnreachable) + ": " + ledger + (why.empty() ? std::string() : " (" + why + ")");
+}
+
 }  // namespace ql480::msg

@@ -63,6 +63,8 @@ const Text kTexts[] = {
      "This pager is not QL480 !\r\n\r\nIt is QL470 ( PCB 0302, Software V4.10 )"},
     {"nothing_written", msg::kNothingWritten, "Nothing was written to the pager."},
     {"version_prefix", msg::kVersionPrefix, "Version = "},
+    {"ledger_unreachable", msg::ledgerUnreachable("postgresql://h/db", "server closed the connection"),
+     "the ledger cannot be reached: postgresql://h/db (server closed the connection)"},
 };
 
 class OperatorTexts : public ::testing::TestWithParam<Text> {};
