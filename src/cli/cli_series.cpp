@@ -16,6 +16,7 @@
 #include "core/production/production_run.h"
 #include "platform/files/durable_files.h"
 #include "platform/files/system_files.h"
+#include "platform/ledger/sqlite_ledger.h"
 
 namespace ql480::cli {
 
@@ -140,10 +141,18 @@ int writeSeries(const SeriesJob& job, LinkSession& session) {
         setup.saveTableCopy = [file](const PagerCapcodes& next) {
             return saveCapcodesIntoTableFile(file, next, platform::systemFileSystem());
         };
-    // A series keeps its place in memory only; `ql480 run` keeps a journal on the disk.
-    RunJournal journal;
+    // A series keeps its place in memory only; `ql480 run` keeps it in the site's ledger. Its
+    // wire bytes stay a series' own: no read of the pager's capcodes first.
+    setup.checkPagerCapcodes = false;
+    Outcome why;
+    const std::unique_ptr<LedgerDatabase> memory = platform::openSqliteLedger(":memory:", why);
+    if (!memory) {
+        std::cerr << "ql480: " << why.message << "\n";
+        return 1;
+    }
+    CapcodeLedger ledger(*memory);
     SeriesConsole console(op, job.count);
-    ProductionRun run(setup, journal, console);
+    ProductionRun run(setup, ledger, console);
     const std::vector<BoardSlot> boards = {
         {job.portLabel, [&session](Operator& boardOp) { return session.makeBoard(boardOp); }}};
     if (const Outcome ready = run.prepare(boards); !ready.ok) {

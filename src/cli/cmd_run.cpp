@@ -1,5 +1,5 @@
 // `ql480 run`: a production run on one or more USB-serial programmer boards, its capcodes
-// increased from the template or taken from an order list, every pager in a journal.
+// increased from the template or taken from an order list, every pager in the capcode ledger.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,10 +27,10 @@
 #include "core/link/serial_board.h"
 #include "core/messages.h"
 #include "core/production/production_run.h"
-#include "platform/files/system_files.h"
 #include "platform/clock_system.h"
+#include "platform/files/durable_files.h"
 #include "platform/files/system_files.h"
-#include "platform/journal_file.h"
+#include "platform/ledger/ledger_opener.h"
 #include "platform/serial_qt.h"
 
 namespace ql480::cli {
@@ -284,7 +284,7 @@ private:
 };
 
 struct RunOptions {
-    std::string templatePath, journal, list, log;
+    std::string templatePath, ledger, list, log;
     std::vector<std::string> ports;
     bool increase1 = false, increase2 = false;
     std::optional<std::int32_t> start1, start2;
@@ -295,7 +295,7 @@ struct RunOptions {
 };
 
 constexpr char kRunUsage[] =
-    "run TEMPLATE.tbl --journal RUN.journal (--increase 1[,2] [--start C1[,C2]] | --list ORDERS.csv) --port PORT... "
+    "run TEMPLATE.tbl (--increase 1[,2] [--start C1[,C2]] | --list ORDERS.csv) --port PORT... [--ledger DB] "
     "[--count N] [--log CSV] [--continuous] [--release CAPCODE]... [--read-pause MS]";
 
 std::optional<std::int32_t> capcodeArgument(const std::string& text) {
@@ -314,10 +314,13 @@ std::optional<RunOptions> parseRun(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0;
-        const bool valued = a == "--journal" || a == "--increase" || a == "--start" || a == "--list" || a == "--port" ||
+        const bool valued = a == "--journal" || a == "--ledger" || a == "--increase" || a == "--start" || a == "--list" || a == "--port" ||
                             a == "--count" || a == "--log" || a == "--release" || a == "--read-pause" || a == "--link";
         if (valued && !hasValue) return bad(a + " wants a value");
-        if (a == "--journal") o.journal = args[++i];
+        if (a == "--ledger") o.ledger = args[++i];
+        else if (a == "--journal")
+            return bad("runs keep their capcodes in the ledger now (--ledger DB); import the journal " + args[i + 1] +
+                       " once with 'ql480 ledger import " + args[i + 1] + "'");
         else if (a == "--list") o.list = args[++i];
         else if (a == "--log") o.log = args[++i];
         else if (a == "--port") o.ports.push_back(args[++i]);
@@ -353,11 +356,12 @@ std::optional<RunOptions> parseRun(const std::vector<std::string>& args) {
     }
     if (positional.size() != 1) return std::nullopt;
     o.templatePath = positional[0];
-    if (o.journal.empty()) return bad("a run keeps its journal in a file: give --journal RUN.journal");
     const bool increase = o.increase1 || o.increase2;
     if (increase == !o.list.empty()) return bad("give the capcode source: --increase 1[,2] or --list ORDERS.csv");
     if (o.start1 && !increase) return bad("--start goes with --increase");
-    if (o.ports.size() > 9) return bad("a run drives at most 9 boards (keys 1 to 9)");
+    // Keys 1 to 9 start the next pager on a board; a continuous run needs no key.
+    if (o.ports.size() > 9 && !o.continuous)
+        return bad("an interactive run drives at most 9 boards (keys 1 to 9); give --continuous for more");
     return o;
 }
 
@@ -407,27 +411,49 @@ int runProduction(const std::vector<std::string>& args) {
         o.ports.push_back(*sole);
     }
     // Each board is named by its device path, in the journal and the log.
-    std::vector<std::string> paths;
+    std::vector<std::string> paths, devices;
     for (const std::string& p : o.ports) {
         if (!portNumberFor(p)) return 1;
         std::error_code ec;
         std::string path = p;
         if (std::filesystem::exists(p, ec)) path = std::filesystem::absolute(p).lexically_normal().string();
-        if (std::find(paths.begin(), paths.end(), path) != paths.end()) {
-            std::cerr << "ql480: the board " << p << " is named twice\n";
+        // A link and its target are one board: compared by the device they lead to.
+        std::string device = path;
+        if (const auto real = std::filesystem::canonical(p, ec); !ec) device = real.string();
+        if (const auto twice = std::find(devices.begin(), devices.end(), device); twice != devices.end()) {
+            std::cerr << "ql480: the board " << p << " is named twice (" << paths[static_cast<std::size_t>(twice - devices.begin())]
+                      << " leads to the same device " << device << ")\n";
             return 2;
         }
+        devices.push_back(device);
         paths.push_back(path);
     }
 
-    // A journal or log that would hang the run (a FIFO) or overwrite the template is refused first.
-    for (const auto& [what, path] : {std::pair<std::string, std::string>{"journal", o.journal}, {"log", o.log}}) {
-        if (path.empty()) continue;
-        if (const std::string problem = sideFileProblem(path, o.templatePath); !problem.empty()) {
-            std::cerr << "ql480: the " << what << " " << path << " " << problem << "; no pager was written\n";
+    // A log that would hang the run (a FIFO) or overwrite the template is refused first.
+    if (!o.log.empty()) {
+        if (const std::string problem = sideFileProblem(o.log, o.templatePath); !problem.empty()) {
+            std::cerr << "ql480: the log " << o.log << " " << problem << "; no pager was written\n";
             return 1;
         }
     }
+    if (o.ledger.empty()) o.ledger = platform::defaultLedgerPath();
+    if (!o.list.empty() && platform::sameFile(o.ledger, o.list)) {
+        std::cerr << "ql480: the ledger " << o.ledger << " is the order list itself; no pager was written\n";
+        return 1;
+    }
+    if (platform::sameFile(o.ledger, o.templatePath)) {
+        std::cerr << "ql480: the ledger " << o.ledger << " is the table file itself; no pager was written\n";
+        return 1;
+    }
+    // The ledger is checked (a FIFO, a device, a folder, another kind of file refused) before
+    // anything is written to it or to a pager.
+    Outcome why;
+    const std::unique_ptr<LedgerDatabase> database = platform::openLedgerDatabase(o.ledger, why);
+    if (!database) {
+        std::cerr << "ql480: " << why.message << "\n";
+        return 1;
+    }
+    CapcodeLedger ledger(*database);
 
     ProgramState templ = startupConfiguration();
     if (!loadTableFile(templ, o.templatePath, false)) return 1;
@@ -436,21 +462,6 @@ int runProduction(const std::vector<std::string>& args) {
     const auto source = sourceFor(o, templ.image);
     if (!source) return 1;
 
-    // A log or journal that is a FIFO or the template itself is refused before any pager.
-    for (const auto& [what, path] : {std::pair<const char*, std::string>{"log", o.log}, {"journal", o.journal}}) {
-        if (path.empty()) continue;
-        if (const std::string problem = sideFileProblem(path, o.templatePath); !problem.empty()) {
-            std::cerr << "ql480: the " << what << " " << path << " " << problem << "; no pager was written\n";
-            return 1;
-        }
-    }
-
-    platform::JournalFile journalFile;
-    if (const Outcome opened = journalFile.open(o.journal); !opened.ok) {
-        std::cerr << "ql480: " << opened.message << "\n";
-        return 1;
-    }
-    RunJournal journal(&journalFile);
 
     RunSetup setup;
     setup.templateState = templ;
@@ -459,6 +470,12 @@ int runProduction(const std::vector<std::string>& args) {
     setup.count = o.count;
     setup.logPath = o.log;
     setup.tablePath = o.templatePath;
+    {
+        std::error_code ec;
+        const auto real = std::filesystem::canonical(o.templatePath, ec);
+        setup.templateKey = ec ? std::filesystem::absolute(o.templatePath).lexically_normal().string() : real.string();
+    }
+    setup.appendLogLine = platform::appendLogLineDurably;
     const std::string tablePath = o.templatePath;
     setup.saveTableCopy = [tablePath](const PagerCapcodes& c) { return saveCapcodesIntoTableFile(tablePath, c, platform::systemFileSystem()); };
     setup.release = o.release;
@@ -485,7 +502,7 @@ int runProduction(const std::vector<std::string>& args) {
     // Without a person at the keyboard each board goes on at once, as a series does.
     const bool continuous = o.continuous || ::isatty(STDIN_FILENO) != 1;
     RunConsole console(paths, continuous);
-    ProductionRun run(setup, journal, console);
+    ProductionRun run(setup, ledger, console);
     if (const Outcome ready = run.prepare(boardSlots); !ready.ok) {
         std::cerr << "ql480: " << ready.message << "\n";
         return 1;
@@ -549,7 +566,8 @@ int runProduction(const std::vector<std::string>& args) {
     ::signal(SIGTERM, SIG_DFL);
     std::cout << result.verified << " pagers written and verified, " << result.failed << " failed";
     if (!result.endReason.empty()) std::cout << " (" << result.endReason << ")";
-    std::cout << "; the journal " << journal.name() << " holds " << run.verifiedInJournal() << " verified\n";
+    std::cout << "; run " << run.ledgerRun().id << " in the ledger " << ledger.name() << " holds " << run.verifiedInRun()
+              << " verified\n";
     return result.ok ? 0 : 1;
 }
 
@@ -558,8 +576,8 @@ int runProduction(const std::vector<std::string>& args) {
 std::vector<Command> runCommands() {
     return {{"run",
              std::string(kRunUsage) +
-                 "\n                                             a production run on several boards; its journal never "
-                 "issues a capcode twice",
+                 "\n                                             a production run on several boards; the capcode ledger "
+                 "never issues a capcode twice",
              runProduction}};
 }
 

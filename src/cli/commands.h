@@ -18,5 +18,6 @@ std::vector<Command> fileCommands();  // new, check, show, get, set, apply, diff
 int applyCommand(std::vector<std::string> args);
 std::vector<Command> linkCommands();  // ports, read, write, verify, firmware
 std::vector<Command> runCommands();   // run
+std::vector<Command> ledgerCommands();  // ledger
 
 }  // namespace ql480::cli

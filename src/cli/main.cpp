@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     std::vector<Command> commands = ql480::cli::fileCommands();
     for (auto& c : ql480::cli::linkCommands()) commands.push_back(std::move(c));
     for (auto& c : ql480::cli::runCommands()) commands.push_back(std::move(c));
+    for (auto& c : ql480::cli::ledgerCommands()) commands.push_back(std::move(c));
 
     auto usage = [&](std::ostream& out) {
         out << "usage: ql480 COMMAND ...\n";

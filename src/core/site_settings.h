@@ -13,7 +13,7 @@ struct SiteSettings {
     bool ignoreFileCheck = false;            // skip size and checksum tests on Open
     std::string extraPorts;                  // colon-separated device paths counted as adapters
     std::string productionLog;               // CSV appended on every Write; empty = off
-    std::string productionJournal;           // journal of series writing (never a capcode twice); empty = off
+    std::string productionJournal;           // ProductionLedger (old name ProductionJournal): the series' capcode ledger; empty = off
     std::string traceFile;                   // link byte trace; empty = off
     int readRequestPauseMs = 300;            // pause after each read request; the board needs it
 };

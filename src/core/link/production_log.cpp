@@ -22,10 +22,11 @@ std::string csvField(const std::string& text) {
 }  // namespace
 
 std::string productionLogLine(const std::string& time, const std::string& port, const PagerImage& written,
-                              const std::string& result, const std::string& label, const std::string& journal) {
+                              const std::string& result, const std::string& label, const std::string& journal,
+                              int alwaysShown) {
     std::string line = csvField(time) + "," + csvField(port);
     for (int i = 0; i < kCapcodeCount; ++i) {
-        const bool on = written.getField(capcodeAddress(i), 0, 1) == 1;
+        const bool on = i < alwaysShown || written.getField(capcodeAddress(i), 0, 1) == 1;
         line += "," + (on ? capcodeText(written, i) : std::string());
     }
     return line + "," + csvField(result) + "," + csvField(label) + "," + csvField(journal);
@@ -40,6 +41,16 @@ bool appendProductionLog(const std::string& path, const std::string& time, const
     if (!out) return false;
     if (fresh) out << kProductionLogHeader << "\n";
     out << productionLogLine(time, port, written, result, label, journal) << "\n";
+    return static_cast<bool>(out.flush());
+}
+
+bool appendProductionLogLine(const std::string& path, const std::string& line) {
+    std::error_code ec;
+    const bool fresh = !std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0;
+    std::ofstream out(path, std::ios::app);
+    if (!out) return false;
+    if (fresh) out << kProductionLogHeader << "\n";
+    out << line << "\n";
     return static_cast<bool>(out.flush());
 }
 

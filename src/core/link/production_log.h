@@ -13,9 +13,13 @@ constexpr char kProductionLogHeader[] =
 constexpr char kWrittenAndVerified[] = "written and verified";
 
 // One line (without the line end). Capcodes that are switched off are left empty.
+// The first `alwaysShown` capcodes are given even when switched off (a run's log: every capcode
+// the pager received).
 std::string productionLogLine(const std::string& time, const std::string& port, const PagerImage& written,
                               const std::string& result, const std::string& label = {},
-                              const std::string& journal = {});
+                              const std::string& journal = {}, int alwaysShown = 0);
+// Appends one line made by productionLogLine (header first when the file is new), unsynced.
+bool appendProductionLogLine(const std::string& path, const std::string& line);
 // Appends a line to `path`, with the header first when the file is new or empty.
 bool appendProductionLog(const std::string& path, const std::string& time, const std::string& port,
                          const PagerImage& written, const std::string& result, const std::string& label = {},

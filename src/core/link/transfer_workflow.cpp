@@ -151,7 +151,13 @@ bool TransferWorkflow::writeAndVerify(ProgramState& state) {
     if (!board_.beginOperation()) return failed(state);
     const int last = state.image.last();
     bool ok = prepare(state, PrepareFor::Write);
+    if (ok && hooks_.beforeFirstBlock && !hooks_.beforeFirstBlock(board_)) {
+        board_.endOperation();
+        state.link.transferFailed = true;
+        return false;
+    }
     if (ok && !board_.writeRange(state.image, 0, last)) ok = failed(state);
+    if (ok && hooks_.afterLastBlock) hooks_.afterLastBlock();
     if (ok) ok = verifyRange(state, 0, last);
     board_.endOperation();
     if (!ok) return failed(state);

@@ -27,6 +27,11 @@ struct TransferHooks {
     std::function<void(ProgramState&)> refreshControls;
     // Increases capcode index+1 by one, reporting a refusal itself.
     std::function<void(ProgramState&, Operator&, int index)> increaseCapcode;
+    // Called after the steps before a write, just before the first write block: false stops
+    // the write with nothing sent (the hook has told the operator why).
+    std::function<bool(ProgrammerBoard&)> beforeFirstBlock;
+    // Called once every block of a write went out, before the read-back.
+    std::function<void()> afterLastBlock;
 };
 
 TransferHooks defaultTransferHooks();

@@ -66,6 +66,8 @@ public:
     virtual bool run(std::string_view sql, const std::vector<LedgerValue>& values,
                      std::vector<LedgerRow>* rows = nullptr) = 0;
     virtual std::string error() const = 0;
+    // The names of the tables the database holds (PostgreSQL: in the connection's schema).
+    virtual bool tableNames(std::vector<std::string>& names) = 0;
 };
 
 // One ledger database. Implementations: platform/ledger/sqlite_ledger (one file),

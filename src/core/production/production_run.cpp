@@ -1,7 +1,9 @@
 #include "core/messages.h"
 #include "core/production/production_run.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "core/editor/capcodes.h"
@@ -55,11 +57,31 @@ private:
     bool halfway_ = false;
 };
 
-std::string itemCapcodeText(const PagerCapcodes& c) {
-    if (c.capcode1) return capcodeDigits(*c.capcode1);
-    if (c.capcode2) return capcodeDigits(*c.capcode2);
+// The capcode that names a pager slot to the operator: its first issued capcode.
+std::string slotCapcodeText(const LedgerPager& p) {
+    if (p.issued1 || !p.issued2) return capcodeDigits(p.capcode1);
+    return capcodeDigits(p.capcode2);
+}
+
+// The capcodes a slot's pager gets, as the transfer applies them: those the source leaves out
+// are the template's as the sequence recorded them.
+PagerCapcodes slotCapcodes(const LedgerPager& p) { return p.capcodes(); }
+
+std::string shownCapcodes(const LedgerPager& p) {
+    PagerCapcodes c;
+    if (p.issued1) c.capcode1 = p.capcode1;
+    if (p.issued2) c.capcode2 = p.capcode2;
     return capcodesText(c);
 }
+
+bool logWorthy(const LedgerPager& p) {
+    if (p.logged) return false;
+    if (p.state == SlotState::Verified) return true;
+    return (p.state == SlotState::Unknown || p.state == SlotState::Free) && !p.note.empty() &&
+           p.note != "released by the operator" && p.note != "never sent";
+}
+
+constexpr char kReleased[] = "released by the operator";
 
 }  // namespace
 
@@ -74,81 +96,76 @@ const char* boardStateText(BoardState state) {
     return "";
 }
 
-ProductionRun::ProductionRun(RunSetup setup, RunJournal& journal, RunFrontEnd& frontEnd)
-    : setup_(std::move(setup)), journal_(journal), frontEnd_(frontEnd) {}
+ProductionRun::ProductionRun(RunSetup setup, CapcodeLedger& ledger, RunFrontEnd& frontEnd)
+    : setup_(std::move(setup)), ledger_(ledger), frontEnd_(frontEnd) {}
 
 ProductionRun::~ProductionRun() = default;
 
 void ProductionRun::stop() { stop_ = true; }
 
-int ProductionRun::verifiedInJournal() const {
+int ProductionRun::verifiedInRun() const {
     int n = 0;
-    for (const auto& [item, j] : journal_.items())
-        if (j.outcome == PagerOutcome::Verified) ++n;
+    if (run_.id) ledger_.verifiedInRun(run_.id, n);
     return n;
 }
 
 Outcome ProductionRun::prepare(const std::vector<BoardSlot>& boards) {
     std::lock_guard lock(mutex_);
-    std::optional<CapcodeSource> recorded;
-    const auto sameIncrease = [&](const std::string& description) {
-        if (!setup_.startFromTemplate) return false;
-        recorded = CapcodeSource::increaseFromDescription(description);
-        return recorded && recorded->increasesAlike(setup_.source);
-    };
-    const Outcome opened = journal_.open(setup_.source.describe(), sameIncrease);
-    if (!opened.ok) return opened;
-    if (journal_.source() != setup_.source.describe() && recorded) setup_.source = *recorded;
+    if (const Outcome o = ledger_.open(); !o.ok) return o;
+    RunBinding binding;
+    binding.source = setup_.source;
+    binding.templateKey = setup_.templateKey;
+    binding.templateCapcode1 = capcodeValue(setup_.templateState.image, 0);
+    binding.templateCapcode2 = capcodeValue(setup_.templateState.image, 1);
+    binding.startFromTemplate = setup_.startFromTemplate;
+    binding.count = setup_.count;
+    for (const BoardSlot& b : boards) binding.ports += (binding.ports.empty() ? "" : " ") + b.port;
+    if (const Outcome o = ledger_.bindRun(binding, run_); !o.ok) return o;
+    setup_.source = run_.source;
 
     // The operator has checked these pagers: their capcodes go back to the queue.
-    for (std::int32_t capcode : setup_.release) {
-        bool found = false;
-        for (const auto& [item, j] : journal_.items()) {
-            if (j.outcome != PagerOutcome::Writing) continue;
-            if (j.capcodes.capcode1 != capcode && !(!j.capcodes.capcode1 && j.capcodes.capcode2 == capcode)) continue;
-            if (!journal_.released(item)) return Outcome::refused("cannot write the journal " + journal_.name());
-            found = true;
-            break;
-        }
-        if (!found)
-            return Outcome::refused("capcode " + capcodeDigits(capcode) + " has no unknown outcome in the journal " +
-                                    journal_.name() + "; nothing to release");
-    }
+    for (std::int32_t capcode : setup_.release)
+        if (const Outcome o = ledger_.release(capcode); !o.ok) return o;
 
     if (!setup_.logPath.empty() && !std::ofstream(setup_.logPath, std::ios::app))
         return Outcome::refused("cannot append to the log " + setup_.logPath + "; no pager was written");
 
-    // An outcome that was never learned is settled on its own board, never handed out again.
-    for (const auto& [item, j] : journal_.items()) {
-        if (j.outcome != PagerOutcome::Writing) continue;
+    std::vector<LedgerPager> slots;
+    if (const Outcome o = ledger_.slotsOf(run_.sequence, {SlotState::Allocated, SlotState::Unknown, SlotState::Verified,
+                                                          SlotState::Free, SlotState::Skipped},
+                                          slots);
+        !o.ok)
+        return o;
+    auto onOurBoards = [&](const LedgerPager& p) {
         bool present = setup_.singleBoard && boards.size() == 1;
-        for (const BoardSlot& b : boards) present = present || b.port == j.port;
-        if (!present)
-            return Outcome::refused("capcode " + itemCapcodeText(j.capcodes) + " was being written on board " + j.port +
+        for (const BoardSlot& b : boards) present = present || b.port == p.port;
+        return present;
+    };
+    for (const LedgerPager& p : slots) {
+        lastSlot_ = std::max(lastSlot_, p.slot);
+        // An outcome that was never learned is settled on its own board, never handed out again.
+        if (p.state == SlotState::Unknown && !onOurBoards(p))
+            return Outcome::refused("capcode " + slotCapcodeText(p) + " was being written on board " + p.port +
                                     " when the run stopped, so its outcome is unknown. Run again with that board (--port " +
-                                    j.port + ") to verify the pager in it, or check that pager and give --release " +
-                                    itemCapcodeText(j.capcodes));
+                                    p.port + ") to verify the pager in it, or check that pager and give --release " +
+                                    slotCapcodeText(p));
     }
-
-    // Outcomes recorded just before a stop may still miss their log line.
-    bool known = false;
-    for (const auto& [item, j] : journal_.items()) {
-        known = true;
-        if ((j.outcome == PagerOutcome::Verified || j.outcome == PagerOutcome::Failed) && !j.logged &&
-            !writeLog(item, j.outcome == PagerOutcome::Verified ? kWrittenAndVerified : j.failure))
+    for (const LedgerPager& p : slots) {
+        if (!onOurBoards(p)) continue;  // another station's
+        // Handed out to one of these boards but never sent: the capcodes go back.
+        if (p.state == SlotState::Allocated) {
+            if (const Outcome o = ledger_.free(p.id, "never sent"); !o.ok) return o;
+            continue;
+        }
+        // Outcomes committed just before a stop may still miss their log line.
+        if (logWorthy(p) && !writeLog(p, p.state == SlotState::Verified ? std::string(kWrittenAndVerified) : p.note))
             return Outcome::refused("cannot append to the log " + setup_.logPath + "; no pager was written");
     }
-    if (known) updateTableCopy();
+    if (!slots.empty()) updateTableCopy();
     return Outcome::done();
 }
 
 RunResult ProductionRun::run(const std::vector<BoardSlot>& boards) {
-    if (journal_.persistent()) {
-        std::string ports;
-        for (const BoardSlot& b : boards) ports += " " + b.port;
-        std::lock_guard lock(mutex_);
-        journal_.note("run started with" + ports);
-    }
     if (boards.size() == 1) {
         driveBoard(1, boards[0]);
     } else {
@@ -164,12 +181,28 @@ RunResult ProductionRun::run(const std::vector<BoardSlot>& boards) {
         }
     }
     std::lock_guard lock(mutex_);
-    if (result_.endReason.empty() && stop_) result_.endReason = "stopped by the operator";
-    if (journal_.persistent() && !journalBroken_)
-        journal_.note("run ended: " + std::to_string(result_.verified) + " verified, " +
-                      std::to_string(result_.failed) + " failed" +
-                      (result_.endReason.empty() ? std::string() : "; " + result_.endReason));
+    if (result_.endReason.empty() && stop_ && !ledgerBroken_) result_.endReason = "stopped by the operator";
+    if (!ledgerBroken_ && run_.id) {
+        // A run that used its count or its list up is finished: the next one starts afresh.
+        int verified = 0;
+        ledger_.verifiedInRun(run_.id, verified);
+        const bool finished = (setup_.count && verified >= *setup_.count) ||
+                              (!setup_.count && !stop_ && result_.ok && !setup_.pagersNow);
+        ledger_.endRun(run_.id, finished,
+                       std::to_string(result_.verified) + " verified, " + std::to_string(result_.failed) + " failed" +
+                           (result_.endReason.empty() ? std::string() : "; " + result_.endReason));
+    }
     return result_;
+}
+
+void ProductionRun::ledgerFailed(int board, const Outcome& o, BoardStatus& status) {
+    ledgerBroken_ = true;
+    stop_ = true;
+    frontEnd_.note(board, "cannot write the ledger: " + o.message + "; the run stops", true);
+    status.note = "the ledger cannot be written";
+    std::lock_guard lock(mutex_);
+    result_.ok = false;
+    finishReason("the ledger cannot be written");
 }
 
 void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
@@ -189,45 +222,143 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         stopBoard("the board cannot be used");
         return;
     }
-    if (!settleUnknown(board, *pb, op, status)) {
+    int settled = 0;
+    if (!settleEarlier(board, *pb, op, status, settled)) {
         pb->close();
         return;
     }
+    std::set<std::int32_t> ownVerified;  // capcodes this board verified in this run
     for (int number = 1;; ++number) {
         if (stop_) break;
-        if (number > 1) {
+        // After a resume the pager the board settled is still in it: the operator says when the
+        // next one is in (--continuous is that consent given beforehand).
+        if (number > 1 || settled > 0) {
             status.state = BoardState::Waiting;
             frontEnd_.boardChanged(board, status);
             if (!frontEnd_.waitForNextPager(board, number) || stop_) break;
         }
         const auto a = allocate(board, slot.port);
-        if (!a) break;
-        status.state = BoardState::Writing;
-        status.capcodes = capcodesText(a->capcodes);
-        frontEnd_.boardChanged(board, status);
-        frontEnd_.pagerStarting(board, number, a->capcodes);
-        {
-            std::lock_guard lock(mutex_);
-            if (!journal_.writing(a->item)) {
-                journalBroken_ = true;
-                stop_ = true;
-                inFlight_.erase(a->item);
-            }
-        }
-        if (journalBroken_) {
-            frontEnd_.note(board, "cannot write the journal " + journal_.name() + "; the run stops", true);
-            stopBoard("the journal cannot be written");
+        if (!a) {
+            if (ledgerBroken_) stopBoard(status.note);
             break;
         }
-        frontEnd_.checkpoint("before-write", board);
+        const LedgerPager& p = *a;
+        status.state = BoardState::Writing;
+        status.capcodes = shownCapcodes(p);
+        frontEnd_.boardChanged(board, status);
+        frontEnd_.pagerStarting(board, number, slotCapcodes(p));
+
+        bool spent = false;
+        std::string refusedPager;
+        TransferHooks hooks = setup_.transferHooks;
+        hooks.beforeFirstBlock = [&](ProgrammerBoard& b) {
+            if (setup_.checkPagerCapcodes && !pagerMayBeWritten(b, ownVerified, refusedPager)) return false;
+            const Outcome o = ledger_.markSpent(p.id);
+            if (!o.ok) {
+                ledgerFailed(board, o, status);
+                return false;
+            }
+            spent = true;
+            frontEnd_.checkpoint("before-write", board);
+            return true;
+        };
+        hooks.afterLastBlock = [&] { frontEnd_.checkpoint("after-write", board); };
         ProgramState pager = setup_.templateState;
-        applyCapcodes(pager.image, a->capcodes);
+        applyCapcodes(pager.image, slotCapcodes(p));
         op.newPager();
-        const bool ok = TransferWorkflow(*pb, op, setup_.transferHooks).write(pager);
+        bool ok = TransferWorkflow(*pb, op, hooks).write(pager);
         if (setup_.pagerWritten) setup_.pagerWritten(pager, ok);
-        if (ok) frontEnd_.checkpoint("after-verify", board);
-        if (!finishPager(board, a->item, ok, ok ? std::string() : op.last, status)) {
-            if (status.state != BoardState::Stopped) stopBoard(ok ? status.note : op.last);
+        {
+            std::lock_guard lock(mutex_);
+            --inFlight_;
+        }
+        if (ledgerBroken_) {
+            stopBoard(status.note);
+            break;
+        }
+        std::string failure = ok ? std::string() : (!refusedPager.empty() ? refusedPager : op.last);
+        if (failure.empty() && !ok) failure = "failed";
+        if (!ok && !spent) {
+            // Nothing was sent: the capcodes go back.
+            if (const Outcome o = ledger_.free(p.id, failure); !o.ok) {
+                ledgerFailed(board, o, status);
+                stopBoard(status.note);
+                break;
+            }
+            if (!refusedPager.empty()) frontEnd_.note(board, refusedPager, true);
+            {
+                std::lock_guard lock(mutex_);
+                ++result_.failed;
+            }
+            ++status.failed;
+            LedgerPager freed = p;
+            freed.state = SlotState::Free;
+            freed.note = failure;
+            std::lock_guard lock(mutex_);
+            writeLog(freed, failure);
+            status.note = failure;
+            result_.ok = false;
+            status.state = BoardState::Stopped;
+            frontEnd_.boardChanged(board, status);
+            break;
+        }
+        if (ok) {
+            frontEnd_.checkpoint("after-verify", board);
+            if (const Outcome o = ledger_.markVerified(p.id); !o.ok) {
+                ledgerFailed(board, o, status);
+                stopBoard(status.note);
+                break;
+            }
+        } else {
+            // Sent, then failed: the outcome is unknown until the pager in the board is read.
+            ledger_.noteFailure(p.id, failure);
+            frontEnd_.note(board, "capcode " + slotCapcodeText(p) + ": " + failure +
+                                      " after the write began; reading the pager in the board to settle it",
+                           true);
+            LedgerPager unknown = p;
+            unknown.state = SlotState::Unknown;
+            const Settled s = settle(board, *pb, op, unknown);
+            if (s == Settled::LedgerBroken) {
+                stopBoard(status.note);
+                break;
+            }
+            ok = s == Settled::Verified;
+            if (!ok) {
+                {
+                    std::lock_guard lock(mutex_);
+                    ++result_.failed;
+                    result_.ok = false;
+                }
+                ++status.failed;
+                status.note = s == Settled::Unknown ? "the outcome of capcode " + slotCapcodeText(p) +
+                                                          " is unknown; check that pager, then give --release " +
+                                                          slotCapcodeText(p)
+                                                    : failure;
+                status.state = BoardState::Stopped;
+                frontEnd_.boardChanged(board, status);
+                break;
+            }
+        }
+        frontEnd_.checkpoint("after-commit", board);
+        ownVerified.clear();
+        if (p.issued1) ownVerified.insert(p.capcode1);
+        if (p.issued2) ownVerified.insert(p.capcode2);
+        std::lock_guard lock(mutex_);
+        ++result_.verified;
+        ++status.done;
+        LedgerPager verified = p;
+        verified.state = SlotState::Verified;
+        if (!writeLog(verified, kWrittenAndVerified)) {
+            frontEnd_.note(board, "cannot append to the log " + setup_.logPath + "; the series stops", true);
+            status.note = "the log cannot be written";
+            result_.ok = false;
+            stop_ = true;
+        }
+        updateTableCopy();
+        frontEnd_.boardChanged(board, status);
+        if (stop_ && status.note == "the log cannot be written") {
+            status.state = BoardState::Stopped;
+            frontEnd_.boardChanged(board, status);
             break;
         }
     }
@@ -238,198 +369,186 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
     }
 }
 
-bool ProductionRun::settleUnknown(int board, ProgrammerBoard& pb, Operator& op, BoardStatus& status) {
-    std::vector<JournalItem> unknown;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [item, j] : journal_.items())
-            if (j.outcome == PagerOutcome::Writing && (j.port == pb.port() || setup_.singleBoard)) unknown.push_back(j);
+bool ProductionRun::pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::int32_t>& ownVerified, std::string& why) {
+    const int first = std::min(capcodeAddress(0), capcodeAddress(1));
+    const int last = std::max(capcodeAddress(0), capcodeAddress(1)) + 3;
+    const auto bytes = pb.readRange(first, last);
+    if (!bytes || bytes->size() <= static_cast<std::size_t>(last)) {
+        const std::vector<Outcome> failures = pb.takeFailures();
+        why = failures.empty() || failures.back().message.empty() ? std::string(msg::kReadError) : failures.back().message;
+        return false;
     }
+    PagerImage held = setup_.templateState.image;
+    for (int a = first; a <= last; ++a) held[a] = (*bytes)[static_cast<std::size_t>(a)];
+    for (int i = 0; i < 2; ++i) {
+        const std::int32_t c = capcodeValue(held, i);
+        if (ownVerified.count(c)) continue;  // the pager this board just wrote: the operator swaps it
+        std::optional<LedgerPager> holder;
+        if (!ledger_.verifiedHolder(c, holder).ok || !holder) continue;
+        why = "the pager in the board already holds capcode " + capcodeDigits(c) + ", issued " + holder->allocated +
+              " and verified " + holder->changed + " on " + holder->port + "; it is not written again: put in a new pager";
+        return false;
+    }
+    return true;
+}
+
+ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p) {
     auto* bop = static_cast<BoardOperator*>(&op);
-    for (const JournalItem& j : unknown) {
-        const std::string capcode = itemCapcodeText(j.capcodes);
-        frontEnd_.note(board, "capcode " + capcode + " was being written on board " + j.port +
-                                  " when the run stopped: verifying the pager in that board against it", false);
-        ProgramState pager = setup_.templateState;
-        applyCapcodes(pager.image, j.capcodes);
-        bop->newPager();
-        const bool ok = TransferWorkflow(pb, op, setup_.transferHooks).verifyAsWritten(pager);
-        if (!ok && bop->last != msg::kVerifyError) {
-            // No answer from the board: whether that pager holds the capcode stays unknown.
-            const std::string why = "the outcome of capcode " + capcode + " on board " + j.port +
-                                    " is still unknown; check that pager, then give --release " + capcode;
-            frontEnd_.note(board, why, true);
+    ProgramState pager = setup_.templateState;
+    applyCapcodes(pager.image, slotCapcodes(p));
+    bop->newPager();
+    const bool ok = TransferWorkflow(pb, op, setup_.transferHooks).verifyAsWritten(pager);
+    if (!ok && bop->last != msg::kVerifyError) {
+        // No answer from the board: whether that pager holds the capcode stays unknown.
+        frontEnd_.note(board, "the outcome of capcode " + slotCapcodeText(p) + " on board " + p.port +
+                                  " is still unknown; check that pager, then give --release " + slotCapcodeText(p),
+                       true);
+        return Settled::Unknown;
+    }
+    BoardStatus dummy;
+    const Outcome o = ok ? ledger_.markVerified(p.id)
+                         : ledger_.free(p.id, p.note.empty() ? std::string(msg::kVerifyError) : p.note);
+    if (!o.ok) {
+        ledgerFailed(board, o, dummy);
+        return Settled::LedgerBroken;
+    }
+    if (ok)
+        frontEnd_.note(board, "capcode " + slotCapcodeText(p) + ": the pager in the board holds it, verified", false);
+    LedgerPager done = p;
+    done.state = ok ? SlotState::Verified : SlotState::Free;
+    std::lock_guard lock(mutex_);
+    writeLog(done, ok ? std::string(kWrittenAndVerified) : (p.note.empty() ? std::string(msg::kVerifyError) : p.note));
+    if (ok) updateTableCopy();
+    return ok ? Settled::Verified : Settled::Freed;
+}
+
+bool ProductionRun::settleEarlier(int board, ProgrammerBoard& pb, Operator& op, BoardStatus& status, int& settled) {
+    std::vector<LedgerPager> unknown;
+    if (const Outcome o = ledger_.slotsOf(run_.sequence, {SlotState::Unknown}, unknown); !o.ok) {
+        ledgerFailed(board, o, status);
+        status.state = BoardState::Stopped;
+        frontEnd_.boardChanged(board, status);
+        return false;
+    }
+    for (const LedgerPager& p : unknown) {
+        if (p.port != pb.port() && !setup_.singleBoard) continue;
+        frontEnd_.note(board, "capcode " + slotCapcodeText(p) + " was being written on board " + p.port +
+                                  " when the run stopped: verifying the pager in that board against it",
+                       false);
+        const Settled s = settle(board, pb, op, p);
+        if (s == Settled::Unknown || s == Settled::LedgerBroken) {
             status.state = BoardState::Stopped;
-            status.note = why;
+            if (s == Settled::Unknown)
+                status.note = "the outcome of capcode " + slotCapcodeText(p) + " on board " + p.port +
+                              " is still unknown; check that pager, then give --release " + slotCapcodeText(p);
             frontEnd_.boardChanged(board, status);
             std::lock_guard lock(mutex_);
             result_.ok = false;
             return false;
         }
-        // The pager in the board does not hold it: it was never written whole, so it goes back.
-        if (!finishPager(board, j.item, ok, ok ? std::string() : bop->last, status, true)) {
-            status.state = BoardState::Stopped;
-            frontEnd_.boardChanged(board, status);
-            return false;
-        }
-    }
-    return true;
-}
-
-std::optional<ProductionRun::Allocation> ProductionRun::allocate(int board, const std::string& port) {
-    std::lock_guard lock(mutex_);
-    if (stop_ || journalBroken_) return std::nullopt;
-    const int verified = verifiedInJournal();
-    if (setup_.pagersNow && result_.verified + static_cast<int>(inFlight_.size()) >= *setup_.pagersNow)
-        return std::nullopt;
-    // Pagers whose outcome may still be verified: those in progress here, and the unknown
-    // outcomes of an earlier run that a board is settling.
-    int pending = 0;
-    for (const auto& [item, j] : journal_.items())
-        if (j.outcome == PagerOutcome::Writing || (j.outcome == PagerOutcome::Allocated && inFlight_.count(item)))
-            ++pending;
-    if (setup_.count && verified + pending >= *setup_.count) {
-        if (verified >= *setup_.count) finishReason("the count of " + std::to_string(*setup_.count) + " is reached");
-        return std::nullopt;
-    }
-    const auto item = nextItem();
-    const auto capcodes = item ? setup_.source.item(*item) : std::nullopt;
-    if (!capcodes) {
-        if (!inFlight_.empty()) return std::nullopt;  // a pager in progress may still fail and come back
-        const std::string reason = item ? setup_.source.endReason(*item) : std::string("nothing left to write");
-        if (item && setup_.source.pastLimit(*item) && setup_.stopOnCapcodeLimit) {
-            if (!limitReported_) frontEnd_.note(board, reason, true);
-            limitReported_ = true;
-            result_.ok = false;
-            finishReason(reason);
-        } else {
-            finishReason(reason);
-        }
-        return std::nullopt;
-    }
-    JournalItem j;
-    j.item = *item;
-    j.board = board;
-    j.port = port;
-    j.capcodes = *capcodes;
-    if (!journal_.allocate(j)) {
-        journalBroken_ = true;
-        stop_ = true;
-        frontEnd_.note(board, "cannot write the journal " + journal_.name() + "; the run stops", true);
-        result_.ok = false;
-        return std::nullopt;
-    }
-    inFlight_.insert(*item);
-    return Allocation{*item, *capcodes};
-}
-
-bool ProductionRun::finishPager(int board, std::int64_t item, bool ok, const std::string& failure,
-                                BoardStatus& status, bool settling) {
-    {
+        ++settled;
         std::lock_guard lock(mutex_);
-        inFlight_.erase(item);
-        const bool recorded = ok ? journal_.verified(item) : journal_.failed(item, failure.empty() ? "failed" : failure);
-        if (!recorded) {
-            journalBroken_ = true;
-            stop_ = true;
-            result_.ok = false;
-            frontEnd_.note(board, "cannot write the journal " + journal_.name() + "; the run stops", true);
-            status.note = "the journal cannot be written";
-            return false;
-        }
-        if (ok) {
+        if (s == Settled::Verified) {
             ++result_.verified;
             ++status.done;
         } else {
             ++result_.failed;
             ++status.failed;
         }
+        frontEnd_.boardChanged(board, status);
     }
-    frontEnd_.checkpoint("after-journal", board);
-    std::lock_guard lock(mutex_);
-    bool carryOn = ok || settling;
-    if (!writeLog(item, ok ? std::string(kWrittenAndVerified) : failure)) {
-        if (journalBroken_) {
-            frontEnd_.note(board, "cannot write the journal " + journal_.name() + "; the run stops", true);
-            status.note = "the journal cannot be written";
-        } else {
-            frontEnd_.note(board, "cannot append to the log " + setup_.logPath + "; the series stops", true);
-            status.note = "the log cannot be written";
-        }
-        result_.ok = false;
-        carryOn = false;
-    }
-    if (ok) {
-        updateTableCopy();
-        checkCapcodeLimit(board);
-    }
-    if (!ok && !settling) {
-        status.note = failure;
-        result_.ok = false;
-    }
-    frontEnd_.boardChanged(board, status);
-    return carryOn && !journalBroken_;
+    return true;
 }
 
-bool ProductionRun::writeLog(std::int64_t item, const std::string& result) {
-    const auto it = journal_.items().find(item);
-    if (it == journal_.items().end()) return false;
+std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string& port) {
+    std::lock_guard lock(mutex_);
+    if (stop_ || ledgerBroken_) return std::nullopt;
+    if (setup_.pagersNow && result_.verified + inFlight_ >= *setup_.pagersNow) return std::nullopt;
+    if (setup_.count) {
+        // Pagers whose outcome may still be verified: those in progress here, and the unknown
+        // outcomes of an earlier run that a board is settling.
+        int verified = 0;
+        std::vector<LedgerPager> unknown;
+        Outcome o = ledger_.verifiedInRun(run_.id, verified);
+        if (o.ok) o = ledger_.slotsOf(run_.sequence, {SlotState::Unknown}, unknown);
+        if (!o.ok) {
+            ledgerBroken_ = true;
+            stop_ = true;
+            frontEnd_.note(board, "cannot write the ledger: " + o.message + "; the run stops", true);
+            result_.ok = false;
+            finishReason("the ledger cannot be written");
+            return std::nullopt;
+        }
+        int pending = inFlight_;
+        for (const LedgerPager& u : unknown) pending += u.run == run_.id ? 1 : 0;
+        if (verified + pending >= *setup_.count) {
+            if (verified >= *setup_.count) finishReason("the count of " + std::to_string(*setup_.count) + " is reached");
+            return std::nullopt;
+        }
+    }
+    CapcodeLedger::Allocation a;
+    if (const Outcome o = ledger_.allocate(run_, board, port, a); !o.ok) {
+        ledgerBroken_ = true;
+        stop_ = true;
+        frontEnd_.note(board, "cannot write the ledger: " + o.message + "; the run stops", true);
+        result_.ok = false;
+        finishReason("the ledger cannot be written");
+        return std::nullopt;
+    }
+    for (const std::string& skipped : a.skipped) frontEnd_.note(board, skipped, true);
+    if (!a.pager) {
+        if (inFlight_ > 0) return std::nullopt;  // a pager in progress may still fail and come back
+        if (a.pastLimit && setup_.stopOnCapcodeLimit) {
+            if (!limitReported_) frontEnd_.note(board, a.endReason, true);
+            limitReported_ = true;
+            result_.ok = false;
+        }
+        finishReason(a.endReason.empty() ? std::string("nothing left to write") : a.endReason);
+        return std::nullopt;
+    }
+    lastSlot_ = std::max(lastSlot_, a.pager->slot);
+    ++inFlight_;
+    return a.pager;
+}
+
+bool ProductionRun::writeLog(const LedgerPager& p, const std::string& result) {
     if (!setup_.logPath.empty()) {
         PagerImage written = setup_.templateState.image;
-        applyCapcodes(written, it->second.capcodes);
-        if (!appendProductionLog(setup_.logPath, productionLogTime(), it->second.port, written, result,
-                                 it->second.capcodes.label, journal_.name()))
-            return false;
+        applyCapcodes(written, slotCapcodes(p));
+        // Every capcode the pager received, capcode 2 too when it is switched off.
+        const std::string line = productionLogLine(productionLogTime(), p.port, written, result, p.label,
+                                                   ledger_.name(), 2);
+        const bool ok = setup_.appendLogLine ? setup_.appendLogLine(setup_.logPath, line)
+                                             : appendProductionLogLine(setup_.logPath, line);
+        if (!ok) return false;
     }
-    if (journal_.persistent() && !journal_.logged(item)) {
-        journalBroken_ = true;
-        stop_ = true;
-        return false;
-    }
+    ledger_.markLogged(p.id);
     return true;
 }
 
 void ProductionRun::updateTableCopy() {
     if (!setup_.saveTableCopy) return;
-    const auto item = nextItem();
-    auto capcodes = item ? setup_.source.item(*item) : std::nullopt;
+    const std::int64_t item = lastSlot_ + 1;
+    auto capcodes = setup_.source.item(item);
     // Past the limit the file keeps 2097151 for that capcode; the other one still moves on.
-    if (!capcodes && item) capcodes = setup_.source.itemAtLimit(*item);
+    if (!capcodes) capcodes = setup_.source.itemAtLimit(item);
     if (!capcodes || (!capcodes->capcode1 && !capcodes->capcode2)) return;
     const Outcome o = setup_.saveTableCopy(*capcodes);
     if (!o.ok) {
         if (!o.message.empty()) frontEnd_.note(0, o.message, true);
         result_.ok = false;
         stop_ = true;
+        finishReason(o.message.empty() ? std::string("the table file cannot be saved") : o.message);
     }
-}
-
-std::optional<std::int64_t> ProductionRun::nextItem() const {
-    std::int64_t fresh = 0;
-    for (const auto& [item, j] : journal_.items()) {
-        fresh = std::max(fresh, item + 1);
-        if (inFlight_.count(item)) continue;
-        // Failed, released, or handed out but never sent: back at the front of the queue.
-        if (j.outcome == PagerOutcome::Failed || j.outcome == PagerOutcome::Released ||
-            j.outcome == PagerOutcome::Allocated)
-            return item;
-    }
-    return fresh;
-}
-
-void ProductionRun::checkCapcodeLimit(int board) {
-    const auto item = nextItem();
-    if (!item || !setup_.source.pastLimit(*item) || !setup_.stopOnCapcodeLimit) return;
-    const std::string reason = setup_.source.endReason(*item);
-    if (!limitReported_) {
+    // The next pager would pass 2097151: said once, and the run ends.
+    if (setup_.stopOnCapcodeLimit && !setup_.source.item(item) && setup_.source.pastLimit(item) && !limitReported_) {
         limitReported_ = true;
-        frontEnd_.note(board, reason, true);
-        if (!setup_.count || verifiedInJournal() < *setup_.count)
-            frontEnd_.note(board, "the series stops: the next pager would get the same capcode", true);
+        const std::string reason = setup_.source.endReason(item);
+        frontEnd_.note(0, reason, true);
+        result_.ok = false;
+        stop_ = true;
+        finishReason(reason);
     }
-    result_.ok = false;
-    stop_ = true;
-    finishReason(reason);
 }
 
 void ProductionRun::finishReason(const std::string& reason) {

@@ -1,8 +1,10 @@
 #pragma once
 // A production run: a template configuration, a capcode source, one or more programmer boards
-// and a journal. Each board runs its own write -> verify loop; capcodes are handed out from the
-// journal under one lock, and every step is in the journal before the next one starts:
-// allocated to board k -> writing -> verified / failed. A failing board stops only itself.
+// and the capcode ledger. Each board runs its own write -> verify loop; every state change of a
+// pager slot is committed to the ledger before the next step and before the operator is told:
+// allocated before any byte, unknown (spent) from the first write block, verified when the
+// read-back matches. A failure after the first block is settled by reading the pager in that
+// board. A failing board stops only itself.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -21,8 +23,7 @@
 #include "core/operator.h"
 #include "core/program_state.h"
 #include "core/production/capcode_source.h"
-#include "core/production/run_journal.h"
-#include "core/files/file_system.h"
+#include "core/production/capcode_ledger.h"
 
 namespace ql480 {
 
@@ -60,7 +61,9 @@ public:
     // The operator that shows board `board`'s transfer messages and progress.
     virtual Operator& operatorFor(int board) = 0;
     // A named step of a pager was reached; tests stop the run there to see it resume.
-    // Points: "before-write", "mid-write", "after-verify", "after-journal".
+    // Points: "before-write" (spent committed, no block sent), "mid-write", "after-write" (every
+    // block sent, before the read-back), "after-verify" (before the commit), "after-commit"
+    // (before the log line).
     virtual void checkpoint(std::string_view point, int board) { (void)point, (void)board; }
     // A new pager (board, its number on that board) is about to be written.
     virtual void pagerStarting(int board, int number, const PagerCapcodes& capcodes) {
@@ -77,15 +80,19 @@ struct BoardSlot {
 struct RunSetup {
     ProgramState templateState;      // the template, as loaded (controls refreshed)
     CapcodeSource source;
-    // The increase starts from the template's capcodes: a journal already started goes on from
-    // its own start instead (the template's capcodes are only a copy of the run's progress).
+    // The increase starts from the template's capcodes: a sequence of this template already in the
+    // ledger goes on from its own start instead (the template's capcodes are only a copy of the
+    // run's progress, never an input).
     bool startFromTemplate = false;
-    std::optional<int> count;        // pagers verified in the whole run (journal); none: until the source ends
+    std::string templateKey;         // the template's absolute path: runs over one template share a sequence
+    std::optional<int> count;        // pagers verified in the whole run (resumes included); none: until the source ends
     std::optional<int> pagersNow;    // pagers this call writes at most (a window writes one per click)
-    // The run has one board, which settles every unknown outcome whatever port the journal names
+    // The run has one board, which settles every unknown outcome whatever port the ledger names
     // (a window's board, whose port number may differ from one session to the next).
     bool singleBoard = false;
     std::string logPath;             // production log (CSV); empty: none
+    // Appends one line to the log, on the disk before it returns true; empty: appended unsynced.
+    std::function<bool(const std::string& path, const std::string& line)> appendLogLine;
     std::string tablePath;           // the template's file, whose capcodes follow the run; empty: none
     // Saves the capcodes of the next pager into the table file (only the capcode records change).
     std::function<Outcome(const PagerCapcodes&)> saveTableCopy;
@@ -99,6 +106,9 @@ struct RunSetup {
     TransferHooks transferHooks = productionTransferHooks();
     // Sees each pager as its write left it (in PC characters), written and verified or not.
     std::function<void(const ProgramState& pager, bool ok)> pagerWritten;
+    // Reads the pager's own capcodes before writing it: a pager that holds a capcode the ledger
+    // shows verified (other than the one its board just wrote) is refused.
+    bool checkPagerCapcodes = true;
 };
 
 struct RunResult {
@@ -110,12 +120,12 @@ struct RunResult {
 
 class ProductionRun {
 public:
-    ProductionRun(RunSetup setup, RunJournal& journal, RunFrontEnd& frontEnd);
+    ProductionRun(RunSetup setup, CapcodeLedger& ledger, RunFrontEnd& frontEnd);
     ~ProductionRun();
 
-    // Reads the journal, applies the releases, settles what an earlier run left unlogged, and
-    // checks that every unknown outcome can be settled on a board of this run. Refused (with the
-    // text) when the run must not start; nothing is written to a pager then.
+    // Opens the ledger, binds the run to its sequence, applies the releases, writes the log lines
+    // an earlier run left out, and checks that every unknown outcome can be settled on a board of
+    // this run. Refused (with the text) when the run must not start; no pager is written then.
     Outcome prepare(const std::vector<BoardSlot>& boards);
 
     // Runs the boards: one board in the calling thread, several in a thread each. Returns when
@@ -126,38 +136,38 @@ public:
     void stop();
     bool stopping() const { return stop_; }
 
-    // Verified pagers in the whole journal.
-    int verifiedInJournal() const;
+    // Verified pagers of this run in the ledger (resumes included).
+    int verifiedInRun() const;
+    // The ledger's run this one is bound to (after prepare).
+    const LedgerRun& ledgerRun() const { return run_; }
 
 private:
-    struct Allocation {
-        std::int64_t item;
-        PagerCapcodes capcodes;
-    };
+    enum class Settled { Verified, Freed, Unknown, LedgerBroken };
     void driveBoard(int board, const BoardSlot& slot);
-    bool settleUnknown(int board, ProgrammerBoard& pb, Operator& op, BoardStatus& status);
-    std::optional<Allocation> allocate(int board, const std::string& port);
-    // Records a pager's outcome, then its log line and the table copy. False when the board stops.
-    // `settling`: the outcome of an earlier run's pager, whose failure does not stop the board.
-    bool finishPager(int board, std::int64_t item, bool ok, const std::string& failure, BoardStatus& status,
-                     bool settling = false);
-    bool writeLog(std::int64_t item, const std::string& result);
+    // Settles the unknown outcomes an earlier run left on this board; the number of pagers read.
+    bool settleEarlier(int board, ProgrammerBoard& pb, Operator& op, BoardStatus& status, int& settled);
+    // Reads the pager in the board back against `p`'s capcodes and commits what it shows.
+    Settled settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p);
+    std::optional<LedgerPager> allocate(int board, const std::string& port);
+    // Checks the pager's own capcodes before a write; false (with the reason) refuses it.
+    bool pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::int32_t>& ownVerified, std::string& why);
+    // Writes the log line of a committed outcome and marks it logged. False when the log fails.
+    bool writeLog(const LedgerPager& p, const std::string& result);
     void updateTableCopy();
-    std::optional<std::int64_t> nextItem() const;
-    void setBoardStopped(const std::string& reason);
+    void ledgerFailed(int board, const Outcome& o, BoardStatus& status);
     void finishReason(const std::string& reason);
-    // After a verified pager: when the next capcode would pass 2097151, says so and ends the run.
-    void checkCapcodeLimit(int board);
 
     RunSetup setup_;
-    RunJournal& journal_;
+    CapcodeLedger& ledger_;
     RunFrontEnd& frontEnd_;
+    LedgerRun run_;
 
-    mutable std::mutex mutex_;  // journal, allocation, log, table copy, result
-    std::set<std::int64_t> inFlight_;
+    mutable std::mutex mutex_;  // allocation, log, table copy, result
+    int inFlight_ = 0;
+    std::int64_t lastSlot_ = -1;  // the highest slot handed out: the table copy shows the next
     RunResult result_;
     std::atomic<bool> stop_{false};
-    bool journalBroken_ = false;
+    std::atomic<bool> ledgerBroken_{false};
     bool limitReported_ = false;
 };
 

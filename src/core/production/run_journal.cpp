@@ -63,15 +63,9 @@ std::string journalUnescape(const std::string& text) {
     return out;
 }
 
-RunJournal::RunJournal(JournalStore* store) : store_(store) {}
-
-bool RunJournal::record(const std::string& line) { return store_ == nullptr || store_->append(line); }
-
-Outcome RunJournal::open(const std::string& sourceDescription,
-                         const std::function<bool(const std::string& recorded)>& accepts) {
+Outcome RunJournal::read(const std::string& text, const std::string& name) {
     items_.clear();
     source_.clear();
-    const std::string text = store_ ? store_->contents() : std::string();
     std::istringstream in(text);
     std::string line;
     int lineNumber = 0;
@@ -81,21 +75,13 @@ Outcome RunJournal::open(const std::string& sourceDescription,
         if (in.eof()) break;  // a last line without its line end was never completed
         if (empty) {
             empty = false;
-            if (line != kFirstLine) return Outcome::refused(name() + " is not a production journal");
+            if (line != kFirstLine) return Outcome::refused(name + " is not a production journal");
             continue;
         }
         const Outcome o = apply(line);
-        if (!o.ok) return Outcome::refused(name() + " line " + std::to_string(lineNumber) + ": " + o.message);
+        if (!o.ok) return Outcome::refused(name + " line " + std::to_string(lineNumber) + ": " + o.message);
     }
-    if (empty) {
-        source_ = sourceDescription;
-        if (!record(kFirstLine) || !record("source " + sourceDescription))
-            return Outcome::refused("cannot write the journal " + name());
-        return Outcome::done();
-    }
-    if (source_ != sourceDescription && !(accepts && accepts(source_)))
-        return Outcome::refused("the journal " + name() + " was started for another capcode source (" + source_ +
-                                "); this run asks for " + sourceDescription);
+    if (empty) return Outcome::refused(name + " is not a production journal");
     return Outcome::done();
 }
 
@@ -176,42 +162,5 @@ Outcome RunJournal::apply(const std::string& line) {
     }
     return Outcome::refused("not understood: " + line);
 }
-
-bool RunJournal::allocate(const JournalItem& j) {
-    std::string line = "alloc " + std::to_string(j.item) + " board=" + std::to_string(j.board) +
-                       " port=" + journalEscape(j.port, true);
-    if (j.capcodes.capcode1) line += " capcode1=" + capcodeDigits(*j.capcodes.capcode1);
-    if (j.capcodes.capcode2) line += " capcode2=" + capcodeDigits(*j.capcodes.capcode2);
-    line += " label=" + journalEscape(j.capcodes.label, false);
-    if (!apply(line).ok || !record(line)) return false;
-    return true;
-}
-
-bool RunJournal::writing(std::int64_t item) {
-    const std::string line = "writing " + std::to_string(item);
-    return apply(line).ok && record(line);
-}
-
-bool RunJournal::verified(std::int64_t item) {
-    const std::string line = "verified " + std::to_string(item);
-    return apply(line).ok && record(line);
-}
-
-bool RunJournal::failed(std::int64_t item, const std::string& message) {
-    const std::string line = "failed " + std::to_string(item) + " " + journalEscape(message, false);
-    return apply(line).ok && record(line);
-}
-
-bool RunJournal::logged(std::int64_t item) {
-    const std::string line = "logged " + std::to_string(item);
-    return apply(line).ok && record(line);
-}
-
-bool RunJournal::released(std::int64_t item) {
-    const std::string line = "released " + std::to_string(item);
-    return apply(line).ok && record(line);
-}
-
-bool RunJournal::note(const std::string& text) { return record("# " + journalEscape(text, false)); }
 
 }  // namespace ql480

@@ -72,7 +72,9 @@ SiteSettings loadSiteSettings(const QStringList& iniPaths, QString* companyFile)
     s.ignoreFileCheck = toBool(lookUp(files, QStringLiteral("IgnoreFileCheck")), s.ignoreFileCheck);
     s.extraPorts = text(lookUp(files, QStringLiteral("ExtraPorts")), s.extraPorts);
     s.productionLog = text(lookUp(files, QStringLiteral("ProductionLog")), s.productionLog);
+    // The series' capcode ledger; ProductionJournal is its old name.
     s.productionJournal = text(lookUp(files, QStringLiteral("ProductionJournal")), s.productionJournal);
+    s.productionJournal = text(lookUp(files, QStringLiteral("ProductionLedger")), s.productionJournal);
     s.traceFile = text(lookUp(files, QStringLiteral("TraceFile")), s.traceFile);
     // Milliseconds the board is given after each read request; other values keep the default.
     if (const QVariant pause = lookUp(files, QStringLiteral("ReadRequestPauseMs")); pause.isValid()) {

@@ -16,7 +16,7 @@
 #include "core/link/parallel_board.h"
 #include "core/link/production_log.h"
 #include "core/link/serial_trace.h"
-#include "platform/journal_file.h"
+#include "platform/ledger/ledger_opener.h"
 #include "platform/ports_list.h"
 #include "core/production/production_run.h"
 #include "platform/ppdev_port.h"
@@ -348,18 +348,21 @@ bool ProgrammerLink::verifyWrittenPager() {
 
 bool ProgrammerLink::writeJournaledPager() {
     ProgramState& s = window_.state();
-    platform::JournalFile file;
-    if (const Outcome opened = file.open(s.settings.productionJournal); !opened.ok) {
-        op_.message(opened.message, Icon::Exclamation);
+    Outcome why;
+    const std::unique_ptr<LedgerDatabase> database = platform::openLedgerDatabase(s.settings.productionJournal, why);
+    if (!database) {
+        op_.message(why.message, Icon::Exclamation);
         s.link.transferFailed = true;
         return false;
     }
-    RunJournal journal(&file);
+    CapcodeLedger ledger(*database);
     RunSetup setup;
     setup.templateState = s;
     setup.source = CapcodeSource::increase(s.link.autoIncrease1, s.link.autoIncrease2, capcodeValue(s.image, 0),
                                            capcodeValue(s.image, 1));
     setup.startFromTemplate = true;
+    setup.templateKey = "window series";  // one sequence for the window, as its journal was
+    setup.checkPagerCapcodes = false;
     setup.pagersNow = 1;
     setup.singleBoard = true;
     setup.logPath = s.settings.productionLog;
@@ -385,7 +388,7 @@ bool ProgrammerLink::writeJournaledPager() {
         return Outcome::done();
     };
     WindowRunFrontEnd frontEnd(op_);
-    ProductionRun run(setup, journal, frontEnd);
+    ProductionRun run(setup, ledger, frontEnd);
     const std::vector<BoardSlot> boards = {{portText(), [this](Operator& runOp) { return makeBoard(runOp); }}};
     op_.lastMessage.clear();
     if (const Outcome ready = run.prepare(boards); !ready.ok) {

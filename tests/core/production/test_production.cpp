@@ -14,27 +14,12 @@
 #include "core/production/capcode_source.h"
 #include "core/production/production_run.h"
 #include "core/production/run_journal.h"
+#include "core/production/ledger_fixture.h"
 #include "sim/model/usb_board.h"
 #include "support/row_names.h"
 
 namespace ql480 {
 namespace {
-
-// A journal kept in a string; `failAfter` lines make append() fail (a full disk).
-class MemoryJournal : public JournalStore {
-public:
-    explicit MemoryJournal(std::string initial = {}) : text(std::move(initial)) {}
-    std::string name() const override { return "mem.journal"; }
-    std::string contents() const override { return text; }
-    bool append(const std::string& line) override {
-        if (failAfter == 0) return false;
-        if (failAfter > 0) --failAfter;
-        text += line + "\n";
-        return true;
-    }
-    std::string text;
-    int failAfter = -1;
-};
 
 // ---- order lists ---------------------------------------------------------------------
 
@@ -95,33 +80,6 @@ TEST(CapcodeSource, IncreaseStopsAtTheLimitWithTheEditorsText) {
 
 // ---- journal -------------------------------------------------------------------------
 
-TEST(RunJournal, NewJournalRecordsItsSourceAndEveryEvent) {
-    MemoryJournal store;
-    RunJournal j(&store);
-    ASSERT_TRUE(j.open("increase capcode1=0001000").ok);
-    JournalItem item;
-    item.item = 0;
-    item.board = 2;
-    item.port = "/dev/my board";
-    item.capcodes.capcode1 = 1000;
-    item.capcodes.label = "Order 7,\nline 1 100%";
-    ASSERT_TRUE(j.allocate(item));
-    ASSERT_TRUE(j.writing(0));
-    ASSERT_TRUE(j.failed(0, "This pager is not QL480 !\r\n\r\nIt is X"));
-    EXPECT_EQ(store.text,
-              "ql480 production journal 1\nsource increase capcode1=0001000\n"
-              "alloc 0 board=2 port=/dev/my%20board capcode1=0001000 label=Order 7,%0Aline 1 100%25\n"
-              "writing 0\nfailed 0 This pager is not QL480 !%0D%0A%0D%0AIt is X\n");
-    // Read back, the journal knows the same.
-    RunJournal again(&store);
-    ASSERT_TRUE(again.open("increase capcode1=0001000").ok);
-    const JournalItem& back = again.items().at(0);
-    EXPECT_EQ(back.port, "/dev/my board");
-    EXPECT_EQ(back.capcodes.label, "Order 7,\nline 1 100%");
-    EXPECT_EQ(back.outcome, PagerOutcome::Failed);
-    EXPECT_EQ(back.failure, "This pager is not QL480 !\r\n\r\nIt is X");
-}
-
 struct JournalText {
     const char* name;
     const char* text;
@@ -132,9 +90,8 @@ struct JournalText {
 class JournalReading : public ::testing::TestWithParam<JournalText> {};
 
 TEST_P(JournalReading, AcceptsOnlyAConsistentHistory) {
-    MemoryJournal store(GetParam().text);
-    RunJournal j(&store);
-    const Outcome o = j.open("increase capcode1=0001000");
+    RunJournal journal;
+    const Outcome o = journal.read(GetParam().text, "mem.journal");
     EXPECT_EQ(o.ok, GetParam().ok) << o.message;
     if (!o.ok) {
         EXPECT_NE(o.message.find(GetParam().part), std::string::npos) << o.message;
@@ -149,8 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
         JournalText{"torn_last_line_is_ignored",
                     "ql480 production journal 1\nsource increase capcode1=0001000\nalloc 0 board=1 port=a capcode1=0001000 label=\nwriting 0\nverif",
                     true, ""},
-        JournalText{"other_source", "ql480 production journal 1\nsource increase capcode1=0005000\n", false,
-                    "another capcode source"},
         JournalText{"not_a_journal", "hello\n", false, "not a production journal"},
         JournalText{"verified_without_writing",
                     "ql480 production journal 1\nsource increase capcode1=0001000\nalloc 0 board=1 port=a label=\nverified 0\n",
@@ -280,6 +235,7 @@ RunSetup increaseSetup(int count) {
     RunSetup s;
     s.templateState.image = PagerImage(PagerImage::kNormalSize);
     s.source = CapcodeSource::increase(true, false, 1000, 0);
+    s.templateKey = "t.tbl";
     s.count = count;
     return s;
 }
@@ -295,34 +251,62 @@ std::vector<std::int32_t> range(std::int32_t first, int n) {
     return v;
 }
 
-TEST(ProductionRunEngine, FourBoardsShareOneQueueWithoutDuplicates) {
-    MemoryJournal store;
-    RunJournal journal(&store);
+// The run engine over fake boards, against each ledger engine.
+class RunEngine : public test::LedgerTest {
+protected:
+    std::vector<LedgerPager> slots(std::vector<SlotState> states = {SlotState::Verified}) {
+        std::vector<LedgerPager> all, out;
+        EXPECT_TRUE(ledger->list({}, all).ok);
+        for (const LedgerPager& p : all)
+            if (std::find(states.begin(), states.end(), p.state) != states.end()) out.push_back(p);
+        return out;
+    }
+    std::vector<std::int32_t> capcodes(SlotState state) {
+        std::vector<std::int32_t> v;
+        for (const LedgerPager& p : slots({state})) v.push_back(p.capcode1);
+        return sorted(v);
+    }
+    // What an earlier run left: 1000 and 1001 verified, 1002 failed before any block, 1003 and
+    // 1004 stopped in the middle of their write on boards b1 and b2.
+    void interrupted() {
+        const std::string journal =
+            "ql480 production journal 1\nsource increase capcode1=0001000\n"
+            "alloc 0 board=1 port=b1 capcode1=0001000 label=\nwriting 0\nverified 0\nlogged 0\n"
+            "alloc 1 board=2 port=b2 capcode1=0001001 label=\nwriting 1\nverified 1\n"
+            "alloc 2 board=1 port=b1 capcode1=0001002 label=\nwriting 2\nfailed 2 Write error!\nlogged 2\n"
+            "alloc 3 board=1 port=b1 capcode1=0001003 label=\nwriting 3\n"
+            "alloc 4 board=2 port=b2 capcode1=0001004 label=\nwriting 4\n";
+        int n = 0;
+        ASSERT_TRUE(ledger->importJournal(journal, "old.journal", "t.tbl", n).ok);
+    }
+};
+
+TEST_P(RunEngine, FourBoardsShareOneQueueWithoutDuplicates) {
     RecordingFrontEnd fe;
     Station station;
     const auto slots = slotsFor(station, {{"b1"}, {"b2"}, {"b3"}, {"b4"}});
-    ProductionRun run(increaseSetup(40), journal, fe);
+    ProductionRun run(increaseSetup(40), *ledger, fe);
     ASSERT_TRUE(run.prepare(slots).ok);
     const RunResult r = run.run(slots);
     EXPECT_TRUE(r.ok) << fe.allNotes();
     EXPECT_EQ(r.verified, 40);
     EXPECT_EQ(sorted(station.written), range(1000, 40));
+    EXPECT_EQ(capcodes(SlotState::Verified), range(1000, 40));
     int total = 0;
     for (const auto& [board, s] : fe.last) total += s.done;
     EXPECT_EQ(total, 40);
 }
 
-TEST(ProductionRunEngine, AFailingBoardStopsAloneAndItsCapcodeIsIssuedAgain) {
-    MemoryJournal store;
-    RunJournal journal(&store);
+TEST_P(RunEngine, AFailingBoardStopsAloneAndItsCapcodeIsIssuedAgainOnlyWhenNothingWasSent) {
     RecordingFrontEnd fe;
     Station station;
-    // b1 writes only once b2 has failed on its second pager and stopped, so the failed capcode is
-    // back in the queue while b1 still has pagers to write, however the threads are scheduled.
+    // b1 writes only once b2 has failed on its second pager and stopped. b2's write error comes
+    // after its blocks went out: the pager in b2 is read back, holds the earlier capcode, so the
+    // capcode is free again and b1 writes it.
     BoardPlan healthy("b1");
     healthy.waitForAFailure = true;
     const auto slots = slotsFor(station, {healthy, {"b2", 2}});
-    ProductionRun run(increaseSetup(10), journal, fe);
+    ProductionRun run(increaseSetup(10), *ledger, fe);
     ASSERT_TRUE(run.prepare(slots).ok);
     const RunResult r = run.run(slots);
     EXPECT_FALSE(r.ok);
@@ -332,85 +316,62 @@ TEST(ProductionRunEngine, AFailingBoardStopsAloneAndItsCapcodeIsIssuedAgain) {
     EXPECT_EQ(fe.last[2].state, BoardState::Stopped);
     EXPECT_EQ(fe.last[2].done, 1);
     EXPECT_EQ(fe.last[2].failed, 1);
-    EXPECT_EQ(fe.last[2].note, msg::kWriteError);
     EXPECT_EQ(fe.last[1].state, BoardState::Finished);
-    EXPECT_EQ(fe.last[1].done, 9);  // the failed capcode among them
-    EXPECT_NE(store.text.find(" Write error!\n"), std::string::npos) << store.text;
+    EXPECT_EQ(fe.last[1].done, 9);  // the freed capcode among them
+    EXPECT_EQ(capcodes(SlotState::Verified), range(1000, 10));
 }
 
-// What an earlier run left: items 0 and 1 verified, 2 failed, 3 and 4 stopped in the middle of
-// their write on boards b1 and b2.
-std::string interruptedJournal() {
-    return std::string(kHead) +
-           "alloc 0 board=1 port=b1 capcode1=0001000 label=\nwriting 0\nverified 0\nlogged 0\n"
-           "alloc 1 board=2 port=b2 capcode1=0001001 label=\nwriting 1\nverified 1\n"
-           "alloc 2 board=1 port=b1 capcode1=0001002 label=\nwriting 2\nfailed 2 Write error!\nlogged 2\n"
-           "alloc 3 board=1 port=b1 capcode1=0001003 label=\nwriting 3\n"
-           "alloc 4 board=2 port=b2 capcode1=0001004 label=\nwriting 4\n";
-}
-
-TEST(ProductionRunEngine, ResumeSettlesUnknownOutcomesOnTheirBoardsAndNeverReissues) {
-    MemoryJournal store(interruptedJournal());
-    RunJournal journal(&store);
+TEST_P(RunEngine, ResumeSettlesUnknownOutcomesOnTheirBoardsAndNeverReissues) {
+    interrupted();
     RecordingFrontEnd fe;
     Station station;
-    // b1 still holds the pager of item 3 whole; the pager in b2 never got item 4.
+    // b1 still holds the pager of 1003 whole; the pager in b2 never got 1004.
     const auto slots = slotsFor(station, {{"b1", 0, 1003}, {"b2", 0, 1001}});
-    ProductionRun run(increaseSetup(7), journal, fe);
+    ProductionRun run(increaseSetup(7), *ledger, fe);
     ASSERT_TRUE(run.prepare(slots).ok) << fe.allNotes();
     const RunResult r = run.run(slots);
     EXPECT_TRUE(r.ok) << fe.allNotes();
-    // 0, 1 and 3 were verified before; 2 and 4 go back to the queue; 5 and 6 are new.
+    // 1000, 1001 and 1003 are verified; 1002 and 1004 go back to the queue; 1005 and 1006 are new.
     EXPECT_EQ(sorted(station.written), (std::vector<std::int32_t>{1002, 1004, 1005, 1006}));
-    EXPECT_EQ(run.verifiedInJournal(), 7);
-    EXPECT_NE(store.text.find("verified 3\n"), std::string::npos) << store.text;
-    EXPECT_NE(store.text.find("failed 4 Verify Error!"), std::string::npos) << store.text;
-    // Item 1's log line was missing: written during the start.
-    EXPECT_NE(store.text.find("verified 1\n" + std::string("alloc 2")), std::string::npos);
-    EXPECT_NE(store.text.find("logged 1\n"), std::string::npos) << store.text;
+    EXPECT_EQ(run.verifiedInRun(), 7);
+    EXPECT_EQ(capcodes(SlotState::Verified), range(1000, 7));
 }
 
-TEST(ProductionRunEngine, UnknownOutcomeOnAnAbsentBoardStopsUntilReleased) {
-    MemoryJournal store(interruptedJournal());
+TEST_P(RunEngine, UnknownOutcomeOnAnAbsentBoardStopsUntilReleased) {
+    interrupted();
     Station station;
     {
-        RunJournal journal(&store);
         RecordingFrontEnd fe;
-        ProductionRun run(increaseSetup(7), journal, fe);
+        ProductionRun run(increaseSetup(7), *ledger, fe);
         const Outcome o = run.prepare(slotsFor(station, {{"b1", 0, 1003}}));
         EXPECT_FALSE(o.ok);
         EXPECT_NE(o.message.find("capcode 0001004 was being written on board b2"), std::string::npos) << o.message;
         EXPECT_NE(o.message.find("--release 0001004"), std::string::npos) << o.message;
     }
-    RunJournal journal(&store);
     RecordingFrontEnd fe;
     RunSetup setup = increaseSetup(7);
     setup.release = {1004};
     const auto slots = slotsFor(station, {{"b1", 0, 1003}});
-    ProductionRun run(setup, journal, fe);
+    ProductionRun run(setup, *ledger, fe);
     ASSERT_TRUE(run.prepare(slots).ok);
     const RunResult r = run.run(slots);
     EXPECT_TRUE(r.ok) << fe.allNotes();
     EXPECT_EQ(sorted(station.written), (std::vector<std::int32_t>{1002, 1004, 1005, 1006}));
-    EXPECT_NE(store.text.find("released 4\n"), std::string::npos);
 }
 
-TEST(ProductionRunEngine, ReleasingACapcodeWithoutUnknownOutcomeIsRefused) {
-    MemoryJournal store(interruptedJournal());
-    RunJournal journal(&store);
+TEST_P(RunEngine, ReleasingACapcodeWithoutUnknownOutcomeIsRefused) {
+    interrupted();
     RecordingFrontEnd fe;
     Station station;
     RunSetup setup = increaseSetup(7);
     setup.release = {1001};  // verified: releasing it would issue it twice
-    ProductionRun run(setup, journal, fe);
+    ProductionRun run(setup, *ledger, fe);
     const Outcome o = run.prepare(slotsFor(station, {{"b1"}, {"b2"}}));
     EXPECT_FALSE(o.ok);
     EXPECT_NE(o.message.find("no unknown outcome"), std::string::npos) << o.message;
 }
 
-TEST(ProductionRunEngine, AListThatRunsOutEndsTheRunWithoutFailure) {
-    MemoryJournal store;
-    RunJournal journal(&store);
+TEST_P(RunEngine, AListThatRunsOutEndsTheRunWithoutFailure) {
     RecordingFrontEnd fe;
     Station station;
     std::vector<OrderRow> rows;
@@ -418,7 +379,7 @@ TEST(ProductionRunEngine, AListThatRunsOutEndsTheRunWithoutFailure) {
     RunSetup setup = increaseSetup(10);
     setup.source = CapcodeSource::list(rows, "o.csv", 1);
     const auto slots = slotsFor(station, {{"b1"}, {"b2"}});
-    ProductionRun run(setup, journal, fe);
+    ProductionRun run(setup, *ledger, fe);
     ASSERT_TRUE(run.prepare(slots).ok);
     const RunResult r = run.run(slots);
     EXPECT_TRUE(r.ok);
@@ -427,20 +388,26 @@ TEST(ProductionRunEngine, AListThatRunsOutEndsTheRunWithoutFailure) {
     EXPECT_NE(r.endReason.find("used up"), std::string::npos) << r.endReason;
 }
 
-TEST(ProductionRunEngine, AJournalThatCannotBeWrittenStopsBeforeTheNextPager) {
-    MemoryJournal store;
-    store.failAfter = 2 + 1 + 3;  // the head, the start note, then alloc, writing and verified of the first pager
-    RunJournal journal(&store);
+TEST_P(RunEngine, ALedgerThatCannotBeWrittenStopsBeforeTheNextPager) {
+    test::FailingDatabase failing(*db, 1000);
+    CapcodeLedger broken(failing);
     RecordingFrontEnd fe;
     Station station;
     const auto slots = slotsFor(station, {{"b1"}});
-    ProductionRun run(increaseSetup(5), journal, fe);
+    RunSetup setup = increaseSetup(5);
+    setup.checkPagerCapcodes = false;
+    ProductionRun run(setup, broken, fe);
     ASSERT_TRUE(run.prepare(slots).ok);
+    // From here: the first pager's allocation, its count, spent and verified; then nothing.
+    failing.failFrom(6);
     const RunResult r = run.run(slots);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(station.written, (std::vector<std::int32_t>{1000}));
-    EXPECT_NE(fe.allNotes().find("cannot write the journal"), std::string::npos) << fe.allNotes();
+    EXPECT_NE(fe.allNotes().find("cannot write the ledger"), std::string::npos) << fe.allNotes();
+    EXPECT_NE(r.endReason.find("ledger"), std::string::npos) << r.endReason;
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, RunEngine, ::testing::ValuesIn(test::ledgerEngines()), test::engineName);
 
 }  // namespace
 }  // namespace ql480
