@@ -3,7 +3,7 @@
 # and the packages named as arguments (scripts/package.sh adds its checkers).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
-      qt6-base-dev qt6-serialport-dev libsqlite3-dev
+      qt6-base-dev qt6-serialport-dev libsqlite3-dev libpq-dev postgresql
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       clang-14 libclang-rt-14-dev
       xvfb xauth fonts-dejavu-core

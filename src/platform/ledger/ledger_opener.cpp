@@ -11,6 +11,7 @@
 #include "core/link/production_log.h"
 #include "platform/files/durable_files.h"
 
+#include "platform/ledger/postgres_ledger.h"
 #include "platform/ledger/sqlite_ledger.h"
 
 namespace ql480::platform {
@@ -43,20 +44,11 @@ bool appendLogLineDurably(const std::string& path, const std::string& line) {
 }
 
 std::string shownLedgerName(const std::string& where) {
-    const auto scheme = where.find("://");
-    if (scheme == std::string::npos) return where;
-    const auto at = where.find('@', scheme + 3);
-    const auto colon = where.find(':', scheme + 3);
-    if (at == std::string::npos || colon == std::string::npos || colon > at) return where;
-    return where.substr(0, colon + 1) + "***" + where.substr(at);
+    return isPostgresUri(where) ? uriWithoutPassword(where) : where;
 }
 
 std::unique_ptr<LedgerDatabase> openLedgerDatabase(const std::string& where, Outcome& why) {
-    if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) {
-        why = Outcome::refused("the ledger " + shownLedgerName(where) +
-                               " is on a PostgreSQL server, which this build does not reach; no pager was written");
-        return nullptr;
-    }
+    if (isPostgresUri(where)) return openPostgresLedger(where, why);
     if (where == defaultLedgerPath()) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(where).parent_path(), ec);

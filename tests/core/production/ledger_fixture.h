@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/production/capcode_ledger.h"
+#include "core/production/postgres_test_ledger.h"
 #include "platform/ledger/sqlite_ledger.h"
 #include "support/test_support.h"
 
@@ -19,12 +20,18 @@ struct LedgerEngine {
     std::string name;  // the row's name
     // Opens (a new connection to) the ledger of the test folder `dir`.
     std::function<std::unique_ptr<LedgerDatabase>(const TempDir& dir, Outcome& why)> open;
+    std::string unavailable{};  // why the engine's tests are skipped here, if they are
 };
 
 inline std::vector<LedgerEngine> ledgerEngines() {
-    return {{"sqlite", [](const TempDir& dir, Outcome& why) {
-                 return platform::openSqliteLedger((dir / "ledger.sqlite").string(), why);
-             }}};
+    return {{"sqlite",
+             [](const TempDir& dir, Outcome& why) { return platform::openSqliteLedger((dir / "ledger.sqlite").string(), why); },
+             ""},
+            // A schema of its own on the test server for each test (postgres_test_ledger.h).
+            {"postgresql",
+             [](const TempDir& dir, Outcome& why) { return openTestPostgresLedger(dir.path().filename().string(), why); },
+             testPostgresUri().empty() ? "QL480_TEST_PG names no PostgreSQL server (scripts/pg-test-server.sh starts one)"
+                                       : ""}};
 }
 
 inline std::string engineName(const ::testing::TestParamInfo<LedgerEngine>& info) { return info.param.name; }
@@ -49,6 +56,7 @@ private:
 class LedgerTest : public ::testing::TestWithParam<LedgerEngine> {
 protected:
     void SetUp() override {
+        if (!GetParam().unavailable.empty()) GTEST_SKIP() << GetParam().unavailable;
         db = connect();
         ASSERT_TRUE(db);
         ledger = std::make_unique<CapcodeLedger>(*db, [] { return std::string("2026-01-02T03:04:05+0000"); });
