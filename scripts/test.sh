@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 BUILD_DIR=build scripts/build.sh -DQL480_LINK_KIND=USB
+# A private PostgreSQL server for the ledger's tests (QL480_TEST_PG), stopped and removed at the end, pass or fail.
+eval "$(scripts/pg-test-server.sh start)"
+trap 'scripts/pg-test-server.sh stop "$QL480_TEST_PG_DIR"' EXIT
 summary=()
 run_suites() {  # build folder: runs its suites and keeps ctest's count for the closing line
   local log
