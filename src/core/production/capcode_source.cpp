@@ -53,6 +53,11 @@ bool startsWithCapcode(const std::string& field) {
 
 // The capcode an entry text stands for, by the editor's rule; the refusal text otherwise.
 std::optional<std::int32_t> capcodeOf(const std::string& text, std::string& why) {
+    // A capcode is a whole number: a decimal one is refused, never rounded.
+    if (text.find_first_of(".,") != std::string::npos) {
+        why = "a capcode is a whole number";
+        return std::nullopt;
+    }
     PagerImage scratch(PagerImage::kNormalSize);
     const Outcome o = storeCapcode(scratch, 0, text);
     if (!o.ok) {
@@ -82,7 +87,9 @@ Outcome parseOrderList(const std::string& text, const std::string& name, std::ve
     std::vector<OrderRow> found;
     std::vector<std::string> bad;
     std::map<std::int32_t, int> seen;  // capcode -> line that has it
-    std::istringstream in(text);
+    // A UTF-8 byte-order mark (spreadsheets write one) is not part of the first field.
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     int number = 0;
     bool first = true;

@@ -68,6 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadList{"empty", "capcode1\n\n", {"no rows"}}),
     test::RowName());
 
+TEST(OrderList, ADecimalCapcodeIsRefusedAndAByteOrderMarkAccepted) {
+    std::vector<OrderRow> rows;
+    const Outcome decimal = parseOrderList("1300100.6\n1300101\n", "o.csv", rows);
+    EXPECT_FALSE(decimal.ok);
+    EXPECT_NE(decimal.message.find("o.csv line 1: capcode 1 '1300100.6': a capcode is a whole number"), std::string::npos)
+        << decimal.message;
+    EXPECT_TRUE(rows.empty());
+    ASSERT_TRUE(parseOrderList("\xEF\xBB\xBF" "capcode1,capcode2\n1300100,5\n", "o.csv", rows).ok);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].capcodes.capcode1, 1300100);
+}
+
 TEST(CapcodeSource, IncreaseStopsAtTheLimitWithTheEditorsText) {
     const CapcodeSource s = CapcodeSource::increase(true, true, 1000, 2097150);
     ASSERT_TRUE(s.item(1).has_value());

@@ -1,7 +1,9 @@
-// `ql480 run` end to end: several simulated boards in one simulator, the journal on the disk, and
-// the run killed at each step of a pager and resumed.
+// `ql480 run` end to end: several simulated boards in one simulator, the capcode ledger in an
+// SQLite file, and the run killed at each step of a pager and resumed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -43,7 +45,7 @@ std::vector<std::string> lines(const std::string& path) {
 
 // `ql480 run` with the template, journal and log in `dir` and one --port per board.
 std::vector<std::string> runArgs(const TempDir& dir, const SimStation& st, int boards, std::vector<std::string> extra) {
-    std::vector<std::string> args = {"run",      (dir / "t.tbl").string(), "--journal", (dir / "run.journal").string(),
+    std::vector<std::string> args = {"run",      (dir / "t.tbl").string(), "--ledger", (dir / "ledger.sqlite").string(),
                                      "--log",    (dir / "log.csv").string(), "--read-pause", "0", "--continuous"};
     for (int k = 0; k < boards; ++k) args.insert(args.end(), {"--port", st.link(k)});
     args.insert(args.end(), extra.begin(), extra.end());
@@ -69,18 +71,21 @@ std::vector<std::int32_t> consecutive(std::int32_t first, int n) {
     return v;
 }
 
-// The capcodes the journal records as verified, and those the log records as written and verified.
-std::vector<std::int32_t> journalVerified(const TempDir& dir) {
-    std::map<std::string, std::int32_t> allocated;
+// `ql480 ledger list` of the test's ledger: capcode 1 of each pager slot in `state`.
+std::vector<std::int32_t> ledgerSlots(const TempDir& dir, const std::string& state,
+                                      const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> args = {"ledger", "--ledger", (dir / "ledger.sqlite").string(), "list"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const CliResult r = runCli(args);
+    EXPECT_EQ(r.code, 0) << r.err;
     std::vector<std::int32_t> out;
-    const std::regex alloc("^alloc (\\d+) .*capcode1=(\\d+)");
-    for (const std::string& l : lines((dir / "run.journal").string())) {
-        std::smatch m;
-        if (std::regex_search(l, m, alloc)) allocated[m[1]] = std::stoi(m[2]);
-        if (l.rfind("verified ", 0) == 0) out.push_back(allocated.at(l.substr(9)));
-    }
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);)
+        if (has(l, "  " + state + "  ")) out.push_back(std::stoi(l.substr(0, 7)));
     return out;
 }
+
+std::vector<std::int32_t> journalVerified(const TempDir& dir) { return ledgerSlots(dir, "verified"); }
 
 std::vector<std::int32_t> logVerified(const TempDir& dir) {
     std::vector<std::int32_t> out;
@@ -156,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Points, RunCrash,
                          ::testing::Values(KillPoint{"before_writing", "before-write@3", true},
                                            KillPoint{"in_the_middle_of_the_write", "mid-write@3", true},
                                            KillPoint{"between_verify_and_journal", "after-verify@3", true},
-                                           KillPoint{"between_journal_and_table_file", "after-journal@3", false},
+                                           KillPoint{"after_the_write_before_the_verify", "after-write@3", true},
+                                           KillPoint{"between_commit_and_log_line", "after-commit@3", false},
                                            KillPoint{"first_pager_mid_write", "mid-write@1", true}),
                          test::RowName());
 
@@ -171,7 +177,7 @@ TEST(RunResume, UnknownOutcomeWithoutItsBoardWaitsForRelease) {
     ASSERT_NE(paused, 0);
     const int other = paused == 1 ? 1 : 0;  // index of the board that did not pause
     // Resume on the other board alone.
-    std::vector<std::string> args = {"run", (dir / "t.tbl").string(), "--journal", (dir / "run.journal").string(),
+    std::vector<std::string> args = {"run", (dir / "t.tbl").string(), "--ledger", (dir / "ledger.sqlite").string(),
                                      "--log", (dir / "log.csv").string(), "--read-pause", "0", "--continuous",
                                      "--increase", "1", "--count", "6", "--port", st.link(other)};
     CliResult r = runCli(args);
@@ -185,7 +191,7 @@ TEST(RunResume, UnknownOutcomeWithoutItsBoardWaitsForRelease) {
     r = runCli(args);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(sorted(programmed(st, 2)), consecutive(1000, 6));
-    EXPECT_TRUE(has(lines((dir / "run.journal").string()).back(), "run ended"));
+    EXPECT_TRUE(ledgerSlots(dir, "unknown").empty());
 }
 
 TEST(RunOrderList, ABadRowIsRefusedBeforeAnyPager) {
@@ -200,7 +206,7 @@ TEST(RunOrderList, ABadRowIsRefusedBeforeAnyPager) {
     EXPECT_TRUE(has(r.err, "no pager was written")) << r.err;
     EXPECT_EQ(st.memory(0), before0);
     EXPECT_EQ(st.memory(1), before1);
-    EXPECT_FALSE(std::filesystem::exists(dir / "run.journal"));
+    EXPECT_TRUE(ledgerSlots(dir, "allocated").empty());
 }
 
 TEST(RunOrderList, AListThatRunsOutEndsWithTheCountWritten) {
@@ -213,13 +219,7 @@ TEST(RunOrderList, AListThatRunsOutEndsWithTheCountWritten) {
     EXPECT_TRUE(has(r.out, "3 pagers written and verified")) << r.out;
     EXPECT_TRUE(has(r.out, "is used up")) << r.out;
     // Handed out in list order; capcode 2 from the row, else the template's.
-    std::vector<std::string> allocs;
-    for (const std::string& l : lines((dir / "run.journal").string()))
-        if (l.rfind("alloc ", 0) == 0) allocs.push_back(l);
-    ASSERT_EQ(allocs.size(), 3u);
-    EXPECT_TRUE(has(allocs[0], "alloc 0 ") && has(allocs[0], "capcode1=0007000 capcode2=0008000 label=Order 1"));
-    EXPECT_TRUE(has(allocs[1], "alloc 1 ") && has(allocs[1], "capcode1=0007005 label="));
-    EXPECT_TRUE(has(allocs[2], "alloc 2 ") && has(allocs[2], "label=Order 3, line 2"));
+    EXPECT_EQ(ledgerSlots(dir, "verified"), (std::vector<std::int32_t>{7000, 7005, 7002}));
     std::map<std::int32_t, std::int32_t> second;
     for (int k = 0; k < 2; ++k)
         for (const auto& pager : st.pagers(k))
@@ -230,8 +230,52 @@ TEST(RunOrderList, AListThatRunsOutEndsWithTheCountWritten) {
     EXPECT_EQ(log[0], "time,port,capcode1,capcode2,capcode3,capcode4,capcode5,capcode6,capcode7,capcode8,result,label,journal");
     bool labelled = false;
     for (const auto& l : log)
-        labelled = labelled || has(l, ",written and verified,\"Order 3, line 2\"," + (dir / "run.journal").string());
+        labelled = labelled || has(l, ",written and verified,\"Order 3, line 2\"," + (dir / "ledger.sqlite").string());
     EXPECT_TRUE(labelled);
+}
+
+TEST(RunArguments, TheSameBoardAsItsLinkAndItsTargetIsRefused) {
+    TempDir dir;
+    SimStation st(dir, 1, kFast);
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    const std::string target = std::filesystem::canonical(st.link(0)).string();
+    const CliResult r = runCli(runArgs(dir, st, 1, {"--port", target, "--increase", "1", "--count", "2"}));
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(has(r.err, "is named twice")) << r.err;
+    EXPECT_TRUE(st.pagers(0).empty());
+}
+
+// A --ledger that names an order list, a FIFO or a folder is refused, and the file is unchanged.
+TEST(RunArguments, ALedgerArgumentThatIsNoLedgerIsRefusedAndLeftAsItIs) {
+    TempDir dir;
+    SimStation st(dir, 1, kFast);
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    std::ofstream(dir / "orders.csv") << "1000\n1001";  // no last line end
+    std::ofstream(dir / "other.csv") << "7000\n7001";
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    for (const std::string& ledger : {(dir / "other.csv").string(), (dir / "fifo").string(), dir.path().string(),
+                                      (dir / "t.tbl").string()}) {
+        const auto before = test::readFileBytes(dir / "other.csv");
+        std::vector<std::string> args = {"run", (dir / "t.tbl").string(), "--ledger", ledger, "--read-pause", "0",
+                                         "--continuous", "--port", st.link(0), "--list", (dir / "orders.csv").string()};
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.code, 1) << ledger;
+        EXPECT_TRUE(has(r.err, "no pager was written")) << r.err;
+        EXPECT_EQ(test::readFileBytes(dir / "other.csv"), before);
+    }
+    EXPECT_TRUE(st.pagers(0).empty());
+}
+
+TEST(RunArguments, AReadOnlyTemplateStopsTheRunWithTheRealReason) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    TempDir dir;
+    SimStation st(dir, 1, kFast);
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    std::filesystem::permissions(dir / "t.tbl", std::filesystem::perms::owner_read);
+    const CliResult r = runCli(runArgs(dir, st, 1, {"--increase", "1", "--count", "3"}));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(has(r.out, "stopped by the operator")) << r.out;
+    EXPECT_TRUE(has(r.out, "1 pagers written and verified")) << r.out;
 }
 
 class RunBoards : public ::testing::TestWithParam<int> {};
@@ -295,16 +339,9 @@ TEST(RunStop, InterruptFinishesThePagersInProgressAndLeavesACleanJournal) {
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << err;
     EXPECT_TRUE(has(out, "stopped by the operator")) << out;
-    std::map<std::string, int> open;  // items sent to a board without an outcome
-    for (const std::string& l : lines((dir / "run.journal").string())) {
-        std::istringstream in(l);
-        std::string event, item;
-        in >> event >> item;
-        if (event == "writing") ++open[item];
-        if (event == "verified" || event == "failed") --open[item];
-    }
-    for (const auto& [item, n] : open) EXPECT_EQ(n, 0) << "item " << item;
-    EXPECT_TRUE(has(lines((dir / "run.journal").string()).back(), "run ended")) << lines((dir / "run.journal").string()).back();
+    // Every pager sent to a board has its outcome.
+    EXPECT_TRUE(ledgerSlots(dir, "unknown").empty());
+    EXPECT_TRUE(ledgerSlots(dir, "allocated").empty());
     const auto done = programmed(st, 2);
     EXPECT_GE(done.size(), 1u);  // the pagers in progress were finished
     EXPECT_EQ(sorted(done), consecutive(1000, static_cast<int>(done.size())));
