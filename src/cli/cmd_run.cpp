@@ -479,6 +479,7 @@ int runProduction(const std::vector<std::string>& args) {
     const std::string tablePath = o.templatePath;
     setup.saveTableCopy = [tablePath](const PagerCapcodes& c) { return saveCapcodesIntoTableFile(tablePath, c, platform::systemFileSystem()); };
     setup.release = o.release;
+    setup.drainStaleBytes = true;
     setup.runTogether = [](const std::vector<std::function<void()>>& loops) {
         std::vector<std::unique_ptr<QThread>> threads;
         for (const auto& loop : loops) {

@@ -42,6 +42,15 @@ inline std::string cannotWrite(const std::string& path, const std::string& why) 
 inline std::string cannotLock(const std::string& path, const std::string& why) {
     return "The file [" + path + "] cannot be locked: " + why + ".";
 }
+inline std::string serialPortInUse(const std::string& path, long long pid) {
+    return "Cannot open the serial port " + path + ": in use by another program (PID " + std::to_string(pid) + ").";
+}
+inline std::string staleSerialLockKept(const std::string& path, const std::string& lockFile, long long pid,
+                                       const std::string& owner, const std::string& why) {
+    return "Cannot open the serial port " + path + ": its lock file " + lockFile + " is stale (process " +
+           std::to_string(pid) + " has ended) but cannot be removed: " + why + ". It belongs to " + owner +
+           "; ask them or the administrator to remove it.";
+}
 inline std::string notLoadedAtStartUp(const std::string& path, const std::string& refusal) {
     return "The file [" + path + "] was not loaded at start-up:\r\n" + refusal;
 }

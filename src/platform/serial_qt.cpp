@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <fstream>
 #include <pwd.h>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QSerialPort>
 
+#include "core/messages.h"
 #include "platform/ports_list.h"
 
 namespace ql480::platform {
@@ -51,20 +53,42 @@ std::string openFailureMessage(const std::string& path, const std::string& reaso
     return text;
 }
 
-std::optional<long long> serialLockHolder(const std::string& path) {
-    // "LCK.." and the device's name below /dev, or the whole path with "_" for "/".
+std::vector<std::string> serialLockFolders() {
+    return {"/var/lock", "/etc/locks",        "/var/spool/locks", "/var/spool/uucp", "/tmp",
+            "/var/tmp",  "/var/lock/lockdev", "/run/lock",        QDir::tempPath().toStdString()};
+}
+
+std::optional<SerialLock> findSerialLock(const std::string& path, const std::vector<std::string>& folders) {
     std::string name = path.rfind("/dev/", 0) == 0 ? path.substr(5) : path;
     std::replace(name.begin(), name.end(), '/', '_');
-    std::vector<std::string> folders = {"/var/lock",  "/etc/locks",        "/var/spool/locks", "/var/spool/uucp",
-                                        "/tmp",       "/var/tmp",          "/var/lock/lockdev", "/run/lock",
-                                        QDir::tempPath().toStdString()};
     for (const std::string& folder : folders) {
-        std::ifstream in(folder + "/LCK.." + name);
-        long long pid = 0;
-        if (!(in >> pid) || pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return pid;
+        SerialLock lock;
+        lock.file = folder + "/LCK.." + name;
+        std::ifstream in(lock.file);
+        if (!(in >> lock.pid) || lock.pid <= 0 || lock.pid == ::getpid()) continue;
+        // EPERM: the process runs under another user; only ESRCH says it has ended.
+        lock.alive = ::kill(static_cast<pid_t>(lock.pid), 0) == 0 || errno == EPERM;
+        struct stat st{};
+        if (::stat(lock.file.c_str(), &st) == 0) {
+            const passwd* pw = getpwuid(st.st_uid);
+            lock.owner = pw ? pw->pw_name : "user " + std::to_string(st.st_uid);
+        }
+        return lock;
     }
     return std::nullopt;
+}
+
+std::string serialLockProblem(const std::string& path, const std::vector<std::string>& folders,
+                              const std::function<int(const char*)>& remove, bool& removedStale) {
+    removedStale = false;
+    const std::optional<SerialLock> lock = findSerialLock(path, folders);
+    if (!lock) return {};
+    if (lock->alive) return msg::serialPortInUse(path, lock->pid);
+    if (remove(lock->file.c_str()) == 0 || errno == ENOENT) {
+        removedStale = true;
+        return {};
+    }
+    return msg::staleSerialLockKept(path, lock->file, lock->pid, lock->owner, std::strerror(errno));
 }
 
 QtSerialPort::QtSerialPort(Resolver resolve) : resolve_(std::move(resolve)) {}
@@ -100,15 +124,20 @@ int QtSerialPort::open(int portNumber) {
     port_->setPortName(QString::fromStdString(*path));
     if (!port_->open(QIODevice::ReadWrite)) {
         const bool denied = port_->error() == QSerialPort::PermissionError;
-        // A lock held by another program is reported as such, not as a missing permission.
-        const std::optional<long long> holder = denied ? serialLockHolder(*path) : std::nullopt;
-        if (holder)
-            lastOpenError_ = "Cannot open the serial port " + *path + ": in use by another program (PID " +
-                             std::to_string(*holder) + ").";
-        else
-            lastOpenError_ = openFailureMessage(*path, port_->errorString().toStdString(), denied);
-        port_.reset();
-        return -1;
+        // A lock is reported as such, not as a missing permission: a live process's names it;
+        // a stale one (its process gone, whoever left it) is removed and the port opened again.
+        bool removedStale = false;
+        const std::string lockProblem =
+            denied ? serialLockProblem(*path, serialLockFolders(), ::unlink, removedStale) : std::string();
+        if (removedStale && port_->open(QIODevice::ReadWrite)) {
+            // Opened once the stale lock was gone.
+        } else {
+            lastOpenError_ = !lockProblem.empty()
+                                 ? lockProblem
+                                 : openFailureMessage(*path, port_->errorString().toStdString(), denied);
+            port_.reset();
+            return -1;
+        }
     }
     // Boards draw on the modem lines; a pseudo-terminal has none, which is fine.
     if (!port_->setDataTerminalReady(true) && port_->error() == QSerialPort::UnsupportedOperationError)

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/link/serial_port.h"
 
@@ -43,8 +44,27 @@ private:
 // use, its owner, group and mode and the group membership that grants access.
 std::string openFailureMessage(const std::string& path, const std::string& reason, bool permissionDenied);
 
-// The live process, other than this one, whose lock file for the serial device `path` lies in
-// one of the usual lock folders (where QSerialPort and other serial programs put it).
-std::optional<long long> serialLockHolder(const std::string& path);
+// A lock file for a serial device, as found in one of the lock folders.
+struct SerialLock {
+    std::string file;
+    long long pid = 0;
+    bool alive = false;  // its process runs (whoever's it is)
+    std::string owner;   // the user the file belongs to
+};
+
+// The usual lock folders, where QSerialPort and other serial programs put their lock files.
+std::vector<std::string> serialLockFolders();
+
+// The lock file of the serial device `path` ("LCK.." and its name below /dev, or the whole path
+// with "_" for "/") in the first of `folders` that holds one with a process number other than
+// this program's.
+std::optional<SerialLock> findSerialLock(const std::string& path, const std::vector<std::string>& folders);
+
+// What stands in the way of opening `path` when the port was refused: a lock of a live process
+// (the text says who), a stale lock that `remove` could not take away (the text says so and
+// why), or nothing (empty: a stale lock was removed, or there is none). `remove` is unlink(2)'s
+// form: 0, or -1 with errno.
+std::string serialLockProblem(const std::string& path, const std::vector<std::string>& folders,
+                              const std::function<int(const char*)>& remove, bool& removedStale);
 
 }  // namespace ql480::platform

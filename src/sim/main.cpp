@@ -51,6 +51,9 @@ void usage(std::ostream& out) {
            "belong to that board; given before the first --link, to every board. With one board the pager\n"
            "memory is kept in DIR/pager.bin; with several, in DIR/<name of its link>/pager.bin. Each pager\n"
            "programmed whole is also appended to pagers.bin there.\n"
+           "A new pager: create a file named new-pager in the board's state folder; before answering\n"
+           "its next packet the board takes it away and has a fresh pager in it (the --image, or the\n"
+           "default one), and appends the length pagers.bin had then to swaps.txt there.\n"
            "Faults:\n"
         << ql480::sim::faultKindsHelp();
 }
@@ -147,6 +150,28 @@ bool readFile(const fs::path& p, bool followLink, std::vector<std::uint8_t>& byt
     return true;
 }
 
+// The length of the board's history: where the next pager programmed whole will start.
+std::int64_t historyLength(const fs::path& dir) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(dir / "pagers.bin", ec);
+    if (ec || !fs::is_regular_file(status)) return 0;
+    const auto size = fs::file_size(dir / "pagers.bin", ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+// Appends one line to swaps.txt: the history's length when a new pager was put in.
+bool appendSwap(const fs::path& dir, std::int64_t at) {
+    const int fd = ::open((dir / "swaps.txt").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    const std::string line = std::to_string(at) + "\n";
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                    ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    ::close(fd);
+    return ok;
+}
+
 struct Pending {
     std::int64_t dueUs;
     std::uint8_t byte;
@@ -166,9 +191,28 @@ struct SimBoard {
     std::unique_ptr<UsbBoard> board;
     Pty pty;
     std::deque<Pending> out;
+    std::vector<std::uint8_t> freshImage;  // --image, or empty: what a new pager holds
+    std::string identity;
+    int firmware = -1;
     std::int64_t rxFreeUs = 0;  // when the line from the PC is free again
     std::int64_t txFreeUs = 0;  // when the line to the PC is free again
 };
+
+// The operator asked for a new pager in this board (a file new-pager in its state folder): the
+// pager in it is taken out and a fresh one put in, before the board answers another packet.
+void takeNewPager(SimBoard& b) {
+    const fs::path request = b.stateDir / "new-pager";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(request, ec))) return;
+    if (!fs::remove(request, ec) || ec) {
+        std::cerr << "ql480-sim: cannot take " << request.string() << ": " << ec.message() << "\n";
+        return;
+    }
+    b.board->insertPager(ql480::sim::makePagerMemory(b.freshImage, b.identity, b.firmware));
+    if (!appendSwap(b.stateDir, historyLength(b.stateDir)))
+        std::cerr << "ql480-sim: cannot write the pager history into " << b.stateDir.string() << "\n";
+    std::cout << "ql480-sim: " << b.linkPath << ": a new pager is in the board" << std::endl;
+}
 
 }  // namespace
 
@@ -265,6 +309,9 @@ int main(int argc, char** argv) {
                 if (image.size() != 2048 && image.size() != 2016) image.clear();
             }
         }
+        if (!options.image.empty()) b.freshImage = image;
+        b.identity = options.identity;
+        b.firmware = options.firmware;
         b.board = std::make_unique<UsbBoard>(ql480::sim::makePagerMemory(std::move(image), options.identity, options.firmware),
                                              options.faults, paced);
         if (!b.stateDir.empty()) {
@@ -336,9 +383,20 @@ int main(int argc, char** argv) {
             if (!(fds[k].revents & POLLIN)) continue;
             const ssize_t n = ::read(b.pty.master, buf.data(), buf.size());
             if (n <= 0) continue;
+            if (!b.stateDir.empty()) takeNewPager(b);
             const std::int64_t t = nowUs();
             b.rxFreeUs = std::max(b.rxFreeUs, t) + static_cast<std::int64_t>(byteUs * static_cast<double>(n));
             for (const BoardAction& act : b.board->receive({buf.data(), static_cast<std::size_t>(n)})) {
+                if (act.unplug) {
+                    // Pulled out: the line and its link are gone; the pager keeps what it holds.
+                    b.out.clear();
+                    std::error_code ec;
+                    if (fs::is_symlink(b.linkPath, ec) && fs::read_symlink(b.linkPath, ec) == b.pty.slaveName)
+                        fs::remove(b.linkPath, ec);
+                    closePty(b.pty);
+                    std::cout << "ql480-sim: " << b.linkPath << ": the board is pulled out" << std::endl;
+                    break;
+                }
                 if (act.hangUp) {
                     // The line drops: the PC's port fails; a fresh line comes up at the same path.
                     b.out.clear();
@@ -350,6 +408,10 @@ int main(int argc, char** argv) {
                     }
                     break;
                 }
+                // Said when the request arrives: a test can stop the PC while the reply is on its way.
+                if (act.delayMs >= ql480::sim::kLateReplyMs)
+                    std::cout << "ql480-sim: " << b.linkPath << ": read block " << b.board->readBlocks()
+                              << " is answered late" << std::endl;
                 std::int64_t start = std::max(b.rxFreeUs, t) + static_cast<std::int64_t>(act.delayMs) * 1000;
                 start = std::max(start, b.txFreeUs);
                 for (std::size_t i = 0; i < act.bytes.size(); ++i) {

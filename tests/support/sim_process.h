@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +104,19 @@ public:
         for (std::size_t at = 0; at + 2048 <= all.size(); at += 2048)
             out.emplace_back(all.begin() + static_cast<std::ptrdiff_t>(at),
                              all.begin() + static_cast<std::ptrdiff_t>(at + 2048));
+        return out;
+    }
+
+    // The operator puts a new pager into board k: the simulator takes it in before it answers
+    // that board's next packet.
+    void newPager(int k) const { writeFileBytes(stateDir(k) / "new-pager", {}); }
+    // Whether board k has yet to take the new pager asked for.
+    bool newPagerPending(int k) const { return std::filesystem::exists(stateDir(k) / "new-pager"); }
+    // The history's length in pagers each time a new pager went into board k.
+    std::vector<std::size_t> swaps(int k) const {
+        std::vector<std::size_t> out;
+        std::istringstream in(readFileText(stateDir(k) / "swaps.txt"));
+        for (std::size_t at; in >> at;) out.push_back(at / 2048);
         return out;
     }
 

@@ -29,6 +29,9 @@ public:
     // "Writing Now".
     virtual bool writeRange(const PagerImage& image, int first, int last) = 0;
     virtual void close() = 0;
+    // Discards what the line still delivers for an earlier request (a killed run's late reply)
+    // until it has been quiet for the longest reply time. False when the board cannot be opened.
+    virtual bool drainStaleBytes() { return true; }
 
     // Takes the board for one operation of the workflow; false (texts in takeFailures()) when
     // it cannot be used. The parallel board claims its port and looks for the board here.

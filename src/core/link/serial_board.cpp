@@ -42,6 +42,8 @@ bool SerialBoard::writeRange(const PagerImage& image, int first, int last) {
     return writeSerialRange(link(), image, first, last);
 }
 
+bool SerialBoard::drainStaleBytes() { return ql480::drainStaleBytes(link()); }
+
 std::vector<Outcome> SerialBoard::takeFailures() { return std::exchange(link_.failures, {}); }
 
 void SerialBoard::close() {

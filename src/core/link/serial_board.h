@@ -32,6 +32,7 @@ public:
     std::optional<std::vector<std::uint8_t>> readRange(int first, int last) override;
     bool writeRange(const PagerImage& image, int first, int last) override;
     void close() override;
+    bool drainStaleBytes() override;
     std::vector<Outcome> takeFailures() override;
 
     // The packet link the board talks through.

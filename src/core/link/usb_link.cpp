@@ -165,6 +165,26 @@ bool openSerialPort(UsbLink& link, int port) {
     return true;
 }
 
+bool drainStaleBytes(UsbLink& link, int quietMs) {
+    SerialPort& port = link.port;
+    // A port that cannot be opened is left to the first request, which says why.
+    if (port.status() < 0 && !openSerialPort(link, link.state.link.programmerPort)) return false;
+    std::uint8_t discard[256];
+    std::int64_t quietSince = link.clock.nowMs();
+    for (;;) {
+        const int waiting = port.bytesWaiting();
+        if (waiting < 0) return false;
+        if (waiting > 0) {
+            if (port.read(discard, std::min<int>(waiting, sizeof discard)) < 0) return false;
+            quietSince = link.clock.nowMs();
+            continue;
+        }
+        const std::int64_t quiet = link.clock.nowMs() - quietSince;
+        if (quiet >= quietMs) return true;
+        if (waitForQueue(port, link.clock, link.op, 1, static_cast<int>(quietMs - quiet)) < 0) return false;
+    }
+}
+
 bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int last, int blockSize) {
     SerialPort& port = link.port;
     try {

@@ -30,6 +30,9 @@ constexpr int kReadRequestSize = 18;
 constexpr int kAnswerLimitMs = 2000;   // longest wait for an acknowledge or a read reply
 constexpr int kProbeLimitMs = 500;     // each of the two waits of the probe
 constexpr int kDefaultReadPauseMs = 300;
+// The longest a board takes over a reply, a late one (after the PC gave up) included: a line
+// quiet that long carries nothing more for an earlier request.
+constexpr int kLongestReplyMs = 3000;
 
 // 16-bit sum of bytes 10..end-1 (class, command, length and payload; not the magic).
 std::uint16_t packetChecksum(std::span<const std::uint8_t> packet, int end);
@@ -71,6 +74,10 @@ bool openSerialPort(UsbLink& link, int port);
 bool writeSerialRange(UsbLink& link, const PagerImage& image, int first, int last, int blockSize = kBlockSize);
 // Reads first..last into state.link.readBuffer (re-sized to 0..last, zero-filled).
 bool readSerialRange(UsbLink& link, int first, int last, int blockSize = kBlockSize);
+// Opens the port when needed and discards the bytes still arriving for an earlier request (of a
+// run that was killed, or a reply that came late) until the line has been quiet for `quietMs`.
+// Blocks on the port, never spins. False when the port cannot be opened or fails.
+bool drainStaleBytes(UsbLink& link, int quietMs = kLongestReplyMs);
 // Waits at least `ms`, letting window events run.
 void pauseWithEvents(UsbLink& link, int ms);
 

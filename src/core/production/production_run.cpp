@@ -222,6 +222,8 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         stopBoard("the board cannot be used");
         return;
     }
+    // A killed run's reply may still be on its way: it must not be taken for an answer.
+    if (setup_.drainStaleBytes) pb->drainStaleBytes();
     int settled = 0;
     if (!settleEarlier(board, *pb, op, status, settled)) {
         pb->close();
@@ -317,7 +319,7 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
                            true);
             LedgerPager unknown = p;
             unknown.state = SlotState::Unknown;
-            const Settled s = settle(board, *pb, op, unknown);
+            const Settled s = settle(board, *pb, op, unknown, setup_.drainStaleBytes);
             if (s == Settled::LedgerBroken) {
                 stopBoard(status.note);
                 break;
@@ -392,8 +394,11 @@ bool ProductionRun::pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::i
     return true;
 }
 
-ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p) {
+ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p,
+                                             bool drainFirst) {
     auto* bop = static_cast<BoardOperator*>(&op);
+    // A reply that came too late for the failed request must not be read as the settling one's.
+    if (drainFirst) pb.drainStaleBytes();
     ProgramState pager = setup_.templateState;
     applyCapcodes(pager.image, slotCapcodes(p));
     bop->newPager();

@@ -109,6 +109,9 @@ struct RunSetup {
     // Reads the pager's own capcodes before writing it: a pager that holds a capcode the ledger
     // shows verified (other than the one its board just wrote) is refused.
     bool checkPagerCapcodes = true;
+    // Each board's line is drained of a killed run's late bytes before its first request and
+    // before a pager is settled after a failure (it waits for the longest reply time).
+    bool drainStaleBytes = false;
 };
 
 struct RunResult {
@@ -147,7 +150,7 @@ private:
     // Settles the unknown outcomes an earlier run left on this board; the number of pagers read.
     bool settleEarlier(int board, ProgrammerBoard& pb, Operator& op, BoardStatus& status, int& settled);
     // Reads the pager in the board back against `p`'s capcodes and commits what it shows.
-    Settled settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p);
+    Settled settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p, bool drainFirst = false);
     std::optional<LedgerPager> allocate(int board, const std::string& port);
     // Checks the pager's own capcodes before a write; false (with the reason) refuses it.
     bool pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::int32_t>& ownVerified, std::string& why);

@@ -21,7 +21,7 @@ constexpr FaultName kFaultNames[] = {
     {"no-probe-reply", FaultKind::NoProbeReply}, {"wrong-ack", FaultKind::WrongAck},
     {"no-ack", FaultKind::NoAck},                {"bad-checksum", FaultKind::BadChecksum},
     {"late-reply", FaultKind::LateReply},        {"hangup", FaultKind::HangUp},
-    {"noise", FaultKind::Noise},
+    {"noise", FaultKind::Noise},                 {"unplug", FaultKind::Unplug},
 };
 
 }  // namespace
@@ -50,8 +50,10 @@ const char* faultKindsHelp() {
            "  late-reply@N      read block N's reply comes after 3 s\n"
            "  hangup@N          the line is hung up instead of answering packet N\n"
            "  noise@N           noise bytes go before the answer to packet N\n"
-           "  N counts from 1 (probes, write blocks, read blocks; every packet for hangup and\n"
-           "  noise); N = 0 means every one.\n";
+           "  unplug@N          the board is pulled out instead of answering packet N: its line\n"
+           "                    goes down and its link is removed until the next start\n"
+           "  N counts from 1 (probes, write blocks, read blocks; every packet for hangup, noise\n"
+           "  and unplug); N = 0 means every one.\n";
 }
 
 std::vector<std::uint8_t> noiseBytes() { return {0x00, 0xFF, 'G', 0x13, 0x80, 0x3F}; }
@@ -69,6 +71,12 @@ bool UsbBoard::takeCompletedWrite() {
     const bool c = completedWrite_;
     completedWrite_ = false;
     return c;
+}
+
+void UsbBoard::insertPager(std::vector<std::uint8_t> memory) {
+    memory_ = std::move(memory);
+    changed_ = true;
+    completedWrite_ = false;
 }
 
 bool UsbBoard::faultHits(FaultKind kind, int count) const {
@@ -106,6 +114,10 @@ BoardAction UsbBoard::handle(std::span<const std::uint8_t> packet) {
     BoardAction action;
     if (faultHits(FaultKind::HangUp, packets_)) {
         action.hangUp = true;
+        return action;
+    }
+    if (faultHits(FaultKind::Unplug, packets_)) {
+        action.unplug = true;
         return action;
     }
     const std::uint8_t cls = packet[10], command = packet[11], length = packet[12];

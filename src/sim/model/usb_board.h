@@ -24,6 +24,7 @@ enum class FaultKind {
     LateReply,     // read block N's reply comes after kLateReplyMs
     HangUp,        // the line is hung up instead of answering packet N (any kind)
     Noise,         // noise bytes go before the answer to packet N (any kind)
+    Unplug,        // the board is pulled out instead of answering packet N (any kind)
 };
 
 // KIND@N: N counts packets of that kind from 1 (probes, write blocks, read blocks, or every
@@ -34,7 +35,7 @@ struct Fault {
 };
 
 // "no-probe-reply@1", "wrong-ack@3", "no-ack@3", "bad-checksum@2", "late-reply@2",
-// "hangup@5", "noise@1"; nullopt when the text is none of these.
+// "hangup@5", "noise@1", "unplug@20"; nullopt when the text is none of these.
 std::optional<Fault> parseFault(std::string_view text);
 const char* faultKindsHelp();
 
@@ -46,6 +47,7 @@ struct BoardAction {
     std::vector<std::uint8_t> bytes;  // answer (may be empty: no answer)
     int delayMs = 0;                  // time before the answer starts (page writes, late reply)
     bool hangUp = false;              // the line goes down instead
+    bool unplug = false;              // the board is pulled out: its line goes down for good
 };
 
 class UsbBoard {
@@ -61,6 +63,9 @@ public:
     bool takeChanged();
     // True once after each write that reached the last byte of the memory: one pager programmed.
     bool takeCompletedWrite();
+    // The operator takes the pager out and puts `memory` in: a write begun in the old pager
+    // does not count as a pager programmed.
+    void insertPager(std::vector<std::uint8_t> memory);
 
     int packets() const { return packets_; }
     int writeBlocks() const { return writes_; }

@@ -2,6 +2,7 @@
 // `ql480-sim` on a real pseudo-terminal.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -787,6 +788,68 @@ TEST(Adapter, PermissionMessageNamesOwnerGroupModeAndFix) {
     EXPECT_TRUE(has(text, "mode -rw-rw----")) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("group ([^ ,]+), .*usermod -aG \\1 "))) << text;
     EXPECT_FALSE(has(platform::openFailureMessage(dev.string(), "No such file", false), "usermod"));
+}
+
+// A process number that is certainly gone: a child that has ended and been reaped.
+long long endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// A lock file whose process is gone is stale whoever left it: removed when it can be, and when
+// it cannot, the message says so (not a permission problem); a live process's lock is named.
+TEST(SerialLock, AStaleLockIsRemovedOrSaidToBeStaleAndALiveOneIsNamed) {
+    TempDir dir;
+    const std::string device = "/dev/ttyUSB7";
+    const auto lock = dir / "LCK..ttyUSB7";
+    auto failing = [](const char*) {
+        errno = EACCES;
+        return -1;
+    };
+    bool removed = true;
+    std::ofstream(lock) << "  " << endedProcess() << "\nminicom\notherhost\n";
+    std::string text = platform::serialLockProblem(device, {dir.path().string()}, failing, removed);
+    EXPECT_FALSE(removed);
+    EXPECT_TRUE(has(text, "its lock file " + lock.string() + " is stale")) << text;
+    EXPECT_TRUE(has(text, "cannot be removed: Permission denied")) << text;
+    EXPECT_FALSE(has(text, "usermod")) << text;
+    EXPECT_TRUE(std::filesystem::exists(lock));
+
+    text = platform::serialLockProblem(device, {dir.path().string()}, ::unlink, removed);
+    EXPECT_TRUE(text.empty()) << text;
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(std::filesystem::exists(lock));
+
+    std::ofstream(lock) << ::getppid() << "\n";
+    text = platform::serialLockProblem(device, {dir.path().string()}, failing, removed);
+    EXPECT_EQ(text, msg::serialPortInUse(device, ::getppid()));
+    EXPECT_FALSE(removed);
+}
+
+// Another program's lock left by a run that was killed a moment ago: the port opens all the same,
+// and the stale lock is gone.
+TEST(SerialLock, AStaleLockOnTheBoardsPortDoesNotKeepItClosed) {
+    TempDir dir;
+    Sim sim(dir, kFast);
+    std::string folder;
+    for (const std::string& f : platform::serialLockFolders())
+        if (::access(f.c_str(), W_OK) == 0) {
+            folder = f;
+            break;
+        }
+    if (folder.empty()) GTEST_SKIP() << "no lock folder this user may write into";
+    std::string name = sim.link.string();
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::filesystem::path lock = folder + "/LCK.." + name;
+    std::ofstream(lock) << "      " << endedProcess() << "\n";
+    const CliResult r = runCli({"read", "--port", sim.link.string(), (dir / "out.tbl").string(), "--read-pause", "0"});
+    std::error_code ec;
+    std::filesystem::remove(lock, ec);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(has(r.err, "ermission")) << r.err;
 }
 
 // Runs a test part in another current folder.

@@ -1,7 +1,9 @@
 // `ql480 run` end to end: several simulated boards in one simulator, the capcode ledger in an
 // SQLite file, and the run killed at each step of a pager and resumed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +14,10 @@
 #include <set>
 #include <sstream>
 
-#include "support/sim_process.h"
 #include "core/editor/capcodes.h"
+#include "core/production/postgres_test_ledger.h"
 #include "support/row_names.h"
+#include "support/sim_process.h"
 
 namespace ql480 {
 namespace {
@@ -43,9 +46,32 @@ std::vector<std::string> lines(const std::string& path) {
     return out;
 }
 
-// `ql480 run` with the template, journal and log in `dir` and one --port per board.
-std::vector<std::string> runArgs(const TempDir& dir, const SimStation& st, int boards, std::vector<std::string> extra) {
-    std::vector<std::string> args = {"run",      (dir / "t.tbl").string(), "--ledger", (dir / "ledger.sqlite").string(),
+enum class Engine { SQLite, PostgreSQL };
+
+std::string engineName(Engine e) { return e == Engine::SQLite ? "sqlite" : "postgresql"; }
+
+// The test's ledger: an SQLite file in its folder, or a schema of its own on the test server.
+std::string ledgerIn(const TempDir& dir, Engine engine) {
+    if (engine == Engine::SQLite) return (dir / "ledger.sqlite").string();
+    std::string schema;
+    Outcome why;
+    if (!test::TestSchemas::instance().create(dir.path().filename().string(), schema, why)) {
+        ADD_FAILURE() << "cannot make a schema for the test: " << why.message;
+        return {};
+    }
+    return test::withSchema(test::testPostgresUri(), schema);
+}
+
+#define SKIP_WITHOUT_SERVER(engine)                                                \
+    if ((engine) == Engine::PostgreSQL && test::testPostgresUri().empty())        \
+    GTEST_SKIP() << "QL480_TEST_PG names no PostgreSQL server"
+
+// `ql480 run` with the template, ledger and log in `dir` and one --port per board; `ledger`
+// names another ledger than the SQLite file in `dir`.
+std::vector<std::string> runArgs(const TempDir& dir, const SimStation& st, int boards, std::vector<std::string> extra,
+                                 const std::string& ledger = {}) {
+    std::vector<std::string> args = {"run",      (dir / "t.tbl").string(),
+                                     "--ledger", ledger.empty() ? (dir / "ledger.sqlite").string() : ledger,
                                      "--log",    (dir / "log.csv").string(), "--read-pause", "0", "--continuous"};
     for (int k = 0; k < boards; ++k) args.insert(args.end(), {"--port", st.link(k)});
     args.insert(args.end(), extra.begin(), extra.end());
@@ -73,8 +99,9 @@ std::vector<std::int32_t> consecutive(std::int32_t first, int n) {
 
 // `ql480 ledger list` of the test's ledger: capcode 1 of each pager slot in `state`.
 std::vector<std::int32_t> ledgerSlots(const TempDir& dir, const std::string& state,
-                                      const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> args = {"ledger", "--ledger", (dir / "ledger.sqlite").string(), "list"};
+                                      const std::vector<std::string>& extra = {}, const std::string& ledger = {}) {
+    std::vector<std::string> args = {"ledger", "--ledger", ledger.empty() ? (dir / "ledger.sqlite").string() : ledger,
+                                     "list"};
     args.insert(args.end(), extra.begin(), extra.end());
     const CliResult r = runCli(args);
     EXPECT_EQ(r.code, 0) << r.err;
@@ -85,7 +112,9 @@ std::vector<std::int32_t> ledgerSlots(const TempDir& dir, const std::string& sta
     return out;
 }
 
-std::vector<std::int32_t> journalVerified(const TempDir& dir) { return ledgerSlots(dir, "verified"); }
+std::vector<std::int32_t> journalVerified(const TempDir& dir, const std::string& ledger = {}) {
+    return ledgerSlots(dir, "verified", {}, ledger);
+}
 
 std::vector<std::int32_t> logVerified(const TempDir& dir) {
     std::vector<std::int32_t> out;
@@ -127,44 +156,92 @@ int runUntilPausedAndKill(const std::vector<std::string>& args, const std::strin
     return found ? std::stoi(m[1]) : 0;
 }
 
+// The boards a run stopped because the pager in them holds a verified capcode: it is not written
+// again, the operator puts in a new pager (boards from 0).
+std::set<int> boardsAskingForANewPager(const std::string& err) {
+    std::set<int> out;
+    const std::regex asking("board (\\d+) \\([^)]*\\): the pager in the board already holds capcode \\d{7}, issued "
+                            "[^\n]*it is not written again: put in a new pager");
+    for (auto it = std::sregex_iterator(err.begin(), err.end(), asking); it != std::sregex_iterator(); ++it)
+        out.insert(std::stoi((*it)[1]) - 1);
+    return out;
+}
+
+// The operator's resume: the same command with the pagers left in the boards (each settled, and
+// a pager that holds a verified capcode never written again: its board stops and asks for a new
+// one), then new pagers into the boards that asked, and the same command again. The first
+// run's stderr goes to `firstErr`; returns the last run.
+CliResult resumeAsAnOperator(const std::vector<std::string>& args, const SimStation& st, int boards,
+                             std::string* firstErr = nullptr) {
+    std::vector<std::size_t> before;
+    for (int k = 0; k < boards; ++k) before.push_back(st.pagers(k).size());
+    CliResult r = runCli(args);
+    if (firstErr) *firstErr = r.err;
+    const std::set<int> asking = boardsAskingForANewPager(r.err);
+    if (asking.empty()) return r;
+    EXPECT_EQ(r.code, 1) << r.err;
+    for (int k : asking) {
+        // Refused before any write block: the settled pager is as it was.
+        EXPECT_EQ(st.pagers(k).size(), before[static_cast<std::size_t>(k)]) << "board " << k + 1;
+        if (!st.pagers(k).empty()) EXPECT_EQ(st.memory(k), st.pagers(k).back()) << "board " << k + 1;
+        st.newPager(k);
+    }
+    r = runCli(args);
+    for (int k : asking) {
+        EXPECT_FALSE(st.newPagerPending(k)) << "board " << k + 1 << " never took its new pager";
+        EXPECT_EQ(st.swaps(k), std::vector<std::size_t>{before[static_cast<std::size_t>(k)]}) << "board " << k + 1;
+    }
+    EXPECT_TRUE(boardsAskingForANewPager(r.err).empty()) << r.err;
+    return r;
+}
+
 struct KillPoint {
     const char* name;
     const char* point;  // QL480_RUN_PAUSE_AT
     bool unknown;       // the paused pager's outcome is not in the journal
 };
 
-class RunCrash : public ::testing::TestWithParam<KillPoint> {};
+class RunLedger : public ::testing::TestWithParam<Engine> {};
 
-// Killed at a step of a pager on one of two boards, then resumed: every capcode is programmed
-// exactly once, and the journal, the log and the table file tell the same story.
+class RunCrash : public ::testing::TestWithParam<std::tuple<KillPoint, Engine>> {};
+
+// Killed at a step of a pager on one of two boards, then resumed as an operator does: every
+// capcode is programmed exactly once, and the ledger, the log and the table file tell the same story.
 TEST_P(RunCrash, ResumeIssuesEveryCapcodeOnce) {
+    const auto [point, engine] = GetParam();
+    SKIP_WITHOUT_SERVER(engine);
     constexpr int kCount = 8;
     TempDir dir;
     SimStation st(dir, 2, kFast);
     ASSERT_TRUE(st.running());
     newTable(dir, "t.tbl", {"capcode1=1000"});
-    const auto args = runArgs(dir, st, 2, {"--increase", "1", "--count", std::to_string(kCount)});
-    ASSERT_NE(runUntilPausedAndKill(args, GetParam().point), 0);
-    const CliResult r = runCli(args);
+    const std::string ledger = ledgerIn(dir, engine);
+    const auto args = runArgs(dir, st, 2, {"--increase", "1", "--count", std::to_string(kCount)}, ledger);
+    ASSERT_NE(runUntilPausedAndKill(args, point.point), 0);
+    std::string first;
+    const CliResult r = resumeAsAnOperator(args, st, 2, &first);
     EXPECT_EQ(r.code, 0) << r.out << r.err;
-    if (GetParam().unknown) {
-        EXPECT_TRUE(has(r.err, "when the run stopped: verifying the pager")) << r.err;
+    if (point.unknown) {
+        EXPECT_TRUE(has(first, "when the run stopped: verifying the pager")) << first;
     }
     EXPECT_EQ(sorted(programmed(st, 2)), consecutive(1000, kCount)) << r.err;
-    EXPECT_EQ(sorted(journalVerified(dir)), consecutive(1000, kCount));
+    EXPECT_EQ(sorted(journalVerified(dir, ledger)), consecutive(1000, kCount));
     EXPECT_EQ(sorted(logVerified(dir)), consecutive(1000, kCount));
     EXPECT_EQ(capcodeValue(PagerImage(test::readFileBytes(dir / "t.tbl")), 0), 1000 + kCount);
     EXPECT_EQ(runCli({"check", (dir / "t.tbl").string()}).code, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, RunCrash,
-                         ::testing::Values(KillPoint{"before_writing", "before-write@3", true},
-                                           KillPoint{"in_the_middle_of_the_write", "mid-write@3", true},
-                                           KillPoint{"between_verify_and_journal", "after-verify@3", true},
-                                           KillPoint{"after_the_write_before_the_verify", "after-write@3", true},
-                                           KillPoint{"between_commit_and_log_line", "after-commit@3", false},
-                                           KillPoint{"first_pager_mid_write", "mid-write@1", true}),
-                         test::RowName());
+                         ::testing::Combine(::testing::Values(KillPoint{"before_writing", "before-write@3", true},
+                                                              KillPoint{"in_the_middle_of_the_write", "mid-write@3", true},
+                                                              KillPoint{"between_verify_and_journal", "after-verify@3", true},
+                                                              KillPoint{"after_the_write_before_the_verify", "after-write@3", true},
+                                                              KillPoint{"between_commit_and_log_line", "after-commit@3", false},
+                                                              KillPoint{"first_pager_mid_write", "mid-write@1", true}),
+                                            ::testing::Values(Engine::SQLite, Engine::PostgreSQL)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + engineName(std::get<1>(info.param));
+                         });
 
 // The board of an unknown outcome is not in the resumed run: it stops and names the capcode and
 // the board; once the operator releases the capcode it is issued again, and only once.
@@ -187,8 +264,17 @@ TEST(RunResume, UnknownOutcomeWithoutItsBoardWaitsForRelease) {
     ASSERT_TRUE(std::regex_search(r.err, m, named)) << r.err;
     EXPECT_EQ(m[2].str(), std::filesystem::absolute(st.link(paused - 1)).lexically_normal().string());
     const std::string capcode = m[1];
-    args.insert(args.end(), {"--release", capcode});
-    r = runCli(args);
+    // Released; the other board still holds the pager it verified: it asks for a new one.
+    std::vector<std::string> releasing = args;
+    releasing.insert(releasing.end(), {"--release", capcode});
+    r = runCli(releasing);
+    const std::set<int> asking = boardsAskingForANewPager(r.err);
+    if (!asking.empty()) {
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_EQ(asking, std::set<int>{0}) << r.err;  // the only board of this run
+        st.newPager(other);
+        r = runCli(args);
+    }
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(sorted(programmed(st, 2)), consecutive(1000, 6));
     EXPECT_TRUE(ledgerSlots(dir, "unknown").empty());
@@ -345,6 +431,198 @@ TEST(RunStop, InterruptFinishesThePagersInProgressAndLeavesACleanJournal) {
     const auto done = programmed(st, 2);
     EXPECT_GE(done.size(), 1u);  // the pagers in progress were finished
     EXPECT_EQ(sorted(done), consecutive(1000, static_cast<int>(done.size())));
+}
+
+// A fault of board 1 after its pager was written whole (the issue's duplicate case 2 among them):
+// the capcode is spent, its outcome unknown until the pager in that board is read; it is never
+// handed to another pager. When the board answers again the run settles it at once; a board
+// pulled out leaves it unknown and named, and it is settled when the board is back.
+struct AfterWriteFault {
+    const char* name;
+    const char* fault;   // on board 1
+    const char* said;    // what board 1's failure says
+    bool boardGone;      // the board stays away: settled only by the next run
+};
+
+class RunFault : public ::testing::TestWithParam<std::tuple<AfterWriteFault, Engine>> {};
+
+TEST_P(RunFault, AfterACompleteWriteTheCapcodeIsSettledInItsOwnBoard) {
+    const auto [fault, engine] = GetParam();
+    SKIP_WITHOUT_SERVER(engine);
+    constexpr int kCount = 6;
+    TempDir dir;
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    const std::string ledger = ledgerIn(dir, engine);
+    auto st = std::make_unique<SimStation>(dir, 2, kFast, std::vector<std::vector<std::string>>{{"--fault", fault.fault}, {}});
+    ASSERT_TRUE(st->running());
+    const auto args = runArgs(dir, *st, 2, {"--increase", "1", "--count", std::to_string(kCount)}, ledger);
+    CliResult r = runCli(args);
+    EXPECT_TRUE(has(r.err, fault.said)) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("board 1 \\([^)]*\\): capcode \\d{7}: [^\n]* after the write began; "
+                                                    "reading the pager in the board to settle it")))
+        << r.err;
+    // The pager that board 1 wrote whole before its fault: its capcode is nobody else's.
+    ASSERT_FALSE(st->pagers(0).empty()) << r.err;
+    const std::int32_t faulted = capcodeValue(PagerImage(st->pagers(0).back()), 0);
+    if (fault.boardGone) {
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_TRUE(has(r.err, "the outcome of capcode " + capcodeDigits(faulted) + " on board ")) << r.err;
+        EXPECT_EQ(ledgerSlots(dir, "unknown", {"--unknown"}, ledger), std::vector<std::int32_t>{faulted});
+        // The board is plugged in again (its pager as it was): the same command settles it.
+        st.reset();
+        st = std::make_unique<SimStation>(dir, 2, kFast);
+        ASSERT_TRUE(st->running());
+        std::string first;
+        r = resumeAsAnOperator(args, *st, 2, &first);
+        EXPECT_TRUE(has(first, "capcode " + capcodeDigits(faulted) + ": the pager in the board holds it, verified")) << first;
+    } else {
+        EXPECT_TRUE(has(r.err, "capcode " + capcodeDigits(faulted) + ": the pager in the board holds it, verified")) << r.err;
+    }
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(sorted(programmed(*st, 2)), consecutive(1000, kCount));
+    for (const auto& pager : st->pagers(1)) EXPECT_NE(capcodeValue(PagerImage(pager), 0), faulted);
+    EXPECT_EQ(sorted(journalVerified(dir, ledger)), consecutive(1000, kCount));
+    EXPECT_TRUE(ledgerSlots(dir, "unknown", {}, ledger).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RunFault,
+    ::testing::Combine(::testing::Values(AfterWriteFault{"bad_checksum_in_the_read_back", "bad-checksum@5", "Read error!", false},
+                                         AfterWriteFault{"late_reply_in_the_read_back", "late-reply@5", "Read Time Out!", false},
+                                         AfterWriteFault{"hang_up_in_the_read_back", "hangup@24", "Read error!", false},
+                                         AfterWriteFault{"board_pulled_out_in_the_read_back", "unplug@24", "Read error!", true}),
+                       ::testing::Values(Engine::SQLite, Engine::PostgreSQL)),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + engineName(std::get<1>(info.param)); });
+
+// The issue's duplicate case 4: a resumed run at a terminal settles the pager left in the board,
+// then waits for the operator's key before it writes; the key comes once a new pager is in, and
+// the settled pager is never written again.
+TEST(RunResume, ASettledPagerWaitsForTheKeyBeforeTheNextIsWritten) {
+    TempDir dir;
+    SimStation st(dir, 1, kFast);
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    std::vector<std::string> args = {"run", (dir / "t.tbl").string(), "--ledger", (dir / "ledger.sqlite").string(),
+                                     "--log", (dir / "log.csv").string(), "--read-pause", "0", "--increase", "1",
+                                     "--count", "3", "--port", st.link(0)};
+    std::vector<std::string> continuous = args;
+    continuous.push_back("--continuous");
+    ASSERT_EQ(runUntilPausedAndKill(continuous, "after-write@2"), 1);
+    ASSERT_EQ(st.pagers(0).size(), 2u);
+
+    // The operator's terminal: a pseudo-terminal whose other end the test types on.
+    const int keys = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(keys, 0);
+    ASSERT_EQ(::grantpt(keys), 0);
+    ASSERT_EQ(::unlockpt(keys), 0);
+    const std::string terminal = ::ptsname(keys);
+    QProcess p;
+    p.setStandardInputFile(QString::fromStdString(terminal));
+    p.start(QL480_BINARY_DIR "/src/cli/ql480", test::qargs(args));
+    ASSERT_TRUE(p.waitForStarted(5000));
+    std::string err;
+    auto waitFor = [&](const std::string& text) {
+        for (int i = 0; i < 600 && !has(err, text) && p.state() != QProcess::NotRunning; ++i) {
+            p.waitForReadyRead(100);
+            err += p.readAllStandardError().toStdString();
+        }
+        err += p.readAllStandardError().toStdString();
+        return has(err, text);
+    };
+    ASSERT_TRUE(waitFor("Put pager 1 in the board and press Enter")) << err;
+    EXPECT_TRUE(has(err, "capcode 0001001: the pager in the board holds it, verified")) << err;
+    // Nothing written while the board waits for the key.
+    EXPECT_EQ(st.pagers(0).size(), 2u);
+    EXPECT_EQ(capcodeValue(PagerImage(st.memory(0)), 0), 1001);
+    st.newPager(0);
+    ASSERT_EQ(::write(keys, "\n", 1), 1);
+    ASSERT_TRUE(waitFor("Put pager 2 in the board and press Enter")) << err;
+    ASSERT_EQ(::write(keys, "q", 1), 1);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ::close(keys);
+    EXPECT_EQ(p.exitCode(), 0) << err;
+    ASSERT_EQ(st.pagers(0).size(), 3u);
+    EXPECT_EQ(capcodeValue(PagerImage(st.pagers(0)[2]), 0), 1002);
+    EXPECT_EQ(st.swaps(0), std::vector<std::size_t>{2});  // the new pager went in before the third write
+    EXPECT_EQ(journalVerified(dir), (std::vector<std::int32_t>{1000, 1001, 1002}));
+}
+
+// A run killed while a reply was on its way and restarted at once: the late bytes are drained
+// before the first request, so the restart settles the pager in the board as it is (verified),
+// not as a garbled read would have it (freed, and its capcode issued again).
+TEST(RunResume, AKilledRunsLateReplyIsDrainedAndTheRestartSettles) {
+    TempDir dir;
+    SimStation st(dir, 1, kFast, {{"--fault", "late-reply@5"}});
+    ASSERT_TRUE(st.running());
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    const auto args = runArgs(dir, st, 1, {"--increase", "1", "--count", "3"});
+    QProcess p;
+    p.start(QL480_BINARY_DIR "/src/cli/ql480", test::qargs(args));
+    ASSERT_TRUE(p.waitForStarted(5000));
+    p.closeWriteChannel();
+    std::string said;
+    for (int i = 0; i < 600 && !has(said, "is answered late"); ++i) {
+        st.proc.waitForReadyRead(100);
+        said += st.proc.readAllStandardOutput().toStdString();
+    }
+    ASSERT_TRUE(has(said, "read block 5 is answered late")) << said;
+    p.kill();  // mid-read: the reply is still on its way
+    p.waitForFinished(5000);
+    std::string first;
+    const CliResult r = resumeAsAnOperator(args, st, 1, &first);
+    EXPECT_TRUE(has(first, "capcode 0001000: the pager in the board holds it, verified")) << first;
+    EXPECT_FALSE(has(first, "Read error!")) << first;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(programmed(st, 1), (std::vector<std::int32_t>{1000, 1001, 1002}));
+    EXPECT_EQ(journalVerified(dir), (std::vector<std::int32_t>{1000, 1001, 1002}));
+}
+
+// One ledger per site: two runs over one template draw from one sequence, even when the table
+// file was put back to an older copy between them (its capcodes are only a copy of the progress).
+TEST_P(RunLedger, TwoRunsOverOneTemplateDrawOneSequence) {
+    const Engine engine = GetParam();
+    SKIP_WITHOUT_SERVER(engine);
+    TempDir dir;
+    SimStation st(dir, 2, kFast);
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    const auto older = test::readFileBytes(dir / "t.tbl");
+    const std::string ledger = ledgerIn(dir, engine);
+    std::vector<std::string> first = {"run", (dir / "t.tbl").string(), "--ledger", ledger, "--read-pause", "0",
+                                      "--continuous", "--increase", "1", "--count", "3", "--port", st.link(0)};
+    CliResult r = runCli(first);
+    ASSERT_EQ(r.code, 0) << r.err;
+    test::writeFileBytes(dir / "t.tbl", older);
+    std::vector<std::string> second = first;
+    second.back() = st.link(1);
+    r = runCli(second);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(sorted(programmed(st, 2)), consecutive(1000, 6));
+    for (const auto& pager : st.pagers(1)) EXPECT_GE(capcodeValue(PagerImage(pager), 0), 1003);
+    EXPECT_EQ(sorted(journalVerified(dir, ledger)), consecutive(1000, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RunLedger, ::testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         [](const auto& info) { return engineName(info.param); });
+
+// More than nine boards: a continuous run takes them; keys 1 to 9 stay for the interactive mode.
+TEST(RunBoards, MoreThanNineBoardsRunContinuouslyOnly) {
+    constexpr int kBoards = 10;
+    TempDir dir;
+    SimStation st(dir, kBoards, kFast);
+    ASSERT_TRUE(st.running());
+    newTable(dir, "t.tbl", {"capcode1=1000"});
+    auto args = runArgs(dir, st, kBoards, {"--increase", "1", "--count", "20"});
+    std::vector<std::string> interactive = args;
+    interactive.erase(std::find(interactive.begin(), interactive.end(), "--continuous"));
+    const CliResult refused = runCli(interactive);
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(has(refused.err, "give --continuous for more")) << refused.err;
+    const CliResult r = runCli(args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(sorted(programmed(st, kBoards)), consecutive(1000, 20));
+    EXPECT_EQ(sorted(logVerified(dir)), consecutive(1000, 20));
+    int used = 0;
+    for (int k = 0; k < kBoards; ++k) used += st.pagers(k).empty() ? 0 : 1;
+    EXPECT_GE(used, 2);
 }
 
 }  // namespace
