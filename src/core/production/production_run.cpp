@@ -101,7 +101,21 @@ ProductionRun::ProductionRun(RunSetup setup, CapcodeLedger& ledger, RunFrontEnd&
 
 ProductionRun::~ProductionRun() = default;
 
-void ProductionRun::stop() { stop_ = true; }
+void ProductionRun::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    outcomeKnown_.notify_all();
+}
+
+void ProductionRun::outcomeLearned(int& counter) {
+    {
+        std::lock_guard lock(mutex_);
+        --counter;
+    }
+    outcomeKnown_.notify_all();
+}
 
 int ProductionRun::verifiedInRun() const {
     int n = 0;
@@ -166,6 +180,10 @@ Outcome ProductionRun::prepare(const std::vector<BoardSlot>& boards) {
 }
 
 RunResult ProductionRun::run(const std::vector<BoardSlot>& boards) {
+    {
+        std::lock_guard lock(mutex_);
+        starting_ = static_cast<int>(boards.size());
+    }
     if (boards.size() == 1) {
         driveBoard(1, boards[0]);
     } else {
@@ -200,9 +218,12 @@ void ProductionRun::ledgerFailed(int board, const Outcome& o, BoardStatus& statu
     stop_ = true;
     frontEnd_.note(board, "cannot write the ledger: " + o.message + "; the run stops", true);
     status.note = "the ledger cannot be written";
-    std::lock_guard lock(mutex_);
-    result_.ok = false;
-    finishReason("the ledger cannot be written");
+    {
+        std::lock_guard lock(mutex_);
+        result_.ok = false;
+        finishReason("the ledger cannot be written");
+    }
+    outcomeKnown_.notify_all();
 }
 
 void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
@@ -219,13 +240,16 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         result_.ok = false;
     };
     if (!pb) {
+        outcomeLearned(starting_);
         stopBoard("the board cannot be used");
         return;
     }
     // A killed run's reply may still be on its way: it must not be taken for an answer.
     if (setup_.drainStaleBytes) pb->drainStaleBytes();
     int settled = 0;
-    if (!settleEarlier(board, *pb, op, status, settled)) {
+    const bool started = settleEarlier(board, *pb, op, status, settled);
+    outcomeLearned(starting_);
+    if (!started) {
         pb->close();
         return;
     }
@@ -271,9 +295,13 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         bool ok = TransferWorkflow(*pb, op, hooks).write(pager);
         if (setup_.pagerWritten) setup_.pagerWritten(pager, ok);
         {
+            // A pager sent and failed stays counted until the pager in the board is read: its
+            // capcode may still come back for another board.
             std::lock_guard lock(mutex_);
             --inFlight_;
+            if (!ok && spent) ++settling_;
         }
+        outcomeKnown_.notify_all();
         if (ledgerBroken_) {
             stopBoard(status.note);
             break;
@@ -320,6 +348,7 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
             LedgerPager unknown = p;
             unknown.state = SlotState::Unknown;
             const Settled s = settle(board, *pb, op, unknown, setup_.drainStaleBytes);
+            outcomeLearned(settling_);
             if (s == Settled::LedgerBroken) {
                 stopBoard(status.note);
                 break;
@@ -466,7 +495,11 @@ bool ProductionRun::settleEarlier(int board, ProgrammerBoard& pb, Operator& op, 
 }
 
 std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string& port) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // Pagers whose outcome is still being learned (written, settled, or a board still starting)
+    // may give their capcodes back: a board waits for them rather than end short of the count.
+    auto outcomesPending = [&] { return inFlight_ + settling_ + starting_ > 0; };
+    for (;;) {
     if (stop_ || ledgerBroken_) return std::nullopt;
     if (setup_.pagersNow && result_.verified + inFlight_ >= *setup_.pagersNow) return std::nullopt;
     if (setup_.count) {
@@ -488,6 +521,10 @@ std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string&
         for (const LedgerPager& u : unknown) pending += u.run == run_.id ? 1 : 0;
         if (verified + pending >= *setup_.count) {
             if (verified >= *setup_.count) finishReason("the count of " + std::to_string(*setup_.count) + " is reached");
+            else if (outcomesPending()) {
+                outcomeKnown_.wait(lock);
+                continue;
+            }
             return std::nullopt;
         }
     }
@@ -502,7 +539,10 @@ std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string&
     }
     for (const std::string& skipped : a.skipped) frontEnd_.note(board, skipped, true);
     if (!a.pager) {
-        if (inFlight_ > 0) return std::nullopt;  // a pager in progress may still fail and come back
+        if (outcomesPending()) {  // a pager in progress may still fail and come back
+            outcomeKnown_.wait(lock);
+            continue;
+        }
         if (a.pastLimit && setup_.stopOnCapcodeLimit) {
             if (!limitReported_) frontEnd_.note(board, a.endReason, true);
             limitReported_ = true;
@@ -514,6 +554,7 @@ std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string&
     lastSlot_ = std::max(lastSlot_, a.pager->slot);
     ++inFlight_;
     return a.pager;
+    }
 }
 
 bool ProductionRun::writeLog(const LedgerPager& p, const std::string& result) {

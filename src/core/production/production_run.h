@@ -165,8 +165,14 @@ private:
     RunFrontEnd& frontEnd_;
     LedgerRun run_;
 
+    // One of the counters below went down: the outcome of a pager is known, or a board started.
+    void outcomeLearned(int& counter);
+
     mutable std::mutex mutex_;  // allocation, log, table copy, result
-    int inFlight_ = 0;
+    std::condition_variable outcomeKnown_;
+    int inFlight_ = 0;   // pagers being written
+    int settling_ = 0;   // pagers sent and failed, being read back in their board
+    int starting_ = 0;   // boards still settling an earlier run's outcomes
     std::int64_t lastSlot_ = -1;  // the highest slot handed out: the table copy shows the next
     RunResult result_;
     std::atomic<bool> stop_{false};

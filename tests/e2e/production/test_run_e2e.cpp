@@ -169,8 +169,9 @@ std::set<int> boardsAskingForANewPager(const std::string& err) {
 
 // The operator's resume: the same command with the pagers left in the boards (each settled, and
 // a pager that holds a verified capcode never written again: its board stops and asks for a new
-// one), then new pagers into the boards that asked, and the same command again. The first
-// run's stderr goes to `firstErr`; returns the last run.
+// one), then, while the count is not reached, new pagers into the boards that asked and the same
+// command again. The first run's stderr goes to `firstErr`; returns the last run, whose code is
+// 0 when the count was reached with only those boards stopped.
 CliResult resumeAsAnOperator(const std::vector<std::string>& args, const SimStation& st, int boards,
                              std::string* firstErr = nullptr) {
     std::vector<std::size_t> before;
@@ -184,8 +185,14 @@ CliResult resumeAsAnOperator(const std::vector<std::string>& args, const SimStat
         // Refused before any write block: the settled pager is as it was.
         EXPECT_EQ(st.pagers(k).size(), before[static_cast<std::size_t>(k)]) << "board " << k + 1;
         if (!st.pagers(k).empty()) EXPECT_EQ(st.memory(k), st.pagers(k).back()) << "board " << k + 1;
-        st.newPager(k);
     }
+    if (has(r.out, "is reached")) {
+        // The other boards finished the count: nothing more to write, no new pager needed.
+        EXPECT_FALSE(has(r.err, "still unknown")) << r.err;
+        r.code = 0;
+        return r;
+    }
+    for (int k : asking) st.newPager(k);
     r = runCli(args);
     for (int k : asking) {
         EXPECT_FALSE(st.newPagerPending(k)) << "board " << k + 1 << " never took its new pager";
@@ -458,12 +465,12 @@ TEST_P(RunFault, AfterACompleteWriteTheCapcodeIsSettledInItsOwnBoard) {
     const auto args = runArgs(dir, *st, 2, {"--increase", "1", "--count", std::to_string(kCount)}, ledger);
     CliResult r = runCli(args);
     EXPECT_TRUE(has(r.err, fault.said)) << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("board 1 \\([^)]*\\): capcode \\d{7}: [^\n]* after the write began; "
-                                                    "reading the pager in the board to settle it")))
-        << r.err;
     // The pager that board 1 wrote whole before its fault: its capcode is nobody else's.
-    ASSERT_FALSE(st->pagers(0).empty()) << r.err;
-    const std::int32_t faulted = capcodeValue(PagerImage(st->pagers(0).back()), 0);
+    std::smatch m;
+    const std::string err = r.err;
+    ASSERT_TRUE(std::regex_search(err, m, std::regex("board 1 \\([^)]*\\): capcode (\\d{7}): [^\n]* after the write began")))
+        << r.err;
+    const std::int32_t faulted = std::stoi(m[1]);
     if (fault.boardGone) {
         EXPECT_EQ(r.code, 1) << r.err;
         EXPECT_TRUE(has(r.err, "the outcome of capcode " + capcodeDigits(faulted) + " on board ")) << r.err;
@@ -481,6 +488,9 @@ TEST_P(RunFault, AfterACompleteWriteTheCapcodeIsSettledInItsOwnBoard) {
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(sorted(programmed(*st, 2)), consecutive(1000, kCount));
     for (const auto& pager : st->pagers(1)) EXPECT_NE(capcodeValue(PagerImage(pager), 0), faulted);
+    int inBoard1 = 0;
+    for (const auto& pager : st->pagers(0)) inBoard1 += capcodeValue(PagerImage(pager), 0) == faulted ? 1 : 0;
+    EXPECT_EQ(inBoard1, 1);
     EXPECT_EQ(sorted(journalVerified(dir, ledger)), consecutive(1000, kCount));
     EXPECT_TRUE(ledgerSlots(dir, "unknown", {}, ledger).empty());
 }

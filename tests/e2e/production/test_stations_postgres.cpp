@@ -42,14 +42,10 @@ struct Station {
     int kills = 0;
     int swaps = 0;
 
-    // The operator puts new pagers into the boards: the simulator starts again with blank ones,
-    // the history of the pagers programmed so far kept.
+    // The operator puts new pagers into the boards; each board takes its own before it answers
+    // the next run, the history of the pagers programmed so far kept.
     void swapPagers() {
-        std::vector<std::filesystem::path> held;
-        for (int k = 0; k < kBoards; ++k) held.push_back(sim->stateDir(k) / "pager.bin");
-        sim.reset();
-        for (const auto& p : held) std::filesystem::remove(p);
-        sim = std::make_unique<SimStation>(*dir, kBoards, std::vector<std::string>{"--no-pace"});
+        for (int k = 0; k < kBoards; ++k) sim->newPager(k);
         ++swaps;
     }
 
@@ -357,12 +353,8 @@ TEST(LedgerServer, StoppedMidRunNoCapcodeGoesOutWithoutItsAllocation) {
     test::CliResult again = test::runCli(args);
     EXPECT_EQ(again.err.find("still unknown"), std::string::npos) << again.err;
     for (int i = 0; i < 5 && again.code != 0; ++i) {
-        sim.stop();
-        for (int k = 0; k < kBoards; ++k) std::filesystem::remove(sim.stateDir(k) / "pager.bin");
-        SimStation fresh(dir, kBoards, {"--no-pace"});
-        ASSERT_TRUE(fresh.running());
+        for (int k = 0; k < kBoards; ++k) sim.newPager(k);
         again = test::runCli(args);
-        fresh.stop();
     }
     EXPECT_EQ(again.code, 0) << again.err << again.out;
     inPagers.clear();
