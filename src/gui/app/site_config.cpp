@@ -96,8 +96,25 @@ XdgFolders xdgFolders(const QProcessEnvironment& env) {
     return x;
 }
 
+QStringList systemProgramFolders() {
+    return {QStringLiteral("/usr"),   QStringLiteral("/bin"),   QStringLiteral("/sbin"),  QStringLiteral("/lib"),
+            QStringLiteral("/lib32"), QStringLiteral("/lib64"), QStringLiteral("/libx32")};
+}
+
+bool isSystemProgramFolder(const QString& folder, const QStringList& systemFolders) {
+    const auto inside = [&](const QString& path) {
+        if (path.isEmpty()) return false;
+        for (const QString& system : systemFolders) {
+            const QString root = QDir::cleanPath(system);
+            if (path == root || path.startsWith(root + QLatin1Char('/'))) return true;
+        }
+        return false;
+    };
+    return inside(QDir::cleanPath(folder)) || inside(QFileInfo(folder).canonicalFilePath());
+}
+
 SitePlaces sitePlaces(const QString& programFolder, bool buildFolderRun, const XdgFolders& xdg,
-                      const std::function<bool(const QString&)>& folderWritable) {
+                      const std::function<bool(const QString&)>& folderWritable, const QStringList& systemFolders) {
     SitePlaces p;
     p.programFolder = QDir::cleanPath(programFolder);
     const QDir program(p.programFolder);
@@ -105,7 +122,8 @@ SitePlaces sitePlaces(const QString& programFolder, bool buildFolderRun, const X
     const QString besideTable = program.filePath(QString::fromLatin1(kDefaultTableName));
     const bool writable = folderWritable ? folderWritable(p.programFolder) : QFileInfo(p.programFolder).isWritable();
 
-    if (!writable) p.portableReason.clear();
+    // Save at start-up must never write among the system's programs, whoever runs them.
+    if (!writable || (!buildFolderRun && isSystemProgramFolder(p.programFolder, systemFolders))) p.portableReason.clear();
     else if (QFileInfo(beside).isFile()) p.portableReason = QStringLiteral("ql480.ini beside the program");
     else if (QFileInfo(besideTable).isFile()) p.portableReason = QStringLiteral("default.tbl beside the program");
     else if (buildFolderRun) p.portableReason = QStringLiteral("run from its build folder");

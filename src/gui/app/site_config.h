@@ -11,7 +11,8 @@
 //                 $XDG_DATA_HOME/ql480/default.tbl (default ~/.local/share), creating the folder.
 //   background.gif  beside the ql480.ini that named the company.
 // A portable install is a program folder the program can write to that holds ql480.ini or
-// default.tbl, or the build folder the program was built in.
+// default.tbl, or the build folder the program was built in. A folder of the system's programs
+// (/usr and below, /bin, /sbin) is never portable, even for root: there the run is installed.
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -52,10 +53,19 @@ struct SitePlaces {
     QString startupSaveTable;     // where File > Save writes right after start-up
 };
 
+// The folders that hold the system's programs and everything below them.
+QStringList systemProgramFolders();
+
+// Whether `folder` (as given, or once its links are resolved) is one of `systemFolders` or
+// inside one.
+bool isSystemProgramFolder(const QString& folder, const QStringList& systemFolders = systemProgramFolders());
+
 // `buildFolderRun`: the program runs from the folder it was built in. `folderWritable`
-// answers whether the program may create files in a folder (tests replace it).
+// answers whether the program may create files in a folder; `systemFolders` are never portable
+// (tests replace both).
 SitePlaces sitePlaces(const QString& programFolder, bool buildFolderRun, const XdgFolders& xdg,
-                      const std::function<bool(const QString&)>& folderWritable = {});
+                      const std::function<bool(const QString&)>& folderWritable = {},
+                      const QStringList& systemFolders = systemProgramFolders());
 
 struct MainWindowConfig;
 
