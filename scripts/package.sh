@@ -42,7 +42,8 @@ sed -n '/^Test project /,/^Total Test time/p' "$out/build.log"
 for f in "${files[@]}"; do mv "../$f" "$out/"; done
 deb=$(realpath "$out/${files[0]}")
 echo "package: $deb"
-dpkg-deb -c "$out/${files[1]}" | grep -q '/usr/lib/debug/.build-id/' || fail "the -dbgsym package holds no debug symbols"
+dpkg-deb -c "$out/${files[1]}" >"$out/dbgsym-files.txt"
+grep -q '/usr/lib/debug/.build-id/' "$out/dbgsym-files.txt" || fail "the -dbgsym package holds no debug symbols"
 # Every error, warning and pedantic note, on the binary and the debug symbol packages.
 lintian -I --pedantic --fail-on error,warning "$out/${files[3]}" 2> >(grep -v 'running with root privileges' >&2) |
   tee "$out/lintian.txt"
