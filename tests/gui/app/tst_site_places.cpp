@@ -260,6 +260,42 @@ private slots:
         QCOMPARE(QString::fromStdString(w.state().tablePath), places.startupSaveTable);
     }
 
+    // `ql480 new` reads the same ql480.ini as the window and writes what the window's Save
+    // writes right after start-up; a rule naming a site setting sees the same value.
+    void commandLineStartsAsTheWindowDoes() {
+        writeText(home() + "/ql480/ql480.ini", "PowerUpText=ACME\nDefaultChannelStep=6.25KHz\nRdKeySwitchAlert=0\n");
+        const SitePlaces places = sitePlaces(program(), false, xdg(), [](const QString&) { return false; });
+        MainWindow& w = openWith(places);
+        w.actionSave();
+        QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
+        QFile saved(data() + "/ql480/default.tbl");
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home());
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), system1());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data());
+        auto ql480 = [&](const QStringList& args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(QL480_BINARY_DIR "/src/cli/ql480"), args);
+            p.waitForFinished(30000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()));
+        };
+        const QString made = dir_->filePath(QStringLiteral("new.tbl"));
+        const auto created = ql480({QStringLiteral("new"), made});
+        QVERIFY2(created.first == 0, qPrintable(created.second));
+        QFile file(made);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved.readAll());
+        // RdKeySwitchAlert=0: the RD key box stores "RD Key Pager Off".
+        const auto set = ql480({QStringLiteral("set"), made, QStringLiteral("rd_key_pager_off=on")});
+        QVERIFY2(set.first == 0, qPrintable(set.second));
+        const auto paths = ql480({QStringLiteral("--paths")});
+        QVERIFY2(paths.second.contains(QStringLiteral("settings          %1/ql480/ql480.ini (read)").arg(home())),
+                 qPrintable(paths.second));
+    }
+
     // `ql480-programmer --paths` run from the build folder: a portable install that reads
     // the XDG folders of its environment first.
     void pathsOptionPrintsThePlaces() {
