@@ -327,7 +327,7 @@ TEST_P(OnceBroken, ShowThenApplyGivesTheSameBytesEveryWay) {
         writeFileText(dir / "settings", shown.out);
         for (const char* target : {"new.tbl", "other.tbl"}) {
             const std::string copy = std::string("to_") + target;
-            if (std::string(target) == "new.tbl") ASSERT_EQ(ql480({"new", copy}).rc, 0);
+            if (std::string(target) == "new.tbl") ASSERT_EQ(ql480({"new", copy, "--force"}).rc, 0);
             else fs::copy_file(dir / target, dir / copy, fs::copy_options::overwrite_existing);
             std::vector<std::string> apply{"apply", copy, "settings"};
             if (json) apply.push_back("--json");
@@ -377,7 +377,7 @@ TEST_F(Apply, InputAndTextRules) {
     EXPECT_EQ(once.err, std::string(msg::kBatteryLevelOrder) + "\n");
 
     // Latin-1 is refused as such; a computed line edited by hand is refused with its line.
-    writeFileText(dir / "latin1", "prompt.3 = Se\xF1al\n");
+    writeFileText(dir / "latin1", "prompt.3 = Se\xF1" "al\n");
     const ProgramRun latin = ql480({"apply", "b.tbl", "latin1"});
     EXPECT_EQ(latin.rc, 1);
     EXPECT_NE(latin.err.find("is not UTF-8 text: byte 0xF1 on line 1"), std::string::npos) << latin.err;
