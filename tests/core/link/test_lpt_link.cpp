@@ -205,9 +205,9 @@ TEST(ParallelBoard, FileVerifiesAgainstThePagerItsWriteLeft) {
 // The steps before a write are shared with the serial link: a pager the image does not fit
 // is refused before its first byte, and the firmware byte stays the pager's.
 TEST(ParallelBoard, WriteRefusesAnotherModelAndAnOldFormatPager) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"QL481V1.0V5.30", "This pager is not QL480 !\r\n\r\nIt is QL481 ( PCB V1.0, Software V5.30 )"},
-        {"QL480V1.0V4.90", "This pager is not QL480 !\r\n\r\nIt is QL480 ( PCB V1.0, Software V4.90 )"},
+        {"QL480V1.0V4.90", msg::currentImageForOldPager("V4.90")},
     };
     for (const auto& [identity, message] : cases) {
         SCOPED_TRACE(identity);
@@ -221,6 +221,27 @@ TEST(ParallelBoard, WriteRefusesAnotherModelAndAnOldFormatPager) {
         EXPECT_EQ(b.chip.counters().pagesWritten, 0);
         EXPECT_EQ(b.chip.memory(), before);
     }
+}
+
+// An old-format pager written with what was read from it: addresses 0..2015 only, with the
+// pager checksum at 2014..2015, then verified over the same range.
+TEST(ParallelBoard, OldFormatPagerTakesWhatWasReadFromIt) {
+    Bench b;
+    PagerImage pager = pagerImage(b.state, "QL480V1.0V4.90", 45);
+    b.load(pager);
+    b.chip.setSize(PagerImage::kOldSize);
+    ASSERT_TRUE(readOver(b.state, b.port, b.timer, b.op));
+    ASSERT_EQ(b.state.image.size(), PagerImage::kOldSize);
+    b.state.image[0x200] = 'Z';
+    b.op.messages.clear();
+    ASSERT_TRUE(writeOver(b.state, b.sniffer, b.timer, b.op));
+    EXPECT_EQ(b.messages(), Messages{msg::kVerifySuccess});
+    EXPECT_EQ(b.chip.counters().pagesWritten, 126);
+    EXPECT_TRUE(std::equal(b.state.image.bytes().begin(), b.state.image.bytes().end(), b.chip.memory().begin()));
+    EXPECT_EQ(b.chip.memory()[0x200], 'Z');
+    EXPECT_EQ(b.state.image.getBE(2014, 2), pagerChecksum(b.state.image));
+    for (const auto& t : b.sniffer.transactions)  // no page opened past 2015
+        if (t.size() >= 2 && t[0].value == 0xAE) EXPECT_LT(t[1].value, 0xE0);
 }
 
 TEST(ParallelBoard, LegacyFirmwareByteStaysThePagers) {
