@@ -167,7 +167,8 @@ TEST(CliLink, WriteKeepsThePagersFirmwareByte) {
 TEST(CliLink, WriteRefusesAPagerTheImageDoesNotFit) {
     const std::pair<const char*, const char*> cases[] = {
         {"QL481V1.0V5.30", "This pager is not QL480 !\n\nIt is QL481 ( PCB V1.0, Software V5.30 )\n"},
-        {"QL480V1.0V4.90", "This pager is not QL480 !\n\nIt is QL480 ( PCB V1.0, Software V4.90 )\n"},
+        {"QL480V1.0V4.90", "This pager keeps the old memory format (2016 bytes, Software V4.90) !\n\nThe image has the "
+                           "current format (2048 bytes) and does not fit it. Read the pager, then write what was read.\n"},
     };
     for (const auto& [identity, message] : cases) {
         SCOPED_TRACE(identity);
@@ -226,6 +227,43 @@ TEST(CliLink, ReadOldFormatPager) {
     EXPECT_TRUE(std::equal(pager.begin(), pager.end(), file.begin()));
     EXPECT_TRUE(std::all_of(file.begin() + 2016, file.end() - 2, [](auto b) { return b == 0; }));
     EXPECT_TRUE(has(r.err, "old-format"));
+}
+
+// An old-format pager written with the file read from it, edited: its 2016 bytes take the
+// image with the pager checksum at 2014..2015, and Verify compares that range.
+TEST(CliLink, OldFormatPagerTakesTheFileReadFromIt) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--identity", "QL480V1.0V4.90", "--firmware", "45"});
+    const std::string file = (dir / "old.tbl").string();
+    ASSERT_EQ(runCli({"read", "--port", sim.link.string(), file, "--read-pause", "0"}).code, 0);
+    ASSERT_EQ(runCli({"set", file, "capcode1=1234567"}).code, 0);
+    const Bytes edited = test::readFileBytes(file);
+
+    const CliResult w = cliWrite(sim, file);
+    EXPECT_EQ(w.code, 0) << w.err;
+    EXPECT_TRUE(has(w.out, msg::kVerifySuccess)) << w.out;
+    const Bytes pager = sim.memory();
+    ASSERT_EQ(pager.size(), 2016u);
+    Bytes expected(edited.begin(), edited.begin() + 2016);
+    PagerImage written(expected);
+    written[addr::kProgrammedMarker] = 1;
+    storeChecksum(written, pagerChecksum(written));
+    EXPECT_EQ(pager, written.bytes());
+    EXPECT_EQ(capcodeValue(PagerImage(pager), 0), 1234567);
+    EXPECT_EQ(test::readFileBytes(file), edited);  // a single write leaves the file alone
+
+    const CliResult v = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
+    EXPECT_EQ(v.code, 0) << v.err;
+    EXPECT_EQ(v.out, "Verify Success!\n");
+
+    // A current pager refuses that file, and says why.
+    Sim current(dir, {"--no-pace"}, "current");
+    const Bytes before = current.memory();
+    const CliResult r = cliWrite(current, file);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "This pager keeps the current memory format (2048 bytes, Software V5.30) !\n\nThe image was read "
+                     "from an old-format pager (2016 bytes) and does not fit it.\nNothing was written to the pager.\n");
+    EXPECT_EQ(current.memory(), before);
 }
 
 TEST(CliLink, SeriesOfThreeIncreasesCapcodesAndSavesTheFile) {
