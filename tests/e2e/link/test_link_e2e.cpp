@@ -876,5 +876,57 @@ TEST(Adapter, ProlificIdsAndNumbering) {
     EXPECT_EQ(list.pathFor(3), std::nullopt);
 }
 
+// `ql480-sim --link PATH` puts its link only where nothing stands or where an earlier run left
+// a link to a pseudo-terminal that is gone; anything else is refused and left as it was.
+TEST(SimLink, ReplacesOnlyAStaleLinkOfItsOwnKind) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const auto refuse = [](const fs::path& path, const std::string& why) {
+        test::ensureApp();
+        QProcess sim;
+        sim.start(QL480_BINARY_DIR "/src/sim/ql480-sim", test::qargs({"--no-pace", "--link", path.string()}));
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitCode(), 1);
+        const std::string err = sim.readAllStandardError().toStdString();
+        EXPECT_TRUE(has(err, "cannot create the link " + path.string() + ": " + why)) << err;
+    };
+
+    const fs::path file = dir / "file";
+    test::writeFileBytes(file.string(), {1, 2, 3});
+    refuse(file, "it is a file");
+    EXPECT_EQ(test::readFileBytes(file.string()), (Bytes{1, 2, 3}));
+
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    refuse(fifo, "it is a FIFO");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    const fs::path folder = dir / "folder";
+    fs::create_directory(folder);
+    refuse(folder, "it is a folder");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+
+    const fs::path toFile = dir / "to-file";
+    fs::create_symlink(file, toFile);
+    refuse(toFile, "it is a link to " + file.string() + ", not to a pseudo-terminal");
+    EXPECT_EQ(fs::read_symlink(toFile), file);
+
+    // Another simulator's live line: refused, and that simulator still answers.
+    Sim live(dir, kFast, "live");
+    ASSERT_TRUE(live.running());
+    const fs::path liveTarget = fs::read_symlink(live.link);
+    refuse(live.link, "it is a link to " + liveTarget.string() + ", a pseudo-terminal still in use");
+    EXPECT_EQ(fs::read_symlink(live.link), liveTarget);
+    EXPECT_EQ(runCli({"firmware", "--port", live.link.string(), "--read-pause", "0"}).code, 0);
+
+    // A link an earlier run left behind, to a pseudo-terminal that is gone, is replaced.
+    const fs::path stale = dir / "stale-link";
+    fs::create_symlink("/dev/pts/987654", stale);
+    Sim again(dir, kFast, "stale");
+    ASSERT_TRUE(again.running());
+    EXPECT_NE(fs::read_symlink(stale), fs::path("/dev/pts/987654"));
+    EXPECT_EQ(runCli({"firmware", "--port", stale.string(), "--read-pause", "0"}).code, 0);
+}
+
 }  // namespace
 }  // namespace ql480
