@@ -2,11 +2,12 @@
 # Installs the Debian packages the build, the tests and the window need (only what is missing),
 # and the packages named as arguments (scripts/package.sh adds its checkers).
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config
+pkgs=(build-essential cmake ninja-build pkg-config debhelper librsvg2-bin
       qt6-base-dev qt6-serialport-dev libsqlite3-dev libpq-dev postgresql
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       clang-14 libclang-rt-14-dev
       xvfb xauth fonts-dejavu-core
+      desktop-file-utils appstream shared-mime-info libfile-mimeinfo-perl
       "$@")
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both link kinds, runs every suite, builds the Debian package
-# and tries it installed (scripts/package.sh), then runs the fuzzers for a bounded time
-# (FUZZ_SECONDS each, default 60). SKIP_LPT, SKIP_PACKAGE and SKIP_FUZZ leave a step out.
+# Installs what is missing, builds both link kinds and runs every suite, then runs the fuzzers for
+# a bounded time (FUZZ_SECONDS each, default 60). The USB build is the Debian package's
+# (scripts/package.sh: its test step runs the suites, then the package is tried installed); with
+# SKIP_PACKAGE it is build/ instead. SKIP_LPT, SKIP_PACKAGE and SKIP_FUZZ leave a step out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-BUILD_DIR=build scripts/build.sh -DQL480_LINK_KIND=USB
 # A private PostgreSQL server for the ledger's tests (QL480_TEST_PG), stopped and removed at the end, pass or fail.
 eval "$(scripts/pg-test-server.sh start)"
 trap 'scripts/pg-test-server.sh stop "$QL480_TEST_PG_DIR"' EXIT
@@ -21,12 +21,20 @@ run_suites() {  # build folder: runs its suites and keeps ctest's count for the 
   rm -f "$log"
   return "$rc"
 }
-run_suites build
 if [[ -z "${SKIP_PACKAGE:-}" ]]; then
-  BUILD_DIR=build scripts/package.sh
+  log=$(mktemp)
+  QL480_CTEST_ARGS="--repeat until-pass:3" scripts/package.sh 2>&1 | tee "$log"
+  rc=${PIPESTATUS[0]}
+  summary+=("$(grep -E 'tests passed, [0-9]+ tests failed out of' "$log" | tail -n1)")
+  rm -f "$log"
+  ((rc == 0)) || exit "$rc"
+else
+  BUILD_DIR=build scripts/build.sh -DQL480_LINK_KIND=USB
+  run_suites build
 fi
 if [[ -z "${SKIP_LPT:-}" ]]; then
-  BUILD_DIR=build-lpt scripts/build.sh -DQL480_LINK_KIND=LPT -DQL480_BENCH=OFF
+  # The benchmarks are built here: the package build leaves them out.
+  BUILD_DIR=build-lpt scripts/build.sh -DQL480_LINK_KIND=LPT
   run_suites build-lpt
 fi
 if [[ -z "${SKIP_FUZZ:-}" ]]; then

@@ -1,6 +1,7 @@
 // Write + verify of one pager against the paced simulator: wall time against the floor the
 // line and the board allow (bytes on the wire at 9600 bit/s, the pause after each read
-// request, the EEPROM page writes), and the tool's CPU time against the wall time.
+// request, the EEPROM page writes), and the tool's CPU time against the wall time. Then a
+// Verify of the same pager against the file's image, as the Pager menu runs it.
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -104,40 +105,58 @@ int main(int argc, char** argv) {
     SerialBoard board(usb, link);
     TransferWorkflow transfer(board, op);
 
+    const ProgramState file = state;
     const double cpu0 = cpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     const bool ok = transfer.write(state);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = cpuSeconds() - cpu0;
+    const long writeBytes = port.bytes, writeRequests = port.readRequests;
+
+    ProgramState verifyState = file;
+    const auto t1 = std::chrono::steady_clock::now();
+    const bool verified = transfer.verifyAsWritten(verifyState);
+    const double verifyWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+    const long verifyBytes = port.bytes - writeBytes, verifyRequests = port.readRequests - writeRequests;
 
     simProcess.terminate();
     simProcess.waitForFinished(5000);
     std::filesystem::remove_all(dir);
-    if (!ok) {
-        std::fprintf(stderr, "write + verify failed\n");
+    if (!ok || !verified) {
+        std::fprintf(stderr, ok ? "verify failed\n" : "write + verify failed\n");
         return 1;
     }
-    const double line = static_cast<double>(port.bytes) * sim::kBitsPerByte / sim::kBitRate;
-    const double pauses = static_cast<double>(port.readRequests) * state.settings.readRequestPauseMs / 1000.0;
-    const double pageWrites = static_cast<double>(port.pages) * sim::kPageWriteMs / 1000.0;
-    const double floor = line + pauses + pageWrites;
     // The board answers while the tool still pauses after its request, so a read block costs
     // the longer of the pause and its request and reply on the wire; the rest is serial.
     const double byteSeconds = static_cast<double>(sim::kBitsPerByte) / sim::kBitRate;
-    double tight = pageWrites;
-    long readBytes = 0;
-    for (long b : port.readWireBytes) {
-        readBytes += b;
-        tight += std::max(state.settings.readRequestPauseMs / 1000.0, static_cast<double>(b) * byteSeconds);
-    }
-    tight += static_cast<double>(port.bytes - readBytes) * byteSeconds;
+    const double pauseSeconds = state.settings.readRequestPauseMs / 1000.0;
+    const auto overlapped = [&](long bytesOnWire, std::size_t fromRequest, std::size_t toRequest) {
+        double seconds = 0;
+        long readBytes = 0;
+        for (std::size_t i = fromRequest; i < toRequest; ++i) {
+            readBytes += port.readWireBytes[i];
+            seconds += std::max(pauseSeconds, static_cast<double>(port.readWireBytes[i]) * byteSeconds);
+        }
+        return seconds + static_cast<double>(bytesOnWire - readBytes) * byteSeconds;
+    };
+    const double line = static_cast<double>(writeBytes) * byteSeconds;
+    const double pauses = static_cast<double>(writeRequests) * pauseSeconds;
+    const double pageWrites = static_cast<double>(port.pages) * sim::kPageWriteMs / 1000.0;
+    const double floor = line + pauses + pageWrites;
+    const double tight = pageWrites + overlapped(writeBytes, 0, static_cast<std::size_t>(writeRequests));
+    const double verifyTight = overlapped(verifyBytes, static_cast<std::size_t>(writeRequests),
+                                          static_cast<std::size_t>(writeRequests + verifyRequests));
     std::printf("write + verify of one pager (paced simulator)\n");
-    std::printf("  bytes on the wire   %ld (%.3f s at 9600 bit/s)\n", port.bytes, line);
-    std::printf("  read pauses         %ld x %d ms = %.3f s\n", port.readRequests, state.settings.readRequestPauseMs, pauses);
+    std::printf("  bytes on the wire   %ld (%.3f s at 9600 bit/s)\n", writeBytes, line);
+    std::printf("  read pauses         %ld x %d ms = %.3f s\n", writeRequests, state.settings.readRequestPauseMs, pauses);
     std::printf("  page writes         %ld x %d ms = %.3f s\n", port.pages, sim::kPageWriteMs, pageWrites);
     std::printf("  seconds             %.3f\n", wall);
     std::printf("  floor (all serial)  %.3f   ratio %.4f\n", floor, wall / floor);
     std::printf("  floor (overlapped)  %.3f   ratio %.4f (goal <= 1.03)\n", tight, wall / tight);
     std::printf("  CPU                 %.3f s = %.2f%% of wall (goal <= 5%%)\n", cpu, 100.0 * cpu / wall);
+    std::printf("verify of the same pager against the file\n");
+    std::printf("  read requests       %ld, bytes on the wire %ld\n", verifyRequests, verifyBytes);
+    std::printf("  seconds             %.3f\n", verifyWall);
+    std::printf("  floor (overlapped)  %.3f   ratio %.4f\n", verifyTight, verifyWall / verifyTight);
     return 0;
 }

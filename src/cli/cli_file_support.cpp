@@ -1,6 +1,10 @@
 #include "cli/cli_file_support.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "core/editor/binding.h"
@@ -50,10 +54,30 @@ std::optional<std::string> unknownOption(const std::vector<std::string>& args) {
     return std::nullopt;
 }
 
-ProgramState startupConfiguration() { return startupState(SiteSettings{}); }
+site::SitePlaces cliPlaces() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    QString folder = ec ? QDir::currentPath() : QString::fromStdString(self.parent_path().string());
+    bool buildFolderRun = false;
+#if defined(QL480_CLI_BUILD_FOLDER) && defined(QL480_WINDOW_BUILD_FOLDER)
+    if (QFileInfo(folder).canonicalFilePath() == QFileInfo(QStringLiteral(QL480_CLI_BUILD_FOLDER)).canonicalFilePath()) {
+        folder = QStringLiteral(QL480_WINDOW_BUILD_FOLDER);
+        buildFolderRun = true;
+    }
+#endif
+    return site::sitePlaces(folder, buildFolderRun, site::xdgFolders(QProcessEnvironment::systemEnvironment()));
+}
+
+const SiteSettings& cliSiteSettings() {
+    static const SiteSettings settings = site::loadSiteSettings(cliPlaces().settingsFiles, nullptr);
+    return settings;
+}
+
+ProgramState startupConfiguration() { return startupState(cliSiteSettings()); }
 
 bool loadTableFile(ProgramState& s, const std::string& path, bool ignoreFileCheck, const std::string& prefix) {
-    s.settings.ignoreFileCheck = ignoreFileCheck;
+    s.settings = cliSiteSettings();
+    s.settings.ignoreFileCheck = ignoreFileCheck || s.settings.ignoreFileCheck;
     Outcome o = openTableFile(s, path, platform::systemFileSystem());
     if (!o) {
         std::cerr << prefix << o.message << "\n";

@@ -12,6 +12,7 @@
 #include "core/files/file_system.h"
 #include "core/outcome.h"
 #include "core/program_state.h"
+#include "platform/site_config.h"
 
 namespace ql480::cli {
 
@@ -24,7 +25,14 @@ bool takeFlag(std::vector<std::string>& args, std::string_view flag);
 // An argument that looks like an option but is none of the known ones.
 std::optional<std::string> unknownOption(const std::vector<std::string>& args);
 
-// The configuration the program starts with when there is no default.tbl.
+// The installation's places, as the window finds them: a run from the build folder takes the
+// window's build folder as its program folder, so that both read the same ql480.ini.
+site::SitePlaces cliPlaces();
+// The site settings read from those places (once).
+const SiteSettings& cliSiteSettings();
+
+// The configuration the window starts with when there is no default.tbl, with the site's
+// settings (greeting, channel step).
 ProgramState startupConfiguration();
 
 // Opens FILE with the program's tests; prints the refusal on stderr (prefixed with

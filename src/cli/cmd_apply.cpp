@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <map>
 #include <sstream>
 
 #include "cli/cli_file_support.h"
@@ -48,36 +47,15 @@ int applyCommand(std::vector<std::string> args) {
         std::cerr << "ql480: cannot read " << where << "\n";
         return 1;
     }
-    std::vector<SettingLine> lines;
-    if (auto refused = json ? readSettingsJson(*content, lines) : readSettingsText(*content, lines)) {
-        std::cerr << "ql480: " << where << " " << *refused << "\n";
+    std::vector<std::string> notes;
+    const PagerImage before = s.image;
+    if (auto refused = applySettingsInput(s, *content, json, where, notes)) {
+        std::cerr << "ql480: " << *refused << "\n";
         return 1;
     }
-    const char* unit = json ? "entry " : "line ";
-    auto refuse = [&](const SettingLine& l, const std::string& why) {
-        std::cerr << "ql480: " << where << " " << unit << l.line << ": " << l.text << "\n" << why << "\n";
-        return 1;
-    };
-
-    // Every name known and given once; then the values in the order the rules need.
-    std::map<std::string, const SettingLine*> byName;
-    const std::vector<Setting> ordered = settingsInApplyOrder();
-    for (const SettingLine& l : lines) {
-        const bool known = std::any_of(ordered.begin(), ordered.end(), [&](const Setting& st) { return st.name == l.name; });
-        if (!known) return refuse(l, "Unknown setting \"" + l.name + "\" (`ql480 show FILE` lists the names).");
-        if (auto [it, fresh] = byName.emplace(l.name, &l); !fresh)
-            return refuse(l, "\"" + l.name + "\" is given twice; first on " + unit + std::to_string(it->second->line) + ".");
-    }
-    for (const Setting& st : ordered) {
-        const auto it = byName.find(st.name);
-        // Shown-only values follow from the others; a value the file already shows needs no rule.
-        if (it == byName.end() || st.shownOnly || !st.set) continue;
-        const SettingLine& l = *it->second;
-        if (!st.applyEvenIfShown && settingValue(st, s) == l.value) continue;
-        const Outcome o = (st.applyValue ? st.applyValue : st.set)(s, l.value);
-        if (!o) return refuse(l, o.message);
-        if (!o.message.empty()) std::cerr << o.message << "\n";
-    }
+    for (const std::string& n : notes) std::cerr << n << "\n";
+    // Nothing changed: the file stays as it is, untouched.
+    if (s.image.bytes() == before.bytes()) return 0;
     return report(saveTableFile(s, args[0], platform::systemFileSystem()));
 }
 

@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kIgnoreFlag = "--ignore-file-check";
 
-const std::string& bandText(int band) { return model::ql480Model().bands.at(static_cast<std::size_t>(band)).text; }
-const std::string& stepText(int step) { return model::ql480Model().stepItems.at(static_cast<std::size_t>(step)); }
 
 const Setting* findSetting(const std::vector<Setting>& all, std::string_view name) {
     for (const auto& s : all)
@@ -56,39 +54,6 @@ int applyEdits(ProgramState& s, const std::vector<std::string>& edits) {
 
 // Prints a value so that blanks at its ends stay visible and `apply` reads it back.
 std::string shown(const std::string& v) { return shownValue(v); }
-
-struct Facts {
-    std::string identity;
-    unsigned storedChecksum, computedChecksum;
-    std::uint32_t frequency, baseFrequency;
-    int textLanguage, promptLanguage, logo;
-};
-
-Facts factsOf(const ProgramState& s) {
-    const PagerImage& img = s.image;
-    Facts f;
-    f.identity = cp1252ToUtf8(img.text(model::ql480Model().identity.address, model::ql480Model().identity.length));
-    f.storedChecksum = img.getBE(img.last() - 1, 2);
-    f.computedChecksum = fileChecksum(img);
-    f.frequency = fields::frequency.get(img);
-    f.baseFrequency = fields::baseFrequency.get(img);
-    f.textLanguage = fields::textLanguage.get(img);
-    f.promptLanguage = fields::promptLanguage.bits.get(img);
-    f.logo = fields::logo.bits.get(img);
-    return f;
-}
-
-std::string hex4(unsigned v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
-    return buf;
-}
-
-std::string mhz(std::uint32_t hundredHz) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%u.%04u MHz", hundredHz / 10000, hundredHz % 10000);
-    return buf;
-}
 
 int newFileCommand(std::vector<std::string> args) {
     const bool force = takeFlag(args, "--force");
@@ -158,64 +123,7 @@ int showFileCommand(std::vector<std::string> args) {
     if (args.size() != 1) return usageError("usage: ql480 show FILE [--json] [--ignore-file-check]");
     ProgramState s;
     if (!loadTableFile(s, args[0], ignore)) return 1;
-    const Facts f = factsOf(s);
-    const std::vector<Setting> all = settingsCatalogue();
-    const int band = std::clamp(s.editor.band, 0, model::ql480Model().bandCount() - 1);
-    const int step = std::clamp(s.editor.channelStep, 0, model::kStepCount - 1);
-
-    if (json) {
-        JsonFacts facts;
-        facts.file = s.tablePath;
-        facts.identity = f.identity;
-        facts.checksum = hex4(f.storedChecksum);
-        facts.band = band;
-        facts.bandText = bandText(band);
-        facts.channelStep = s.editor.channelStepVisible ? stepText(step) : "";
-        facts.frequency = f.frequency;
-        facts.baseFrequency = f.baseFrequency;
-        facts.textLanguageCode = f.textLanguage;
-        facts.promptLanguageCode = f.promptLanguage;
-        facts.logoCode = f.logo;
-        std::vector<JsonSetting> listed;
-        for (const Setting& st : all) listed.push_back({st.name, st.page, st.label, settingValue(st, s), st.choices});
-        std::cout << settingsJson(facts, listed);
-        return 0;
-    }
-
-    std::cout << "[File]\n"
-              << "  path        " << s.tablePath << "\n"
-              << "  identity    " << f.identity << "\n"
-              << "  checksum    " << hex4(f.storedChecksum)
-              << (f.storedChecksum == f.computedChecksum ? "" : " (does not match the content)") << "\n"
-              << "  band        " << bandText(band);
-    if (stepSelectorOf(band) == StepSelector::Channel && s.editor.channelStepVisible) std::cout << ", step " << stepText(step);
-    std::cout << "\n"
-              << "  frequency   " << mhz(f.frequency) << " (base " << mhz(f.baseFrequency) << ")\n"
-              << "  languages   text code " << f.textLanguage << ", prompt code " << f.promptLanguage
-              << ", logo code " << f.logo << "\n";
-    // Grouped as the window's pages, in the order each page first appears.
-    std::vector<std::string> pages;
-    for (const auto& st : all)
-        if (std::find(pages.begin(), pages.end(), st.page) == pages.end()) pages.push_back(st.page);
-    std::size_t width = 0;
-    std::vector<std::string> values;
-    for (const auto& st : all) {
-        width = std::max(width, st.name.size());
-        values.push_back(shown(settingValue(st, s)));
-    }
-    for (const auto& page : pages) {
-        std::cout << "\n[" << page << "]\n";
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const Setting& st = all[i];
-            if (st.page != page) continue;
-            std::string line = "  " + st.name + std::string(width - st.name.size(), ' ') + " = " + values[i];
-            if (!st.label.empty()) {
-                if (values[i].size() < 20) line += std::string(20 - values[i].size(), ' ');
-                line += "  # " + st.label;
-            }
-            std::cout << line << "\n";
-        }
-    }
+    std::cout << (json ? showSettingsJson(s, args[0]) : showSettingsText(s, args[0]));
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // `ql480`: edit table files and program pagers from a terminal.
 #include <iostream>
 
+#include "cli/cli_file_support.h"
 #include "cli/commands.h"
 
 using ql480::cli::Command;
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     auto usage = [&](std::ostream& out) {
         out << "usage: ql480 COMMAND ...\n";
         out << "  ql480 --help | --version                   this list; the program's version\n";
+        out << "  ql480 --paths                              where ql480.ini and default.tbl are looked for\n";
         for (const auto& c : commands) out << "  ql480 " << c.usage << "\n";
     };
     if (argc < 2) {
@@ -23,6 +25,15 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
         usage(std::cout);
+        return 0;
+    }
+    if (name == "--paths") {
+        // The places the window reads, as this run reads them.
+        QString companyFile;
+        const auto places = ql480::cli::cliPlaces();
+        ql480::site::loadSiteSettings(places.settingsFiles, &companyFile);
+        if (ql480::cli::cliSiteSettings().companyName == ql480::SiteSettings{}.companyName) companyFile.clear();
+        for (const QString& line : ql480::site::describePlaces(places, companyFile)) std::cout << line.toStdString() << "\n";
         return 0;
     }
     if (name == "--version") {

@@ -6,8 +6,14 @@
 #include <QJsonParseError>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 
 #include "core/editor/codepage.h"
+#include "core/editor/frequency_pll.h"
+#include "core/files/table_file.h"
+#include "core/model/fields.h"
+#include "core/model/pager_model.h"
 
 namespace ql480::cli {
 
@@ -165,6 +171,179 @@ std::string settingsJson(const JsonFacts& facts, const std::vector<JsonSetting>&
     }
     doc.insert(QStringLiteral("settings"), list);
     return QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString();
+}
+
+namespace {
+
+constexpr const char* kBytesPage = "Bytes";
+
+std::string hex4(unsigned v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", v & 0xFFFF);
+    return buf;
+}
+
+std::string mhz(std::uint32_t hundredHz) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%u.%04u MHz", hundredHz / 10000, hundredHz % 10000);
+    return buf;
+}
+
+// One line of the show: the setting's name, page, label and choices where the table has it.
+struct ShownLine {
+    std::string name, page, label, value;
+    std::vector<std::string> choices;
+};
+
+std::vector<ShownLine> shownLines(const ProgramState& s) {
+    std::vector<ShownLine> out;
+    for (const SettingLine& l : configurationLines(s)) {
+        ShownLine line{l.name, kBytesPage, "", l.value, {}};
+        if (const Setting* st = findSetting(l.name)) {
+            line.page = st->page;
+            line.label = trimmed(st->label);
+            line.choices = st->choices;
+        } else if (l.name == kRestName) {
+            line.label = "every byte no line holds is the start-up configuration's";
+            line.choices = {kRestStartUp, "kept"};
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+struct FileFacts {
+    std::string identity, bandText, stepText;
+    unsigned storedChecksum = 0, computedChecksum = 0;
+    std::uint32_t frequency = 0, baseFrequency = 0;
+    int band = 0, textLanguage = 0, promptLanguage = 0, logo = 0;
+};
+
+FileFacts factsOf(const ProgramState& s) {
+    const PagerImage& img = s.image;
+    const auto& pager = model::ql480Model();
+    FileFacts f;
+    f.identity = cp1252ToUtf8(img.text(pager.identity.address, pager.identity.length));
+    f.storedChecksum = img.getBE(img.last() - 1, 2);
+    f.computedChecksum = fileChecksum(img);
+    f.frequency = fields::frequency.get(img);
+    f.baseFrequency = fields::baseFrequency.get(img);
+    f.textLanguage = fields::textLanguage.get(img);
+    f.promptLanguage = fields::promptLanguage.bits.get(img);
+    f.logo = fields::logo.bits.get(img);
+    f.band = std::clamp(s.editor.band, 0, pager.bandCount() - 1);
+    f.bandText = pager.bands.at(static_cast<std::size_t>(f.band)).text;
+    const int step = std::clamp(s.editor.channelStep, 0, model::kStepCount - 1);
+    if (s.editor.channelStepVisible) f.stepText = pager.stepItems.at(static_cast<std::size_t>(step));
+    return f;
+}
+
+}  // namespace
+
+std::string showSettingsText(const ProgramState& s, const std::string& path) {
+    const FileFacts f = factsOf(s);
+    std::ostringstream out;
+    out << "[File]\n"
+        << "  path        " << path << "\n"
+        << "  identity    " << trimmed(f.identity) << "\n"
+        << "  checksum    " << hex4(f.storedChecksum)
+        << (f.storedChecksum == f.computedChecksum ? "" : " (does not match the content)") << "\n"
+        << "  band        " << f.bandText;
+    if (stepSelectorOf(f.band) == StepSelector::Channel && !f.stepText.empty()) out << ", step " << f.stepText;
+    out << "\n"
+        << "  frequency   " << mhz(f.frequency) << " (base " << mhz(f.baseFrequency) << ")\n"
+        << "  languages   text code " << f.textLanguage << ", prompt code " << f.promptLanguage << ", logo code "
+        << f.logo << "\n";
+    const std::vector<ShownLine> lines = shownLines(s);
+    // Grouped as the window's pages, in the order each page first appears; the bytes last.
+    std::vector<std::string> pages;
+    std::size_t width = 0;
+    for (const auto& l : lines) {
+        if (std::find(pages.begin(), pages.end(), l.page) == pages.end()) pages.push_back(l.page);
+        width = std::max(width, l.name.size());
+    }
+    for (const auto& page : pages) {
+        out << "\n[" << page << "]\n";
+        for (const auto& l : lines) {
+            if (l.page != page) continue;
+            const std::string value = shownValue(l.value);
+            std::string line = "  " + l.name + std::string(width - l.name.size(), ' ') + " = " + value;
+            if (!l.label.empty()) {
+                if (value.size() < 20) line += std::string(20 - value.size(), ' ');
+                line += "  # " + l.label;
+            }
+            out << line << "\n";
+        }
+    }
+    return out.str();
+}
+
+std::string showSettingsJson(const ProgramState& s, const std::string& path) {
+    const FileFacts f = factsOf(s);
+    JsonFacts facts;
+    facts.file = path;
+    facts.identity = f.identity;
+    facts.checksum = hex4(f.storedChecksum);
+    facts.band = f.band;
+    facts.bandText = f.bandText;
+    facts.channelStep = f.stepText;
+    facts.frequency = f.frequency;
+    facts.baseFrequency = f.baseFrequency;
+    facts.textLanguageCode = f.textLanguage;
+    facts.promptLanguageCode = f.promptLanguage;
+    facts.logoCode = f.logo;
+    std::vector<JsonSetting> listed;
+    for (const ShownLine& l : shownLines(s)) listed.push_back({l.name, l.page, l.label, l.value, l.choices});
+    return settingsJson(facts, listed);
+}
+
+std::optional<std::string> decodeSettingsInput(std::string& content) {
+    if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
+    int line = 1;
+    for (std::size_t pos = 0; pos < content.size();) {
+        const auto c = static_cast<unsigned char>(content[pos]);
+        if (c == '\n') ++line;
+        if (c < 0x80) {
+            ++pos;
+            continue;
+        }
+        // A well-formed sequence: its lead byte, continuation bytes, no overlong form, no surrogate.
+        const int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+        bool ok = extra > 0 && pos + static_cast<std::size_t>(extra) < content.size();
+        char32_t v = c & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
+        for (int k = 1; ok && k <= extra; ++k) {
+            const auto b = static_cast<unsigned char>(content[pos + static_cast<std::size_t>(k)]);
+            ok = (b & 0xC0) == 0x80;
+            v = (v << 6) | (b & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (ok) ok = v >= kMin[extra] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
+        if (!ok) {
+            char buf[200];
+            std::snprintf(buf, sizeof buf,
+                          "is not UTF-8 text: byte 0x%02X on line %d is no UTF-8 (a Latin-1 or Windows-1252 file?). "
+                          "Save it as UTF-8 and apply it again.",
+                          static_cast<unsigned>(c), line);
+            return std::string(buf);
+        }
+        pos += static_cast<std::size_t>(extra) + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> applySettingsInput(ProgramState& s, std::string content, bool json, const std::string& where,
+                                              std::vector<std::string>& notes) {
+    if (auto bad = decodeSettingsInput(content)) return where + " " + *bad;
+    std::vector<SettingLine> lines;
+    if (auto refused = json ? readSettingsJson(content, lines) : readSettingsText(content, lines))
+        return where + " " + *refused;
+    const ApplyResult r = applySettingLines(s, lines);
+    if (!r.ok) {
+        const SettingLine& l = lines.at(static_cast<std::size_t>(r.refusedLine));
+        return where + (json ? " entry " : " line ") + std::to_string(l.line) + ": " + l.text + "\n" + r.why;
+    }
+    notes = r.notes;
+    return std::nullopt;
 }
 
 }  // namespace ql480::cli

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "core/editor/settings.h"
+#include "core/editor/settings_apply.h"
+#include "core/program_state.h"
 
 namespace ql480::cli {
 
-// One setting to apply, with where it came from.
-struct SettingLine {
-    int line = 0;       // line number in the text (1-based), or entry number in the JSON (1-based)
-    std::string text;   // the line as written (JSON: the entry in compact form)
-    std::string name;
-    std::string value;
-};
+using ql480::SettingLine;
 
 // A value as `show` writes it: in double quotes, JSON-escaped, when it is empty, has blanks at
 // its ends or holds '"', '#' or a control character; otherwise as it is.
@@ -48,5 +44,22 @@ struct JsonFacts {
 
 // The whole `show --json` document, indented, ending with a newline.
 std::string settingsJson(const JsonFacts& facts, const std::vector<JsonSetting>& settings);
+
+// What `show FILE` prints for the configuration, `path` as given on the command line: the
+// facts about the file, then every setting grouped as the window's pages, then the bytes no
+// setting holds. `apply` takes it back to the same bytes.
+std::string showSettingsText(const ProgramState& s, const std::string& path);
+// The same as `show --json` prints it.
+std::string showSettingsJson(const ProgramState& s, const std::string& path);
+
+// Settings input as read: a UTF-8 byte-order mark is dropped; text that is not UTF-8 (a
+// Latin-1 file, say) gives the refusal naming the first bad byte and its line.
+std::optional<std::string> decodeSettingsInput(std::string& content);
+
+// Reads `content` (text, or the JSON of `show --json`) and applies it to `s`. nullopt when
+// applied (the rules' warnings, each once, go to `notes`); otherwise the refusal, naming the
+// line or entry, prefixed with `where`.
+std::optional<std::string> applySettingsInput(ProgramState& s, std::string content, bool json, const std::string& where,
+                                              std::vector<std::string>& notes);
 
 }  // namespace ql480::cli

@@ -80,6 +80,17 @@ inline std::string pagerDataWrong(int code) {
 inline std::string notQl480(const std::string& model, const std::string& pcb, const std::string& software) {
     return "This pager is not QL480 !\r\n\r\nIt is " + model + " ( PCB " + pcb + ", Software " + software + " )";
 }
+// A pager of the old memory format and an image of the current one, or the other way round:
+// the image does not fit the pager's memory. `software` is the pager's software version.
+inline std::string currentImageForOldPager(const std::string& software) {
+    return "This pager keeps the old memory format (2016 bytes, Software " + software +
+           ") !\r\n\r\nThe image has the current format (2048 bytes) and does not fit it. "
+           "Read the pager, then write what was read.";
+}
+inline std::string oldImageForCurrentPager(const std::string& software) {
+    return "This pager keeps the current memory format (2048 bytes, Software " + software +
+           ") !\r\n\r\nThe image was read from an old-format pager (2016 bytes) and does not fit it.";
+}
 // Shown with a refusal of the steps before a write: the pager was left as it was.
 inline constexpr char kNothingWritten[] = "Nothing was written to the pager.";
 // Starts the firmware check's answer, "Version = 5.5".

@@ -48,7 +48,7 @@ std::string openFailureMessage(const std::string& path, const std::string& reaso
         text += " Add your user to the group " + groupName + " (sudo usermod -aG " + groupName +
                 " $USER), then log out and in again.";
     } else {
-        text += " Ask the administrator to give you read and write access to it (see the udev rule in the README).";
+        text += " Ask the administrator to give you read and write access to it (see the udev rule in man ql480-programmer).";
     }
     return text;
 }

@@ -47,6 +47,7 @@ void usage(std::ostream& out) {
            "                 [--link PATH2 [...]]... [--no-pace] [--state-dir DIR]\n"
            "       ql480-sim --help | --version\n"
            "Answers as a programmer board with a pager in it on a pseudo-terminal that PATH links to.\n"
+           "Nothing may stand at PATH but a link an earlier run left to a pseudo-terminal that is gone.\n"
            "Each --link is one more board. --image, --identity, --firmware and --fault given after a --link\n"
            "belong to that board; given before the first --link, to every board. With one board the pager\n"
            "memory is kept in DIR/pager.bin; with several, in DIR/<name of its link>/pager.bin. Each pager\n"
@@ -88,14 +89,50 @@ void closePty(Pty& pty) {
     pty = Pty{};
 }
 
-// Points `link` at `target`, replacing an earlier link atomically.
-bool makeLink(const fs::path& link, const std::string& target) {
+bool isPseudoTerminalName(const std::string& path) {
+    const std::string prefix = "/dev/pts/";
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) return false;
+    return path.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+// Why `link` may not be pointed at a new line: only nothing, this simulator's own link to
+// `ownTarget`, or a stale link to a pseudo-terminal that is gone may be replaced. Empty: it may.
+std::string linkPathProblem(const fs::path& link, const std::string& ownTarget) {
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) != 0) return errno == ENOENT ? std::string() : std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device node";
+    if (S_ISFIFO(st.st_mode)) return "it is a FIFO";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket";
+    if (!S_ISLNK(st.st_mode)) return "it is a file";
+    std::error_code ec;
+    const std::string target = fs::read_symlink(link, ec).string();
+    if (ec) return ec.message();
+    if (!ownTarget.empty() && target == ownTarget) return {};
+    if (!isPseudoTerminalName(target)) return "it is a link to " + target + ", not to a pseudo-terminal";
+    struct stat pty {};
+    if (::lstat(target.c_str(), &pty) == 0)
+        return "it is a link to " + target + ", a pseudo-terminal still in use (another simulator?)";
+    if (errno != ENOENT) return std::string("its pseudo-terminal cannot be examined: ") + std::strerror(errno);
+    return {};
+}
+
+// Points `link` at `target`: made afresh where nothing stands, or put atomically in place of
+// a link linkPathProblem allows. Anything else stays as it is and `problem` says why.
+bool makeLink(const fs::path& link, const std::string& target, const std::string& ownTarget, std::string& problem) {
+    problem = linkPathProblem(link, ownTarget);
+    if (!problem.empty()) return false;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(link, ec))) {
+        if (symlink(target.c_str(), link.c_str()) == 0) return true;
+        problem = std::strerror(errno);
+        return false;
+    }
     fs::path tmp = link;
     tmp += ".tmp" + std::to_string(getpid());
-    std::error_code ec;
     fs::remove(tmp, ec);
-    if (symlink(target.c_str(), tmp.c_str()) != 0) return false;
-    if (std::rename(tmp.c_str(), link.c_str()) != 0) {
+    if (symlink(target.c_str(), tmp.c_str()) != 0 || std::rename(tmp.c_str(), link.c_str()) != 0) {
+        problem = std::strerror(errno);
         fs::remove(tmp, ec);
         return false;
     }
@@ -347,8 +384,10 @@ int main(int argc, char** argv) {
             closeAll();
             return 1;
         }
-        if (!makeLink(b.linkPath, b.pty.slaveName)) {
-            std::cerr << "ql480-sim: cannot create the link " << b.linkPath << ": " << std::strerror(errno) << "\n";
+        std::string problem;
+        if (!makeLink(b.linkPath, b.pty.slaveName, {}, problem)) {
+            std::cerr << "ql480-sim: cannot create the link " << b.linkPath << ": " << problem
+                      << "; only a link this simulator left behind is replaced\n";
             closeAll();
             return 1;
         }
@@ -400,9 +439,12 @@ int main(int argc, char** argv) {
                 if (act.hangUp) {
                     // The line drops: the PC's port fails; a fresh line comes up at the same path.
                     b.out.clear();
+                    const std::string previous = b.pty.slaveName;
                     closePty(b.pty);
-                    if (!openPty(b.pty) || !makeLink(b.linkPath, b.pty.slaveName)) {
-                        std::cerr << "ql480-sim: cannot bring the line up again\n";
+                    std::string problem;
+                    if (!openPty(b.pty) || !makeLink(b.linkPath, b.pty.slaveName, previous, problem)) {
+                        std::cerr << "ql480-sim: cannot bring the line up again"
+                                  << (problem.empty() ? std::string() : " at " + b.linkPath + ": " + problem) << "\n";
                         running = false;
                         status = 1;
                     }

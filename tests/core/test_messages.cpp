@@ -61,6 +61,12 @@ const Text kTexts[] = {
     {"pager_data_wrong", msg::pagerDataWrong(7), "The data in this pager is wrong!(Error Code = 7)"},
     {"not_ql480", msg::notQl480("QL470", "0302", "V4.10"),
      "This pager is not QL480 !\r\n\r\nIt is QL470 ( PCB 0302, Software V4.10 )"},
+    {"current_image_for_old_pager", msg::currentImageForOldPager("V4.90"),
+     "This pager keeps the old memory format (2016 bytes, Software V4.90) !\r\n\r\nThe image has the current "
+     "format (2048 bytes) and does not fit it. Read the pager, then write what was read."},
+    {"old_image_for_current_pager", msg::oldImageForCurrentPager("V5.30"),
+     "This pager keeps the current memory format (2048 bytes, Software V5.30) !\r\n\r\nThe image was read from an "
+     "old-format pager (2016 bytes) and does not fit it."},
     {"nothing_written", msg::kNothingWritten, "Nothing was written to the pager."},
     {"version_prefix", msg::kVersionPrefix, "Version = "},
     {"ledger_unreachable", msg::ledgerUnreachable("postgresql://h/db", "server closed the connection"),

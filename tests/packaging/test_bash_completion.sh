@@ -61,6 +61,26 @@ check expect "ql480 write --port " "$work/board"
 check expect "ql480 write --c" --count
 check expect "ql480 write --port $work/board " site.tbl
 check expect "ql480 read --" --port --force --trace --read-pause
+# Each option once.
+for line in "ql480 read --" "ql480 write --" "ql480 run --" "ql480 apply --" "ql480 show --"; do
+    complete_line "$line"
+    doubled=$(printf '%s\n' "${COMPREPLY[@]}" | sort | uniq -d)
+    [[ -z $doubled ]] || { echo "FAIL: '$line' offers more than once: $doubled"; failures=$((failures + 1)); }
+done
+check expect "ql480 apply " site.tbl configs
+check expect "ql480 apply site.tbl " notes.txt site.tbl configs -
+check expect "ql480 apply site.tbl n" notes.txt
+check refuse "ql480 apply site.tbl notes.txt " notes.txt site.tbl
+check expect "ql480 apply --" --json --ignore-file-check
+# Setting values from the choices `show --json` lists, as one word and as readline splits it at "=".
+check expect "ql480 set site.tbl band=" band=929-932MHz band=400-499MHz "band=130-180MHz-GP\(RoHS\)"
+check expect "ql480 set site.tbl band=4" band=400-499MHz
+check refuse "ql480 set site.tbl band=4" band=929-932MHz
+check expect "ql480 new fresh.tbl step=" step=5KHz step=6.25KHz step=Auto
+check expect "ql480 set site.tbl step = " 5KHz 6.25KHz Auto
+check expect "ql480 set site.tbl step = 6" 6.25KHz
+check refuse "ql480 set site.tbl freq=" freq=5KHz
+check expect "ql480 set site.tbl orc=1" "orc=1\\ min" "orc=10\\ min"
 check refuse "ql480 verify --" --count --force
 check expect "ql480 run --" --journal --increase --list --port --count --log --continuous --release --read-pause
 check refuse "ql480 run --" --trace --force

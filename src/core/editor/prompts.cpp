@@ -109,6 +109,27 @@ Outcome storePrompt(PagerImage& image, int index, std::string_view text) {
     return Outcome::done();
 }
 
+Outcome storePromptExactly(PagerImage& image, int index, std::string_view text) {
+    if (!validBox(index)) return Outcome::refused("There is no prompt box " + std::to_string(index) + ".");
+    std::string s;
+    if (auto converted = utf8ToCp1252(text, s); !converted) return converted;
+    const std::string_view sv = s;
+    const std::size_t indent = sv.size() - trimLeft(sv).size();
+    // More blanks than the indent holds are the record's own leading characters.
+    // A text of blanks only is what an emptied box stores: the indent, then one blank.
+    const bool blanksOnly = !sv.empty() && indent == sv.size();
+    const std::size_t kept = std::min<std::size_t>(blanksOnly ? indent - 1 : indent, kMaxIndent);
+    const std::string chars(sv.substr(kept));
+    if (chars.size() > static_cast<std::size_t>(kPromptMaxChars)) return Outcome::refused(kTooLong, Icon::None);
+    const int a = promptBoxes()[static_cast<std::size_t>(index)].address;
+    if (a + 1 + static_cast<int>(chars.size()) > image.last())
+        return Outcome::refused("The prompt record lies outside the image.");
+    image[a] = static_cast<std::uint8_t>(static_cast<int>(kept) | (image[a] & 0xF0));
+    image[a + 1] = static_cast<std::uint8_t>(chars.size());
+    image.setText(a + 2, chars);
+    return Outcome::done();
+}
+
 std::optional<std::string> promptText(const PagerImage& image, int index) {
     if (!validBox(index)) return std::nullopt;
     const int a = promptBoxes()[static_cast<std::size_t>(index)].address;

@@ -41,6 +41,13 @@ const std::array<PromptBox, kPromptBoxCount>& promptBoxes();
 // without a Windows-1252 code, or a control character (below 0x20, DEL), is refused as well.
 Outcome storePrompt(PagerImage& image, int index, std::string_view text);
 
+// Stores a text as `promptText` showed it, byte for byte: its leading blanks (at most 15) as
+// the indent, the rest (control characters and trailing blanks included, at most 18
+// characters) as the record's characters and length. The attribute nibble and the bytes after
+// the length stay. This is how a configuration shown as text is put back; the window's own
+// store (storePrompt) trims and refuses control characters.
+Outcome storePromptExactly(PagerImage& image, int index, std::string_view text);
+
 // The text box `index` shows: indent blanks followed by the record's characters.
 // nullopt when the record runs past the end of the image.
 std::optional<std::string> promptText(const PagerImage& image, int index);

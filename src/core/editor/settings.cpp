@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <stdexcept>
+#include <unordered_map>
 
 namespace ql480 {
 
@@ -58,21 +61,62 @@ std::vector<Setting> settingsCatalogue() {
     return all;
 }
 
+namespace {
+
+bool names(const std::string& pattern, const std::string& name) {
+    if (!pattern.empty() && pattern.back() == '*') return name.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+    return pattern == name;
+}
+
+}  // namespace
+
+const char* valueKindName(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::Switch: return "switch";
+        case ValueKind::Choice: return "choice";
+        case ValueKind::Number: return "number";
+        case ValueKind::Text: return "text";
+        case ValueKind::Computed: return "computed";
+        case ValueKind::Action: return "action";
+    }
+    return "text";
+}
+
 std::vector<Setting> settingsInApplyOrder() {
-    std::vector<Setting> all = settingsCatalogue();
-    auto rank = [](const std::string& name) {
-        // The frequency rules read the firmware generation, the band and its step.
-        if (name == "legacy") return 0;
-        if (name == "band") return 1;
-        if (name == "step") return 2;
-        if (name == "freq") return 3;
-        // A source prompt box takes text only while its source is in use.
-        if (name == "source" || name.rfind("source.", 0) == 0) return 5;
-        if (name.rfind("prompt.", 0) == 0) return 6;
-        return 4;
+    // Depth-first over `after`, in window order: each setting comes after all it names.
+    const std::vector<Setting> all = settingsCatalogue();
+    std::vector<int> state(all.size(), 0);  // 0 new, 1 on the path, 2 placed
+    std::vector<Setting> out;
+    out.reserve(all.size());
+    std::function<void(std::size_t)> place = [&](std::size_t i) {
+        if (state[i] == 2) return;
+        if (state[i] == 1) throw std::logic_error("the settings table's order loops at " + all[i].name);
+        state[i] = 1;
+        for (const auto& pattern : all[i].after)
+            for (std::size_t j = 0; j < all.size(); ++j)
+                if (j != i && names(pattern, all[j].name)) place(j);
+        state[i] = 2;
+        out.push_back(all[i]);
     };
-    std::stable_sort(all.begin(), all.end(), [&](const Setting& a, const Setting& b) { return rank(a.name) < rank(b.name); });
-    return all;
+    for (std::size_t i = 0; i < all.size(); ++i) place(i);
+    return out;
+}
+
+const Setting* findSetting(std::string_view name) {
+    static const std::vector<Setting> all = settingsCatalogue();
+    static const std::unordered_map<std::string, const Setting*> byName = [] {
+        std::unordered_map<std::string, const Setting*> m;
+        for (const auto& s : all) m.emplace(s.name, &s);
+        return m;
+    }();
+    const auto it = byName.find(std::string(name));
+    return it == byName.end() ? nullptr : it->second;
+}
+
+const std::string& settingLabel(std::string_view name) {
+    const Setting* s = findSetting(name);
+    if (!s) throw std::logic_error("no setting " + std::string(name));
+    return s->label;
 }
 
 }  // namespace ql480

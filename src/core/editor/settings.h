@@ -12,6 +12,17 @@
 
 namespace ql480 {
 
+// What a setting's value is, as the completion and the man page describe it.
+enum class ValueKind {
+    Switch,    // on / off
+    Choice,    // one of `choices`
+    Number,    // a decimal number
+    Text,      // free text (a prompt)
+    Computed,  // follows from the others: shown, checked on apply, never set
+    Action,    // an editing step with no stored value of its own (alignment, load default)
+};
+const char* valueKindName(ValueKind kind);  // "switch", "choice", ...
+
 struct Setting {
     std::string name;                  // "capcode1", "capcode1.on", "freq", "prompt.0", ...
     std::string page;                  // window page: "Freq. & Codes", "Alert & Status", "Prompts Edit", "Source Prompts"
@@ -19,7 +30,14 @@ struct Setting {
     std::vector<std::string> choices;  // list items for selectors (empty for free text / check boxes)
     std::function<std::string(const ProgramState&)> get;             // as the window shows it
     std::function<Outcome(ProgramState&, std::string_view value)> set;  // through the window's rules
-    bool shownOnly = false;            // computed from other settings (a summary, a PLL value): never set
+    ValueKind kind = ValueKind::Text;
+    bool computed = false;             // follows from other settings (a summary, a PLL value): never set
+    // Settings (names, or a prefix ending in '*') whose rules must run before this one's on
+    // `apply`, because they write or read what this one stores.
+    std::vector<std::string> after;
+    // When the window offers it (empty: always). `set` refuses it otherwise; `apply` stores
+    // it all the same through applyValue, so that an image keeping the value is reproduced.
+    std::function<bool(const ProgramState&)> offered;
     // How `apply` stores the value where that differs from set (empty: set). Zoom and tone are
     // stored through their rule even while the window hides them, so that an image keeping one
     // is reproduced; legacy only selects the firmware generation, the frequency given with it
@@ -51,9 +69,13 @@ inline std::string onOff(bool on) { return on ? "on" : "off"; }
 // All settings in window order.
 std::vector<Setting> settingsCatalogue();
 
-// The catalogue in an order in which setting every value reproduces the image: firmware
-// generation, band and step before the frequency; the source selector and switches before the
-// prompt boxes they enable; otherwise window order.
+// The catalogue in an order in which setting every value reproduces the image: each setting
+// after those its `after` names, otherwise window order.
 std::vector<Setting> settingsInApplyOrder();
+
+// The setting of that name in the catalogue; nullptr when there is none.
+const Setting* findSetting(std::string_view name);
+// Its label and choices, for the window's controls.
+const std::string& settingLabel(std::string_view name);
 
 }  // namespace ql480

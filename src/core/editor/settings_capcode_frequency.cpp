@@ -27,7 +27,8 @@ Setting make(std::string name, std::string page, std::string label, std::vector<
 // A PLL box label: shown only, computed from the image.
 Setting pllLabel(std::string name, std::string label, std::string PllDisplay::*field) {
     Setting s = make(std::move(name), kPageFreqCodes, std::move(label));
-    s.shownOnly = true;
+    s.kind = ValueKind::Computed;
+    s.computed = true;
     s.get = [field](const ProgramState& st) {
         ProgramState copy = st;
         loadBaseFrequency(copy);
@@ -43,6 +44,7 @@ Setting pllLabel(std::string name, std::string label, std::string PllDisplay::*f
 Setting boundCheckBox(const BoundControl& c) {
     Setting s = make(c.settingName, c.page, trimmed(c.caption) == "ON" ? "Capcode " + std::to_string(c.index - 29) + " ON"
                                                                       : trimmed(c.caption));
+    s.kind = ValueKind::Switch;
     const FieldTag tag = c.tag;
     const int index = c.index;
     const std::string label = s.label;
@@ -55,8 +57,21 @@ Setting boundCheckBox(const BoundControl& c) {
     return s;
 }
 
+// Stores a check box's field directly, whether or not the window offers the box.
+std::function<Outcome(ProgramState&, std::string_view)> boundCheckBoxStore(const BoundControl& c) {
+    const FieldTag tag = c.tag;
+    const std::string label = trimmed(c.caption);
+    return [tag, label](ProgramState& st, std::string_view value) -> Outcome {
+        const auto v = parseSwitch(value);
+        if (!v) return notASwitch(label, value);
+        storeValue(st.image, tag, *v);
+        return Outcome::done();
+    };
+}
+
 Setting boundSelector(const BoundControl& c) {
     Setting s = make(c.settingName, c.page, c.label, c.items);
+    s.kind = ValueKind::Choice;
     const FieldTag tag = c.tag;
     const int index = c.index;
     const auto items = c.items;
@@ -84,6 +99,8 @@ std::vector<Setting> capcodeFrequencySettings() {
     std::vector<Setting> out;
 
     Setting band = make("band", kPageFreqCodes, "Band", bandItems());
+    band.kind = ValueKind::Choice;
+    band.after = {"legacy"};
     band.get = [](const ProgramState& st) -> std::string {
         return st.editor.band >= 0 && st.editor.band < static_cast<int>(bandItems().size()) ? bandItems()[static_cast<std::size_t>(st.editor.band)] : std::string();
     };
@@ -98,6 +115,9 @@ std::vector<Setting> capcodeFrequencySettings() {
     out.push_back(band);
 
     Setting step = make("step", kPageFreqCodes, "Channel step", stepItems());
+    step.kind = ValueKind::Choice;
+    step.after = {"band"};
+    step.offered = [](const ProgramState& st) { return stepSelectorOf(st.editor.band) != StepSelector::None; };
     step.get = [](const ProgramState& st) -> std::string {
         const int i = selectedStepItem(st);
         return i >= 0 && i < static_cast<int>(stepItems().size()) ? stepItems()[static_cast<std::size_t>(i)]
@@ -127,9 +147,12 @@ std::vector<Setting> capcodeFrequencySettings() {
         return applyFrequencyEntry(st);
     };
     freq.applyEvenIfShown = true;
+    freq.kind = ValueKind::Number;
+    freq.after = {"legacy", "band", "step"};
     out.push_back(freq);
 
     Setting legacy = make("legacy", kPageFreqCodes, "Firmware below 5.0 (the grids the frequency rules use)");
+    legacy.kind = ValueKind::Switch;
     legacy.get = [](const ProgramState& st) { return std::string(st.editor.legacyFirmware ? "1" : "0"); };
     legacy.set = [](ProgramState& st, std::string_view value) -> Outcome {
         const auto v = parseSwitch(value);
@@ -157,6 +180,7 @@ std::vector<Setting> capcodeFrequencySettings() {
     for (int i = 0; i < kCapcodeCount; ++i) {
         Setting c = make("capcode" + std::to_string(i + 1), kPageFreqCodes,
                          "Capcode " + std::to_string(i + 1) + " ( Decimal Address )");
+        c.kind = ValueKind::Number;
         c.get = [i](const ProgramState& st) { return capcodeText(st.image, i); };
         c.set = [i](ProgramState& st, std::string_view value) { return storeCapcode(st.image, i, value); };
         out.push_back(c);
@@ -175,14 +199,17 @@ std::vector<Setting> capcodeFrequencySettings() {
                 const bool isRd = c.control == "chkCtl" && c.index == 21;
                 if (!isRd && !rdSwitch) continue;  // every other control once
                 Setting s = c.control == "chkCtl" ? boundCheckBox(c) : boundSelector(c);
+                // The band and step rules store the baud rate and the frequency lock.
+                if (s.name == "baud" || s.name == "freq_modification") s.after = {"band", "step", "freq"};
+                if (s.name == "freq_modification")
+                    s.offered = [](const ProgramState& st) { return st.editor.freqLockVisible; };
                 if (isRd) {
                     // Only the binding the site uses is in effect.
-                    auto get = s.get;
                     auto set = s.set;
                     const std::string name = s.name;
-                    s.get = [get, rdSwitch](const ProgramState& st) {
-                        return st.settings.rdKeySwitchAlert == rdSwitch ? get(st) : std::string();
-                    };
+                    s.offered = [rdSwitch](const ProgramState& st) { return st.settings.rdKeySwitchAlert == rdSwitch; };
+                    // Both bits are kept whichever the window offers; apply puts back both.
+                    s.applyValue = boundCheckBoxStore(c);
                     s.set = [set, rdSwitch, name](ProgramState& st, std::string_view v) -> Outcome {
                         if (st.settings.rdKeySwitchAlert != rdSwitch)
                             return Outcome::refused("\"" + name + "\" is not on the window with this site's "

@@ -32,6 +32,7 @@ Setting selector(std::string name, std::string page, std::string label, std::vec
     s.page = std::move(page);
     s.label = std::move(label);
     s.choices = std::move(items);
+    s.kind = ValueKind::Choice;
     auto choices = s.choices;
     auto lbl = s.label;
     // A stored value no item stands for is shown as the value itself.
@@ -55,6 +56,7 @@ Setting checkBox(std::string name, std::string page, std::string label, std::fun
     s.name = std::move(name);
     s.page = std::move(page);
     s.label = std::move(label);
+    s.kind = ValueKind::Switch;
     auto lbl = s.label;
     s.get = [shown](const ProgramState& st) { return onOff(shown(st)); };
     s.set = [lbl, store](ProgramState& st, std::string_view value) -> Outcome {
@@ -72,7 +74,8 @@ Setting shownOnly(std::string name, std::string page, std::string label,
     s.name = std::move(name);
     s.page = std::move(page);
     s.label = std::move(label);
-    s.shownOnly = true;
+    s.kind = ValueKind::Computed;
+    s.computed = true;
     s.get = std::move(shown);
     const std::string n = s.name;
     s.set = [n, hint](ProgramState&, std::string_view) {
@@ -121,7 +124,12 @@ void addPromptSettings(std::vector<Setting>& out) {
         s.name = "prompt." + std::to_string(b);
         s.page = (b >= kFirstSourceBox && b <= kLastSourceBox) ? kPageSource : kPagePrompts;
         s.label = boxes[static_cast<std::size_t>(b)].label;
-        s.get = [b](const ProgramState& st) { return promptText(st.image, b).value_or(""); };
+        s.get = [b](const ProgramState& st) -> std::string {
+            // A record longer than a prompt holds is no text: it is kept as bytes.
+            const int length = st.image[promptBoxes()[static_cast<std::size_t>(b)].address + 1];
+            if (length > kPromptMaxChars) return "(value length " + std::to_string(length) + ")";
+            return promptText(st.image, b).value_or("");
+        };
         s.set = [b](ProgramState& st, std::string_view value) -> Outcome {
             if (b >= kFirstSourceBox && b <= kLastSourceBox && !sourceBoxEnabled(st.image, b))
                 return Outcome::refused("Prompt box " + std::to_string(b) +
@@ -135,6 +143,12 @@ void addPromptSettings(std::vector<Setting>& out) {
             st.editor.currentPrompt = b;
             return storePrompt(st.image, b, value);
         };
+        // Put back byte for byte, whether or not the box can be edited now.
+        s.applyValue = [b](ProgramState& st, std::string_view value) { return storePromptExactly(st.image, b, value); };
+        // The language brings its prompt sets, the logo the power-up box's width; a source
+        // prompt box is edited once its source is in use.
+        s.after = {"language", "logo", "prompt.default"};
+        if (b >= kFirstSourceBox && b <= kLastSourceBox) s.after = {"language", "logo", "source", "source.*"};
         out.push_back(std::move(s));
     }
 
@@ -142,6 +156,7 @@ void addPromptSettings(std::vector<Setting>& out) {
     current.name = "prompt.current";
     current.page = kPagePrompts;
     current.label = "Prompt box the alignment and \"Load Default\" buttons act on";
+    current.kind = ValueKind::Action;
     current.get = [](const ProgramState& st) { return std::to_string(st.editor.currentPrompt); };
     current.set = [](ProgramState& st, std::string_view value) -> Outcome {
         const std::string v(value);
@@ -162,11 +177,15 @@ void addPromptSettings(std::vector<Setting>& out) {
                                                            " is disabled: its source prompt is not in use.");
                                return alignAndStoreCurrentPrompt(st, static_cast<PromptAlign>(i));
                            }));
+    out.back().kind = ValueKind::Action;
+    out.back().after = {"prompt.current", "language", "logo"};
 
     Setting def;
     def.name = "prompt.default";
     def.page = kPagePrompts;
     def.label = "Load Default";
+    def.kind = ValueKind::Action;
+    def.after = {"prompt.current", "language"};
     def.get = [](const ProgramState&) { return std::string(); };
     def.set = [](ProgramState& st, std::string_view) {
         syncSelectors(st);
@@ -239,11 +258,22 @@ std::vector<Setting> promptLanguageOptionSettings() {
     for (int m = 0; m < 15; ++m) {
         char label[32];
         std::snprintf(label, sizeof label, "Mail Drop %X", m + 1);
-        out.push_back(selector(std::string("alert.") + kMailNames[m], kPageAlertStatus,
+        const std::string name = std::string("alert.") + kMailNames[m];
+        // The length a disabled alert keeps for when it is enabled again.
+        const std::vector<std::string> lengths(mailAlertItems().begin() + 1, mailAlertItems().end());
+        out.push_back(selector(name + ".length", kPageAlertStatus, std::string("Alert length kept by ") + label, lengths,
+                               [m](const ProgramState& st) { return fields::mailDropAlertLength(m).item(st.image); },
+                               [m](ProgramState& st, int k) {
+                                   fields::mailDropAlertLength(m).setItem(st.image, k);
+                                   return Outcome::done();
+                               },
+                               fields::mailDropAlertLength(m).bits.address));
+        out.push_back(selector(name, kPageAlertStatus,
                                std::string("Mail Drop Alert Length ") + label, toVector(mailAlertItems()),
                                [m](const ProgramState& st) { return loadAlertDialog(st.image).mail[static_cast<std::size_t>(m)]; },
                                [m](ProgramState& st, int k) { return setMailDropAlert(st.image, m, k); },
                                fields::mailDropAlertLength(m).bits.address));
+        out.back().after = {name + ".length"};
     }
     for (int k = 0; k < 16; ++k) {
         const std::string col = k == 0 ? "pg" : kMailNames[k - 1];
@@ -296,6 +326,9 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                return applyToneChoice(st.image, i);
                            },
                            fields::alertTone.bits.address));
+    // Unchecking "Set Alert Disable" puts the tone back to "Tone 1".
+    out.back().after = {"menu.*"};
+    out.back().offered = [](const ProgramState& st) { return menuChecks(st.image)[6]; };
     out.back().applyValue =
         selector("", "", "Alert tone", toVector(toneItems()), {}, [](ProgramState& st, int i) {
             return applyToneChoice(st.image, i);
@@ -309,20 +342,40 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                        "(menu.zoom=on).");
                                return applyZoomChoice(st.image, i);
                            }));
+    out.back().after = {"menu.*"};
+    out.back().offered = [](const ProgramState& st) { return menuChecks(st.image)[0]; };
     out.back().applyValue = selector("", "", "Zoom", toVector(zoomItems()), {}, [](ProgramState& st, int i) {
                                        return applyZoomChoice(st.image, i);
                                    }).set;
+    // The time index each selector keeps while "Disable" (or "240 seconds") is chosen.
+    const std::vector<std::string> slcTimes(slcItems().begin() + 1, slcItems().begin() + 5);
+    out.push_back(selector("slc.time", kPageAlertStatus, "Sequential Lockout time kept", slcTimes,
+                           [](const ProgramState& st) { return std::optional<int>(fields::lockoutTime.get(st.image)); },
+                           [](ProgramState& st, int i) {
+                               fields::lockoutTime.set(st.image, i);
+                               return Outcome::done();
+                           }));
+    const std::vector<std::string> orcTimes(orcItems().begin() + 1, orcItems().end());
+    out.push_back(selector("orc.time", kPageAlertStatus, "Out-of Service Control time kept", orcTimes,
+                           [](const ProgramState& st) { return std::optional<int>(fields::outOfServiceTime.get(st.image)); },
+                           [](ProgramState& st, int i) {
+                               fields::outOfServiceTime.set(st.image, i);
+                               return Outcome::done();
+                           }));
     out.push_back(selector("slc", kPageAlertStatus, "Sequential Lockout", toVector(slcItems()),
                            [](const ProgramState& st) { return std::optional<int>(lockoutItem(st.image)); },
                            [](ProgramState& st, int i) { return applyLockoutChoice(st.image, i); }));
+    out.back().after = {"slc.time"};
     out.push_back(selector("orc", kPageAlertStatus, "Out-of Service Control", toVector(orcItems()),
                            [](const ProgramState& st) { return std::optional<int>(outOfServiceItem(st.image)); },
                            [](ProgramState& st, int i) { return applyOutOfServiceChoice(st.image, i); }));
+    out.back().after = {"orc.time"};
 
     Setting pass;
     pass.name = "password";
     pass.page = kPageAlertStatus;
     pass.label = "Password(4 Dec)";
+    pass.kind = ValueKind::Number;
     pass.get = [](const ProgramState& st) { return passwordText(st.image); };
     pass.set = [](ProgramState& st, std::string_view v) { return passwordEntryTyped(st.image, v); };
     out.push_back(std::move(pass));
@@ -331,6 +384,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
     contrast.name = "contrast";
     contrast.page = kPageAlertStatus;
     contrast.label = "Screen Contrast";
+    contrast.kind = ValueKind::Number;
     contrast.get = [](const ProgramState& st) { return contrastText(fields::contrast.get(st.image)); };
     contrast.set = [](ProgramState& st, std::string_view v) -> Outcome {
         if (v.size() != 1 || v[0] < '0' + kContrastMin || v[0] > '0' + kContrastMax)
@@ -357,12 +411,37 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                return logoIndexForCode(fields::logo.bits.get(st.image)).value_or(st.editor.logoIndex);
                            },
                            [](ProgramState& st, int i) { return applyLogoChoice(st, i); }));
+    out.back().after = {"language"};  // the language re-applies the logo
     addPromptSettings(out);
+    // Whether the power-up prompt shows the greeting: the prompt and language rules set it.
+    out.push_back(selector("greeting", kPagePrompts, "Power-up greeting shown", {"off", "on"},
+                           [](const ProgramState& st) -> std::optional<int> {
+                               const int mode = fields::powerUpPromptMode.get(st.image);
+                               if (mode == 0) return 0;
+                               if (mode == fields::kPowerUpGreetingShown) return 1;
+                               return std::nullopt;
+                           },
+                           [](ProgramState& st, int i) {
+                               fields::powerUpPromptMode.set(st.image, i == 0 ? 0 : fields::kPowerUpGreetingShown);
+                               return Outcome::done();
+                           },
+                           fields::powerUpPromptMode.address));
+    out.back().after = {"language", "prompt.*"};
 
     // ---- Source Prompts ----
+    // The direction "Disable" keeps for when the source prompts are used again.
+    out.push_back(selector("source.direction", kPageSource, "Source Prompt direction kept", {"Forward", "Backward"},
+                           [](const ProgramState& st) {
+                               return std::optional<int>(fields::sourcePromptsBackward.get(st.image) ? 1 : 0);
+                           },
+                           [](ProgramState& st, int i) {
+                               fields::sourcePromptsBackward.set(st.image, i == 1);
+                               return Outcome::done();
+                           }));
     out.push_back(selector("source", kPageSource, "Source Prompt", toVector(sourceItems()),
                            [](const ProgramState& st) { return std::optional<int>(sourcePromptView(st.image).sourceIndex); },
                            [](ProgramState& st, int i) { return applySourceChoice(st.image, i); }));
+    out.back().after = {"source.direction"};
     for (int b = kFirstSourceBox; b <= kLastSourceBox; ++b) {
         out.push_back(checkBox("source." + std::to_string(b), kPageSource,
                                promptBoxes()[static_cast<std::size_t>(b)].label + " in use",
@@ -376,6 +455,10 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                            "\"Disable\" (set source=Forward or source=Backward first).");
                                    return applySourceSwitch(st.image, b, on);
                                }));
+        // Kept while the switches are disabled, and put back so.
+        out.back().applyValue = checkBox("", "", out.back().label, {}, [b](ProgramState& st, bool on) {
+                                    return applySourceSwitch(st.image, b, on);
+                                }).set;
     }
     return out;
 }

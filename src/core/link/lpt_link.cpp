@@ -37,9 +37,13 @@ void LptTimer::bitWait() {
         spinPasses(2 * loopLength_ + 1);
         return;
     }
-    const std::int64_t begin = clock_.nowUs();
-    while (clock_.nowUs() - begin <= kBitWaitUs) {
+    const std::int64_t now = clock_.nowUs();
+    std::int64_t deadline = deadlineUs_ + kBitWaitUs + 1;
+    if (!scheduled_ || now >= deadline) deadline = now + kBitWaitUs + 1;
+    while (clock_.nowUs() < deadline) {
     }
+    deadlineUs_ = deadline;
+    scheduled_ = true;
 }
 
 // ---- bus --------------------------------------------------------------------------------
@@ -118,11 +122,12 @@ std::uint8_t LptBus::receiveByte(bool acknowledge) {
 
 bool LptBus::addressWithRetry(int address) {
     const std::uint8_t device = lptDeviceAddress(address);
-    for (int attempt = 0; attempt < kAddressAttempts; ++attempt) {
+    for (int attempt = 1;; ++attempt) {
         start();
-        if (sendByte(device)) return true;
+        const bool acknowledged = sendByte(device);
+        if (attempt == kAddressAttempts) return false;
+        if (acknowledged) return true;
     }
-    return false;
 }
 
 bool LptBus::probe(std::uint16_t base) {

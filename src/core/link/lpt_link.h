@@ -31,9 +31,11 @@ constexpr std::uint8_t lptDeviceAddress(int address) {
 }
 
 // Waits between line changes. With a microsecond clock each bit wait watches the clock until
-// more than 50 µs have passed; without one a counted loop, calibrated once against the
-// millisecond clock, stands in. Bit waits spin (a sleep would overshoot many times over);
-// the longer pauses go through Clock::sleepMs and let events run.
+// more than 50 µs have passed since the previous wait's deadline, so the port access between
+// two waits is part of the bit time instead of adding to it; a wait that starts a whole bit
+// time late (the first, or one after a pause) counts from its own start. Without a clock a
+// counted loop, calibrated once against the millisecond clock, stands in. Bit waits spin (a
+// sleep would overshoot many times over); the longer pauses go through Clock::sleepMs.
 class LptTimer {
 public:
     enum class Source { Microseconds, CountedLoop };
@@ -57,6 +59,8 @@ private:
     Source source_;
     long loopLength_ = 0;
     std::int64_t bitWaits_ = 0;
+    std::int64_t deadlineUs_ = 0;  // when the previous bit wait ended
+    bool scheduled_ = false;
 };
 
 // The two-wire bus on one port base: line steps, START, STOP, bytes with acknowledge.
@@ -89,7 +93,8 @@ public:
     void answer(bool acknowledge);
 
     // START and the device address for `address`, repeated while not acknowledged, at most
-    // ten STARTs. Also waits out the EEPROM's write cycle after a page.
+    // ten STARTs; the tenth only ends the wait and fails whatever its acknowledge. Also waits
+    // out the EEPROM's write cycle after a page.
     bool addressWithRetry(int address);
 
     // Probe of one port base: the data line must follow its release. Ends with STOP.

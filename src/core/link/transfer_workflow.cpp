@@ -49,7 +49,33 @@ bool checksumMatches(const PagerImage& image) {
     return lowOk && highOk;
 }
 
+// The pager checksum of addresses 0..last, stored at last-1 and last: for an old-format image
+// kept in a full-size table file the pager's checksum sits before the file's padding.
+void storePagerChecksum(PagerImage& image, int last) {
+    if (last == image.last()) {
+        storeChecksum(image, pagerChecksum(image));
+        return;
+    }
+    const auto& bytes = image.bytes();
+    PagerImage head(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + last + 1));
+    storeChecksum(head, pagerChecksum(head));
+    image[last - 1] = head[last - 1];
+    image[last] = head[last];
+}
+
 }  // namespace
+
+bool isOldFormatImage(const PagerImage& image) {
+    const model::PagerModel& pager = model::ql480Model();
+    if (image.size() == pager.oldSize) return true;
+    if (image.size() < pager.size) return false;
+    const std::string identity = pager.identityText(image.bytes());
+    return pager.isThisModel(identity) && !pager.isCurrentFormat(identity);
+}
+
+int pagerLastAddress(const PagerImage& image) {
+    return isOldFormatImage(image) ? model::ql480Model().oldSize - 1 : image.last();
+}
 
 std::string pagerIdentity(const std::vector<std::uint8_t>& buffer) { return model::ql480Model().identityText(buffer); }
 
@@ -91,22 +117,26 @@ bool TransferWorkflow::failed(ProgramState& state) {
     return false;
 }
 
-bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose) {
+bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose, const std::vector<std::uint8_t>& pagerBytes) {
     PagerImage& image = state.image;
     const auto refuse = [&](const std::string& text, Icon icon) {
         if (purpose == PrepareFor::Write) op_.refusal(text, icon, msg::kNothingWritten);
         else op_.message(text, icon);
         return failed(state);
     };
-    // The identity and the firmware byte in one read, before anything is written.
     const model::PagerModel& pager = model::ql480Model();
-    const auto head = board_.readRange(pager.identity.address, pager.firmwareVersion);
-    if (!head || head->size() <= static_cast<std::size_t>(pager.firmwareVersion)) return failed(state);
-    // A 2048-byte image fits a current-format QL480 only.
-    const std::string identity = pagerIdentity(*head);
-    if (!pager.isThisModel(identity) || !isCurrentFormat(identity))
-        return refuse(notQl480Message(identity), Icon::Exclamation);
-    const std::uint8_t version = (*head)[static_cast<std::size_t>(pager.firmwareVersion)];
+    if (pagerBytes.size() <= static_cast<std::size_t>(pager.firmwareVersion)) return failed(state);
+    const std::string identity = pagerIdentity(pagerBytes);
+    if (!pager.isThisModel(identity)) return refuse(notQl480Message(identity), Icon::Exclamation);
+    // An image fits a pager of its own memory format only: an old pager holds 2016 bytes with
+    // its checksum at 2014..2015.
+    const bool oldPager = !isCurrentFormat(identity);
+    if (oldPager != isOldFormatImage(image)) {
+        const std::string software = mid(identity, 10, 5);
+        return refuse(oldPager ? msg::currentImageForOldPager(software) : msg::oldImageForCurrentPager(software),
+                      Icon::Exclamation);
+    }
+    const std::uint8_t version = pagerBytes[static_cast<std::size_t>(pager.firmwareVersion)];
     state.editor.legacyFirmware = version < 50 || version == 255;
     // The firmware byte is the pager's own: the image takes it, so the write leaves it.
     image[pager.firmwareVersion] = version;
@@ -122,9 +152,10 @@ bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose) {
     state.link.transferFailed = false;
     // The synthesizer increment is read once more just before the write: its bytes are not
     // used, but a board that no longer answers stops the write here.
-    if (!board_.readRange(addr::kSynthIncrement, addr::kSynthIncrement + 1)) return failed(state);
+    if (purpose == PrepareFor::Write && !board_.readRange(addr::kSynthIncrement, addr::kSynthIncrement + 1))
+        return failed(state);
     image[pager.programmedMarker] = 1;
-    storeChecksum(image, pagerChecksum(image));
+    storePagerChecksum(image, pagerLastAddress(image));
     return true;
 }
 
@@ -149,8 +180,11 @@ bool TransferWorkflow::verifyRange(ProgramState& state, int first, int last) {
 bool TransferWorkflow::writeAndVerify(ProgramState& state) {
     state.link.transferFailed = false;
     if (!board_.beginOperation()) return failed(state);
-    const int last = state.image.last();
-    bool ok = prepare(state, PrepareFor::Write);
+    const int last = pagerLastAddress(state.image);
+    // The identity and the firmware byte in one read, before anything is written.
+    const model::PagerModel& pager = model::ql480Model();
+    const auto head = board_.readRange(pager.identity.address, pager.firmwareVersion);
+    bool ok = head ? prepare(state, PrepareFor::Write, *head) : failed(state);
     if (ok && hooks_.beforeFirstBlock && !hooks_.beforeFirstBlock(board_)) {
         board_.endOperation();
         state.link.transferFailed = true;
@@ -178,16 +212,26 @@ bool TransferWorkflow::write(ProgramState& state) {
 bool TransferWorkflow::verifyAsWritten(ProgramState& state) {
     const KeepEditorState keep(state);
     toPagerCharacters(state.image);
-    // The steps before a write and the comparison are two operations on the board, as the
-    // write they stand for reads before it writes.
     if (!board_.beginOperation()) return failed(state);
-    const bool prepared = prepare(state, PrepareFor::Verify);
+    // One read of the pager: the identity and firmware byte that the steps before a write
+    // take from the pager arrive with it, so the image the write would leave is made from it.
+    const int last = pagerLastAddress(state.image);
+    op_.progress(last - 16, 0, ProgressColour::Purple);
+    op_.status(msg::kVerifyingNow);
+    op_.pumpEvents();
+    state.link.transferFailed = false;
+    const auto pager = board_.readRange(0, last);
     board_.endOperation();
-    if (!prepared) return false;
-    if (!board_.beginOperation()) return failed(state);
-    const bool same = verifyRange(state, 0, state.image.last());
-    board_.endOperation();
-    return same;
+    if (!pager) return failed(state);
+    if (!prepare(state, PrepareFor::Verify, *pager)) return false;
+    for (int a = 0; a <= last; ++a) {
+        if (state.image[a] != (*pager)[static_cast<std::size_t>(a)]) {
+            op_.message(msg::kVerifyError, Icon::None);
+            return failed(state);
+        }
+    }
+    op_.message(msg::kVerifySuccess, Icon::None);
+    return true;
 }
 
 bool TransferWorkflow::verify(ProgramState& state) {
@@ -195,7 +239,7 @@ bool TransferWorkflow::verify(ProgramState& state) {
     state.link.transferFailed = false;
     bool same = false;
     if (board_.beginOperation()) {
-        same = verifyRange(state, 0, state.image.last());
+        same = verifyRange(state, 0, pagerLastAddress(state.image));
         board_.endOperation();
     } else {
         failed(state);

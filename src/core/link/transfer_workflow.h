@@ -42,6 +42,11 @@ TransferHooks productionTransferHooks();
 std::string pagerIdentity(const std::vector<std::uint8_t>& buffer);
 // True for a current-format pager (software field V5.00 or later).
 bool isCurrentFormat(const std::string& identity);
+// An image of an old-format pager: the 2016 bytes its read leaves, or a full-size table file
+// whose identity is an old-format pager's.
+bool isOldFormatImage(const PagerImage& image);
+// The last address a write or verify of the image covers: 2015 for an old-format image.
+int pagerLastAddress(const PagerImage& image);
 // "This pager is not QL480 !" ... " )"
 std::string notQl480Message(const std::string& identity);
 // "Version = 5.5" for the byte 55.
@@ -77,12 +82,15 @@ public:
     // One pager whose text areas are already in the pager's characters: the steps before a
     // write (pager identity, firmware byte, synthesizer, marker, checksum), the write, its
     // verification, then the increase. The image keeps what the steps before the write set.
+    // An old-format pager takes an old-format image only (0..2015, checksum at 2014..2015);
+    // a current one a current image only.
     bool writeAndVerify(ProgramState& state);
     // Compares the pager with the image as a write of it left it: the text areas in the
-    // pager's characters, then the steps before a write, reading only from the pager. The
-    // editor's image and flags are left as they were.
+    // pager's characters, then the steps before a write, taking the identity and firmware
+    // byte from the pager's read-back. The editor's image and flags are left as they were.
     bool verifyAsWritten(ProgramState& state);
-    // Compares the pager with the image itself (text areas converted for the comparison).
+    // Compares the pager with the image itself (text areas converted for the comparison),
+    // up to the last address of the image's memory format.
     bool verify(ProgramState& state);
     // Reads a pager into state.image (0..2047, or 0..2015 for an old pager) with its checks;
     // a refused pager leaves the image as it was, or empties it when the image's own check
@@ -93,7 +101,9 @@ public:
 
 private:
     enum class PrepareFor { Write, Verify };
-    bool prepare(ProgramState& state, PrepareFor purpose);
+    // The steps before a write, on the pager's identity and firmware byte in `pagerBytes`
+    // (indexed by address): refuses a pager the image does not fit.
+    bool prepare(ProgramState& state, PrepareFor purpose, const std::vector<std::uint8_t>& pagerBytes);
     bool verifyRange(ProgramState& state, int first, int last);
     bool readChecked(ProgramState& state);
     bool failed(ProgramState& state);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "gui/app/desktop_identity.h"
 #include "gui/app/main_window.h"
 #include "gui/app/screenshot.h"
 #include "gui/app/site_config.h"
@@ -40,8 +41,8 @@ void printHelp() {
         "                  that has it\n"
         "  default.tbl     where Save at start-up writes, then the folders of ql480.ini\n"
         "  Save at start-up writes beside the program in a portable run (ql480.ini or default.tbl\n"
-        "  beside it, or the build folder), else to $XDG_DATA_HOME/ql480/default.tbl\n"
-        "  (~/.local/share/ql480)\n"
+        "  beside it in a folder it may write outside /usr, /bin and /sbin, or the build folder),\n"
+        "  else to $XDG_DATA_HOME/ql480/default.tbl (~/.local/share/ql480)\n"
         "  background.gif  beside the ql480.ini that named the company\n");
 }
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ql480-programmer"));
+    setDesktopIdentity();
 
     const MainWindowConfig config = windowConfig(placesOfThisRun());
     const QString company = QString::fromStdString(config.settings.companyName);

@@ -1,61 +1,13 @@
 #pragma once
-// The installation's settings and where the window finds them.
-//
-// Places, in lookup order:
-//   ql480.ini     $XDG_CONFIG_HOME/ql480/, each of $XDG_CONFIG_DIRS/ql480/ (default /etc/xdg), the
-//                 program folder. Every file present is read; a key takes its value from the first
-//                 file that has it.
-//   default.tbl   where File > Save writes right after start-up, then the same folders as ql480.ini;
-//                 the first present is opened at start-up.
-//   Save at start-up writes beside the program in a portable install, else to
-//                 $XDG_DATA_HOME/ql480/default.tbl (default ~/.local/share), creating the folder.
-//   background.gif  beside the ql480.ini that named the company.
-// A portable install is a program folder the program can write to that holds ql480.ini or
-// default.tbl, or the build folder the program was built in.
-#include <QProcessEnvironment>
+// The window's configuration from the installation's places (platform/site_config.h, which the
+// command line reads too).
 #include <QString>
-#include <QStringList>
-#include <functional>
 
-#include "core/site_settings.h"
+#include "platform/site_config.h"
 
 namespace ql480::gui {
 
-inline constexpr const char* kSiteFileName = "ql480.ini";
-inline constexpr const char* kDefaultTableName = "default.tbl";
-inline constexpr const char* kBackgroundName = "background.gif";
-
-// Reads CompanyName, PowerUpText, RdKeySwitchAlert, DefaultChannelStep, IgnoreFileCheck,
-// ExtraPorts, ProductionLog, ProductionJournal, TraceFile and ReadRequestPauseMs (top level or
-// under [Site]). An unknown DefaultChannelStep keeps "5KHz".
-SiteSettings loadSiteSettings(const QString& iniPath);
-
-// The settings of several files: each key from the first file that has it. `companyFile`
-// (optional) receives the file that named CompanyName, empty when none did.
-SiteSettings loadSiteSettings(const QStringList& iniPaths, QString* companyFile);
-
-// The XDG base folders, from the environment with the standard defaults (relative paths are
-// ignored, as the standard asks).
-struct XdgFolders {
-    QString configHome;      // $XDG_CONFIG_HOME or ~/.config
-    QStringList configDirs;  // $XDG_CONFIG_DIRS or /etc/xdg
-    QString dataHome;        // $XDG_DATA_HOME or ~/.local/share
-};
-XdgFolders xdgFolders(const QProcessEnvironment& env);
-
-struct SitePlaces {
-    QString programFolder;
-    bool portable = false;
-    QString portableReason;       // why it is portable ("ql480.ini beside the program", ...)
-    QStringList settingsFiles;    // ql480.ini candidates, strongest first
-    QStringList defaultTables;    // default.tbl candidates, the first present is opened
-    QString startupSaveTable;     // where File > Save writes right after start-up
-};
-
-// `buildFolderRun`: the program runs from the folder it was built in. `folderWritable`
-// answers whether the program may create files in a folder (tests replace it).
-SitePlaces sitePlaces(const QString& programFolder, bool buildFolderRun, const XdgFolders& xdg,
-                      const std::function<bool(const QString&)>& folderWritable = {});
+using namespace ql480::site;
 
 struct MainWindowConfig;
 
@@ -63,9 +15,5 @@ struct MainWindowConfig;
 // candidates, the start-up save place and the background picture. `companyFile` (optional)
 // receives the settings file that named a company of its own.
 MainWindowConfig windowConfig(const SitePlaces& places, QString* companyFile = nullptr);
-
-// Lines for `ql480-programmer --paths`: each place with what is there. `companyFile` is the
-// settings file that named a company of its own (empty: none did).
-QStringList describePlaces(const SitePlaces& places, const QString& companyFile);
 
 }  // namespace ql480::gui

@@ -5,6 +5,7 @@
 #include <QSignalBlocker>
 
 #include "gui/app/main_window.h"
+#include "core/editor/settings.h"
 #include "core/editor/capcodes.h"
 #include "gui/editor/entry_pattern.h"
 #include "gui/editor/alert_lengths_dialog.h"
@@ -253,7 +254,7 @@ void MainWindow::applyMenuCheck(int) {
     noteEdits();
     refreshStatusPage();
     // The zoom selector follows its switch here only, not on a refresh.
-    zoomChoice->setVisible(result->zoomVisible);
+    zoomChoice->setVisible(findSetting("zoom")->offered(state_));  // the settings table decides
 }
 
 void MainWindow::applyToneChoice() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "gui/app/main_window.h"
+#include "core/editor/settings.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/image_check.h"
@@ -185,7 +186,7 @@ void MainWindow::refreshStatusPage() {
             const QSignalBlocker block(menuChecks[k]);
             menuChecks[k]->setChecked((*menu)[k]);
         }
-        toneChoice->setVisible(menuChecks[6]->isChecked());
+        toneChoice->setVisible(findSetting("tone")->offered(state_));  // the settings table decides
     }
     // Password (not while it is being typed), battery levels, alert lengths, tone and zoom.
     try {

@@ -9,6 +9,7 @@
 #include "core/editor/language_logo.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
+#include "core/editor/settings.h"
 #include "gui/widgets/snap_slider.h"
 
 namespace ql480::gui {
@@ -163,17 +164,17 @@ void MainWindow::buildAlertStatusPage(QWidget* page) {
         optionChoices[index] = boundCombo(selectGroup, *b, 12, y, 228);
         y += 27;
     }
-    row(QStringLiteral("lblSLC"), QStringLiteral("Sequential Lockout"));
+    row(QStringLiteral("lblSLC"), qs(settingLabel("slc")));
     lockoutChoice = editable(reg(new QComboBox(selectGroup), QStringLiteral("cboSLC")));
-    lockoutChoice->addItems(itemList(slcItems()));
+    lockoutChoice->addItems(itemList(findSetting("slc")->choices));
     lockoutChoice->setGeometry(12, y, 228, 22);
     y += 27;
-    row(QStringLiteral("lblORC"), QStringLiteral("Out-of Service Control"));
+    row(QStringLiteral("lblORC"), qs(settingLabel("orc")));
     outOfServiceChoice = editable(reg(new QComboBox(selectGroup), QStringLiteral("cboORC")));
-    outOfServiceChoice->addItems(itemList(orcItems()));
+    outOfServiceChoice->addItems(itemList(findSetting("orc")->choices));
     outOfServiceChoice->setGeometry(12, y, 228, 22);
     y += 27;
-    row(QStringLiteral("lblPass"), QStringLiteral("Password(4 Dec)"));
+    row(QStringLiteral("lblPass"), qs(settingLabel("password")));
     passwordEntry = editable(reg(new QLineEdit(selectGroup), QStringLiteral("txtPass")));
     passwordEntry->setGeometry(12, y, 80, 22);
     y += 27;
@@ -185,16 +186,18 @@ void MainWindow::buildAlertStatusPage(QWidget* page) {
         menuChecks[k]->setGeometry(12, 22 + k * 23, 232, 20);
     }
     toneChoice = editable(reg(new QComboBox(menuGroup), QStringLiteral("cboTone")));
-    for (std::size_t n = 0; n < toneItems().size(); ++n) toneChoice->addItem(qs(toneItems()[n]), toneItemData()[n]);
+    const auto& tones = findSetting("tone")->choices;
+    for (std::size_t n = 0; n < tones.size(); ++n) toneChoice->addItem(qs(tones[n]), toneItemData()[n]);
     toneChoice->setGeometry(12, 186, 110, 22);
     toneChoice->hide();
     zoomChoice = editable(reg(new QComboBox(menuGroup), QStringLiteral("cboZoom")));
-    for (std::size_t n = 0; n < zoomItems().size(); ++n) zoomChoice->addItem(qs(zoomItems()[n]), static_cast<int>(n));
+    const auto& zooms = findSetting("zoom")->choices;
+    for (std::size_t n = 0; n < zooms.size(); ++n) zoomChoice->addItem(qs(zooms[n]), static_cast<int>(n));
     zoomChoice->setGeometry(130, 186, 110, 22);
     zoomChoice->hide();
 
     // Screen contrast.
-    auto* contrastGroup = reg(new QGroupBox(QStringLiteral("Screen Contrast"), page), QStringLiteral("fraContrast"));
+    auto* contrastGroup = reg(new QGroupBox(qs(settingLabel("contrast")), page), QStringLiteral("fraContrast"));
     contrastGroup->setGeometry(524, 228, 252, 62);
     contrastSlider = reg(new SnapSlider(contrastGroup), QStringLiteral("Slider1"));
     contrastSlider->setGeometry(12, 26, 136, 22);

@@ -59,7 +59,7 @@ TEST(FreqSettings, NewConfigurationReadsAsTheWindowShowsIt) {
         {"pll.incd", "2"},      {"pll.channel", "5KHz"},  {"polarity", "Normal"},   {"bandwidth", "NB"},
         {"read_timeout", "12 sec"}, {"date_display", "mm-dd-yy"}, {"paging_display", "Page Count"},
         {"reminder_duration", "2 minutes"}, {"one_message_only", "off"}, {"rd_key_switch_alert", "off"},
-        {"rd_key_pager_off", ""}, {"freq_modification", "on"}, {"password_required", "on"},
+        {"rd_key_pager_off", "off"}, {"freq_modification", "on"}, {"password_required", "on"},
         {"duplicate_msg_detect", "on"}, {"counter_out", "on"}, {"lowcell_alert", "on"},
         {"manual_write", "on"}, {"remove_first_two_char", "off"},
     };
@@ -125,7 +125,10 @@ TEST(FreqSettings, CapcodesBaudAndBoundControls) {
     ProgramState other = startupState(pagerOff);
     ASSERT_TRUE(apply(other, {{"rd_key_pager_off", "on"}}).ok);
     EXPECT_EQ(other.image.getField(0x3D, 6, 1), 1);
-    EXPECT_EQ(get(other, "rd_key_switch_alert"), "");
+    // The other binding's bit is kept and shown all the same (it is a byte of the image), but
+    // only this site's can be set.
+    EXPECT_EQ(get(other, "rd_key_switch_alert"), "off");
+    EXPECT_FALSE(apply(other, {{"rd_key_switch_alert", "on"}}).ok);
 }
 
 TEST(FreqSettings, RefreshAfterLoadShowsTheStoredStep) {

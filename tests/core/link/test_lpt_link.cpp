@@ -205,9 +205,9 @@ TEST(ParallelBoard, FileVerifiesAgainstThePagerItsWriteLeft) {
 // The steps before a write are shared with the serial link: a pager the image does not fit
 // is refused before its first byte, and the firmware byte stays the pager's.
 TEST(ParallelBoard, WriteRefusesAnotherModelAndAnOldFormatPager) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<const char*, std::string> cases[] = {
         {"QL481V1.0V5.30", "This pager is not QL480 !\r\n\r\nIt is QL481 ( PCB V1.0, Software V5.30 )"},
-        {"QL480V1.0V4.90", "This pager is not QL480 !\r\n\r\nIt is QL480 ( PCB V1.0, Software V4.90 )"},
+        {"QL480V1.0V4.90", msg::currentImageForOldPager("V4.90")},
     };
     for (const auto& [identity, message] : cases) {
         SCOPED_TRACE(identity);
@@ -221,6 +221,27 @@ TEST(ParallelBoard, WriteRefusesAnotherModelAndAnOldFormatPager) {
         EXPECT_EQ(b.chip.counters().pagesWritten, 0);
         EXPECT_EQ(b.chip.memory(), before);
     }
+}
+
+// An old-format pager written with what was read from it: addresses 0..2015 only, with the
+// pager checksum at 2014..2015, then verified over the same range.
+TEST(ParallelBoard, OldFormatPagerTakesWhatWasReadFromIt) {
+    Bench b;
+    PagerImage pager = pagerImage(b.state, "QL480V1.0V4.90", 45);
+    b.load(pager);
+    b.chip.setSize(PagerImage::kOldSize);
+    ASSERT_TRUE(readOver(b.state, b.port, b.timer, b.op));
+    ASSERT_EQ(b.state.image.size(), PagerImage::kOldSize);
+    b.state.image[0x200] = 'Z';
+    b.op.messages.clear();
+    ASSERT_TRUE(writeOver(b.state, b.sniffer, b.timer, b.op));
+    EXPECT_EQ(b.messages(), Messages{msg::kVerifySuccess});
+    EXPECT_EQ(b.chip.counters().pagesWritten, 126);
+    EXPECT_TRUE(std::equal(b.state.image.bytes().begin(), b.state.image.bytes().end(), b.chip.memory().begin()));
+    EXPECT_EQ(b.chip.memory()[0x200], 'Z');
+    EXPECT_EQ(b.state.image.getBE(2014, 2), pagerChecksum(b.state.image));
+    for (const auto& t : b.sniffer.transactions)  // no page opened past 2015
+        if (t.size() >= 2 && t[0].value == 0xAE) EXPECT_LT(t[1].value, 0xE0);
 }
 
 TEST(ParallelBoard, LegacyFirmwareByteStaysThePagers) {
@@ -391,15 +412,32 @@ TEST(ParallelBoard, MissingAcknowledgeFailsWithItsMessage) {
     }
 }
 
+// Up to ten STARTs go out; the tenth only ends the wait and fails whatever its acknowledge.
 TEST(ParallelBoard, AddressingTriesTenStartsAtMost) {
-    for (int refused : {9, 10}) {
-        SCOPED_TRACE(refused);
+    struct Case {
+        int refused;  // device addresses refused before the chip answers
+        bool addressed;
+        int starts;
+    };
+    for (const Case& c : {Case{0, true, 1}, Case{8, true, 9}, Case{9, false, 10}, Case{10, false, 10}}) {
+        SCOPED_TRACE(c.refused);
         Bench b;
-        b.chip.addFault({EepromFault::Kind::DeviceAddress, 1, refused});
+        if (c.refused > 0) b.chip.addFault({EepromFault::Kind::DeviceAddress, 1, c.refused});
         LptBus bus(b.port, b.timer);
-        EXPECT_EQ(bus.addressWithRetry(0x123), refused < 10);
-        EXPECT_EQ(b.chip.counters().starts, 10);
+        EXPECT_EQ(bus.addressWithRetry(0x123), c.addressed);
+        EXPECT_EQ(b.chip.counters().starts, c.starts);
     }
+}
+
+// A read byte whose device address is answered only at the tenth START is a read error.
+TEST(ParallelBoard, AnswerAtTheTenthStartFailsTheRead) {
+    Bench b;
+    b.chip.memory()[addr::kFirmwareVersion] = 55;
+    b.chip.addFault({EepromFault::Kind::DeviceAddress, 1, 9});
+    ProgramState state = b.state;
+    EXPECT_FALSE(firmwareOver(state, b.port, b.timer, b.op).has_value());
+    EXPECT_EQ(b.messages(), Messages{msg::kReadError});
+    EXPECT_TRUE(state.link.transferFailed);
 }
 
 TEST(ParallelBoard, RetriesWaitOutTheWriteCycle) {
@@ -443,6 +481,66 @@ TEST(LptTimer, BitWaitOutlastsFiftyMicroseconds) {
     timer.bitWait();
     EXPECT_GT(clock.us - begin, 50);
     EXPECT_EQ(timer.bitWaits(), 1);
+}
+
+// Each bit wait ends more than 50 µs after the previous one ended, so the time the port takes
+// between two waits is part of the bit time, not added to it; a wait that starts a whole bit
+// time late lasts a whole bit time from its own start.
+TEST(LptTimer, BitWaitsKeepTheirDeadlinesWhateverThePortTakes) {
+    // From one wait's end to the next: 51 µs, however long the port access before the wait.
+    TickingClock clock;
+    LptTimer timer(clock);
+    std::vector<std::int64_t> ends;
+    for (int access : {4, 4, 20, 0, 4, 45}) {
+        clock.advanceUs(access);
+        const std::int64_t started = clock.us;
+        timer.bitWait();
+        ends.push_back(clock.us);
+        EXPECT_GT(clock.us - started, 0);
+    }
+    for (std::size_t i = 1; i < ends.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(ends[i] - ends[i - 1], 50);
+        EXPECT_LE(ends[i] - ends[i - 1], 52);  // one look at the clock past the deadline at most
+    }
+
+    // A port access longer than a bit time, or a pause: the next wait counts from its start.
+    for (int late : {51, 60, 50'000}) {
+        SCOPED_TRACE(late);
+        clock.advanceUs(late);
+        const std::int64_t started = clock.us;
+        timer.bitWait();
+        EXPECT_GT(clock.us - started, 50);
+        EXPECT_LE(clock.us - started, 53);
+    }
+    EXPECT_EQ(timer.bitWaits(), 9);
+}
+
+// A port that takes 4 µs a call: a whole byte with its acknowledge costs its 27 bit times,
+// not 27 bit times and every port access on top.
+TEST(LptTimer, PortAccessDoesNotAddUpOverAByte) {
+    class SlowPort : public PortIo {
+    public:
+        explicit SlowPort(FakeClock& clock) : clock_(clock) {}
+        void out(std::uint16_t, std::uint8_t) override { clock_.advanceUs(4); }
+        std::uint8_t in(std::uint16_t) override {
+            clock_.advanceUs(4);
+            return 8;  // the line held low: acknowledged
+        }
+
+    private:
+        FakeClock& clock_;
+    };
+    TickingClock clock;
+    SlowPort port(clock);
+    LptTimer timer(clock);
+    LptBus bus(port, timer);
+    timer.bitWait();
+    const std::int64_t begin = clock.us;
+    EXPECT_TRUE(bus.sendByte(0xA5));
+    EXPECT_EQ(timer.bitWaits(), 1 + 27);
+    EXPECT_LE(clock.us - begin, 27 * 52);
+    EXPECT_GE(clock.us - begin, 27 * 51);
 }
 
 // Each look at the millisecond clock moves it on by one millisecond.

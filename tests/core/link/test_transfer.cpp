@@ -247,12 +247,15 @@ TEST(Write, RefusedRecomputationWritesNothingAndSaysSo) {
 }
 
 // Before its first byte a write reads the identity with the firmware byte and refuses a
-// pager the image does not fit, with Read's message.
+// pager the image does not fit: another model with Read's message, an old-format pager with
+// what it is.
 TEST(Write, RefusesAnotherModelAndAnOldFormatPager) {
     const std::pair<const char*, const char*> cases[] = {
         {"XR200P2.0V5.00", "This pager is not QL480 !\r\n\r\nIt is XR200 ( PCB P2.0, Software V5.00 )"},
         {"QL481V1.0V5.30", "This pager is not QL480 !\r\n\r\nIt is QL481 ( PCB V1.0, Software V5.30 )"},
-        {"QL480V1.0V4.90", "This pager is not QL480 !\r\n\r\nIt is QL480 ( PCB V1.0, Software V4.90 )"},
+        {"QL480V1.0V4.90", "This pager keeps the old memory format (2016 bytes, Software V4.90) !\r\n\r\n"
+                           "The image has the current format (2048 bytes) and does not fit it. "
+                           "Read the pager, then write what was read."},
     };
     for (const auto& [identity, message] : cases) {
         SCOPED_TRACE(identity);
@@ -272,6 +275,79 @@ TEST(Write, RefusesAnotherModelAndAnOldFormatPager) {
         ASSERT_EQ(rig.port.written.size(), 1u);
         EXPECT_EQ(rig.port.written[0], makeReadRequest(993, 121));
     }
+}
+
+// The addresses of the write blocks that went out, and the read requests (address, count).
+std::vector<int> writeAddresses(const FakePort& port) {
+    std::vector<int> out;
+    for (const auto& p : port.written)
+        if (p.size() > 14 && p[11] == kCommandStore) out.push_back((p[13] << 8) | p[14]);
+    return out;
+}
+std::vector<std::pair<int, int>> readRequests(const FakePort& port) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& p : port.written)
+        if (p.size() == kReadRequestSize && p[11] == kCommandRead) out.emplace_back((p[13] << 8) | p[14], p[15]);
+    return out;
+}
+
+// An old-format pager takes the image read from it, whether the editor holds the 2016 bytes of
+// the read or a table file keeps them padded to 2048: 0..2015 are written and verified, with
+// the pager checksum at 2014..2015; the file's padding is never sent.
+TEST(Write, OldFormatPagerTakesAnImageOfItsOwnFormat) {
+    for (bool padded : {false, true}) {
+        SCOPED_TRACE(padded ? "padded to 2048" : "2016 bytes");
+        Rig rig(Mode::Board, pagerMemory("QL480V1.0V4.90", 45));
+        ASSERT_TRUE(rig.flow().read(rig.state));
+        ASSERT_EQ(rig.state.image.size(), 2016);
+        ASSERT_TRUE(storeCapcode(rig.state.image, 0, "1234567").ok);
+        if (padded) {
+            std::vector<std::uint8_t> bytes = rig.state.image.bytes();
+            bytes.resize(2048, 0);
+            rig.state.image = PagerImage(std::move(bytes));
+        }
+        rig.port.written.clear();
+        rig.op.messages.clear();
+        ASSERT_TRUE(rig.flow().write(rig.state));
+        EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kVerifySuccess});
+
+        const auto& memory = rig.port.board->memory();
+        ASSERT_EQ(memory.size(), 2016u);
+        PagerImage pager(memory);
+        EXPECT_EQ(capcodeValue(pager, 0), 1234567);
+        EXPECT_EQ(pager[addr::kProgrammedMarker], 1);
+        EXPECT_EQ(pager[addr::kFirmwareVersion], 45);
+        EXPECT_EQ(pager.getBE(2014, 2), pagerChecksum(pager));
+        EXPECT_TRUE(std::equal(memory.begin(), memory.end(), rig.state.image.bytes().begin()));
+        const std::vector<int> blocks = writeAddresses(rig.port);
+        ASSERT_EQ(blocks.size(), 16u);
+        EXPECT_EQ(rig.port.written[2].size(), 128u + 17u);
+        EXPECT_EQ(blocks.back(), 1920);
+        const auto reads = readRequests(rig.port);
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.back(), std::make_pair(1920, 96));  // the verification ends at 2015
+
+        rig.op.messages.clear();
+        EXPECT_TRUE(rig.flow().verifyAsWritten(rig.state));
+        EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kVerifySuccess});
+    }
+}
+
+// The image read from an old-format pager does not go into a current one: its identity and
+// checksum place would make that pager an old one.
+TEST(Write, CurrentPagerRefusesAnOldFormatImage) {
+    Rig old(Mode::Board, pagerMemory("QL480V1.0V4.90", 45));
+    ASSERT_TRUE(old.flow().read(old.state));
+    Rig rig(Mode::Board, pagerMemory("QL480V1.0V5.30", 55));
+    rig.state.image = old.state.image;
+    const auto memory = rig.port.board->memory();
+    EXPECT_FALSE(rig.flow().write(rig.state));
+    EXPECT_EQ(rig.messages(), std::vector<std::string>{
+                                  "This pager keeps the current memory format (2048 bytes, Software V5.30) !\r\n\r\n"
+                                  "The image was read from an old-format pager (2016 bytes) and does not fit it."});
+    EXPECT_EQ(rig.op.statuses, std::vector<std::string>{msg::kNothingWritten});
+    EXPECT_EQ(rig.port.board->memory(), memory);
+    EXPECT_TRUE(writeAddresses(rig.port).empty());
 }
 
 TEST(Write, TextAreasAreConvertedForThePagerAndBack) {
@@ -364,6 +440,43 @@ TEST(Verify, AsWrittenMatchesTheWrittenPagerAndLeavesTheEditorAlone) {
     rig.op.messages.clear();
     EXPECT_FALSE(rig.flow().verify(rig.state));
     EXPECT_EQ(rig.messages(), std::vector<std::string>{msg::kVerifyError});
+}
+
+// Verify reads the pager once, whole, and takes the identity and firmware byte from that
+// read: no read before it, whatever the outcome.
+TEST(Verify, AsWrittenReadsThePagerOnce) {
+    enum class Editor { Written, Changed, ReadFromPager, Untouched };
+    struct Case {
+        const char* identity;
+        Editor editor;  // the editor's image: as written, changed after, as read, the start-up one
+        std::string message;
+        int lastBlock;  // the count of the last read request
+    };
+    const Case cases[] = {
+        {"QL480V1.0V5.30", Editor::Written, msg::kVerifySuccess, 128},
+        {"QL480V1.0V5.30", Editor::Changed, msg::kVerifyError, 128},
+        {"QL480V1.0V4.90", Editor::ReadFromPager, msg::kVerifySuccess, 96},
+        {"XR200P2.0V5.00", Editor::Untouched, "This pager is not QL480 !\r\n\r\nIt is XR200 ( PCB P2.0, Software V5.00 )", 128},
+        {"QL480V1.0V4.90", Editor::Untouched, msg::currentImageForOldPager("V4.90"), 128},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.identity) + " " + c.message);
+        Rig rig(Mode::Board, pagerMemory(c.identity, 55));
+        if (c.editor == Editor::ReadFromPager) ASSERT_TRUE(rig.flow().read(rig.state));
+        if (c.editor == Editor::Written || c.editor == Editor::Changed) ASSERT_TRUE(rig.flow().write(rig.state));
+        if (c.editor == Editor::Changed) rig.state.image[1500] ^= 0xFF;
+        const PagerImage editor = rig.state.image;
+        rig.port.written.clear();
+        rig.op.messages.clear();
+        EXPECT_EQ(rig.flow().verifyAsWritten(rig.state), c.message == msg::kVerifySuccess);
+        EXPECT_EQ(rig.messages(), std::vector<std::string>{c.message});
+        EXPECT_EQ(rig.state.image, editor);
+        const auto reads = readRequests(rig.port);
+        ASSERT_EQ(reads.size(), 16u);
+        EXPECT_EQ(reads.front(), std::make_pair(0, 128));
+        EXPECT_EQ(reads.back().second, c.lastBlock);
+        EXPECT_EQ(rig.port.written.size(), 16u);  // nothing else went out
+    }
 }
 
 TEST(Series, BothCapcodesIncreaseAfterEachVerifiedWrite) {

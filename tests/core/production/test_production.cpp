@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/editor/capcodes.h"
+#include "core/image/address_map.h"
 #include "core/messages.h"
 #include "core/production/capcode_source.h"
 #include "core/production/production_run.h"
@@ -147,7 +148,27 @@ struct Station {
     }
 };
 
-// A board whose pager memory holds capcode 1 only, in a current QL480; it fails the write of
+// The image the runs below start from: an empty configuration of a current QL480.
+ProgramState templateState() {
+    ProgramState s;
+    s.image = PagerImage(PagerImage::kNormalSize);
+    s.image.setText(addr::kIdentity, "QL480V1.0V5.30");
+    return s;
+}
+
+// What a write of the template with capcode 1 = `capcode` leaves in a pager of firmware 5.5.
+PagerImage writtenPager(std::int32_t capcode) {
+    ProgramState s = templateState();
+    applyCapcodes(s.image, {capcode, std::nullopt, {}});
+    s.image[addr::kFirmwareVersion] = 55;
+    (void)productionTransferHooks().recomputeSynthesizer(s);
+    s.image[addr::kProgrammedMarker] = 1;
+    storeChecksum(s.image, pagerChecksum(s.image));
+    return s.image;
+}
+
+// A board with a current QL480 in it, holding what was last written to it, or the template
+// written with capcode `holds`, or a fresh pager's memory; it fails the write of
 // pager `failOn` (from 1). With `waitForAFailure` its first write waits until another board has
 // failed and been closed. The run's transfer workflow drives it.
 class FakeBoard : public ProgrammerBoard {
@@ -155,13 +176,12 @@ public:
     FakeBoard(Station& station, Operator& op, std::string port, int failOn, std::optional<std::int32_t> holds,
               bool waitForAFailure)
         : station_(station), op_(op), port_(std::move(port)), failOn_(failOn), holds_(holds),
-          waitForAFailure_(waitForAFailure) {}
+          waitForAFailure_(waitForAFailure),
+          memory_(holds ? writtenPager(*holds) : PagerImage(sim::makePagerMemory({}, "QL480V1.0V5.30", 55))) {}
     std::string port() const override { return port_; }
     bool detect() override { return true; }
-    // What the steps before a write read: the identity and the firmware byte.
     std::optional<std::vector<std::uint8_t>> readRange(int, int last) override {
-        PagerImage pager(sim::makePagerMemory({}, "QL480V1.0V5.30", 55));
-        std::vector<std::uint8_t> bytes = pager.bytes();
+        std::vector<std::uint8_t> bytes = memory_.bytes();
         bytes.resize(static_cast<std::size_t>(last) + 1, 0);
         return bytes;
     }
@@ -174,6 +194,7 @@ public:
             return false;
         }
         holds_ = capcodeValue(image, 0);
+        memory_ = image;
         std::lock_guard lock(station_.mutex);
         station_.written.push_back(*holds_);
         return true;
@@ -199,6 +220,7 @@ private:
     std::optional<std::int32_t> holds_;
     bool waitForAFailure_;
     bool failed_ = false;
+    PagerImage memory_;
 };
 
 class RecordingFrontEnd : public RunFrontEnd {
@@ -245,7 +267,7 @@ std::vector<BoardSlot> slotsFor(Station& station, const std::vector<BoardPlan>& 
 
 RunSetup increaseSetup(int count) {
     RunSetup s;
-    s.templateState.image = PagerImage(PagerImage::kNormalSize);
+    s.templateState = templateState();
     s.source = CapcodeSource::increase(true, false, 1000, 0);
     s.templateKey = "t.tbl";
     s.count = count;

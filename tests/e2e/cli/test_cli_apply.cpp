@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sys/stat.h>
+
 #include <map>
 #include <ostream>
 #include <regex>
@@ -282,3 +284,107 @@ TEST_F(Apply, ShowJsonIsWellFormedWithEveryText) {
 }
 
 }  // namespace
+
+// The cases that once broke show -> apply: made with new and set, shown, applied onto a new
+// file and onto another configuration, as text and as JSON: the same bytes each way.
+struct Made {
+    const char* name;
+    std::vector<std::vector<std::string>> commands;  // after "made.tbl": new EDITS..., then set EDITS...
+};
+
+const Made kOnceBroken[] = {
+    {"english", {{"language=English"}}},
+    {"english_logo", {{"language=English", "logo=English(Small)"}}},
+    {"german_logo", {{"language=German", "logo=German"}}},
+    {"danish", {{"language=Danish"}}},
+    {"swedish_logo", {{"language=Swedish", "logo=Swedish"}}},
+    {"source_disabled_after_use", {{"source=Forward", "source.33=on"}, {"source=Disable"}}},
+    {"blank_prompt", {{"prompt.2="}}},
+    {"mail_drop_length_kept", {{"alert.m3=16 sec"}, {"alert.m3=Disable"}}},
+    {"lockout_time_kept", {{"slc=120 seconds", "orc=5 min"}, {"slc=Disable", "orc=Disable"}}},
+    {"direction_kept", {{"source=Backward"}, {"source=Disable"}}},
+    {"shorter_prompt", {{"prompt.4=A LONG PROMPT TEXT"}, {"prompt.4=AB"}}},
+    {"legacy_firmware", {{"legacy=1", "band=3", "step=6.25KHz", "freq=1530125"}}},
+    {"auto_step", {{"band=2", "step=Auto", "freq=1530125"}}},
+};
+
+class OnceBroken : public ::testing::TestWithParam<Made>, protected CliRunner {};
+
+TEST_P(OnceBroken, ShowThenApplyGivesTheSameBytesEveryWay) {
+    const Made& m = GetParam();
+    for (std::size_t i = 0; i < m.commands.size(); ++i) {
+        std::vector<std::string> args{i == 0 ? "new" : "set", "made.tbl"};
+        args.insert(args.end(), m.commands[i].begin(), m.commands[i].end());
+        const ProgramRun r = ql480(args);
+        ASSERT_EQ(r.rc, 0) << r.err;
+    }
+    ASSERT_EQ(ql480({"new", "other.tbl", "band=0", "language=French", "prompt.2=OTHER", "slc=60 seconds"}).rc, 0);
+    for (bool json : {false, true}) {
+        std::vector<std::string> show{"show", "made.tbl"};
+        if (json) show.push_back("--json");
+        const ProgramRun shown = ql480(show);
+        ASSERT_EQ(shown.rc, 0) << shown.err;
+        writeFileText(dir / "settings", shown.out);
+        for (const char* target : {"new.tbl", "other.tbl"}) {
+            const std::string copy = std::string("to_") + target;
+            if (std::string(target) == "new.tbl") ASSERT_EQ(ql480({"new", copy, "--force"}).rc, 0);
+            else fs::copy_file(dir / target, dir / copy, fs::copy_options::overwrite_existing);
+            std::vector<std::string> apply{"apply", copy, "settings"};
+            if (json) apply.push_back("--json");
+            const ProgramRun applied = ql480(apply);
+            ASSERT_EQ(applied.rc, 0) << (json ? "json onto " : "text onto ") << target << "\n" << applied.err;
+            EXPECT_EQ(bytes(copy), bytes("made.tbl")) << (json ? "json onto " : "text onto ") << target;
+        }
+        // Shown again, the text is the same.
+        EXPECT_EQ(ql480(show).out, shown.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OnceBroken, ::testing::ValuesIn(kOnceBroken), RowName());
+
+// What the apply input and show's text look like.
+TEST_F(Apply, InputAndTextRules) {
+    ASSERT_EQ(ql480({"new", "a.tbl", "battery.low=1.58V"}).rc, 0);
+    const ProgramRun shown = ql480({"show", "a.tbl"});
+    ASSERT_EQ(shown.rc, 0);
+    // The path as given; no line ends in a blank.
+    EXPECT_NE(shown.out.find("  path        a.tbl\n"), std::string::npos);
+    EXPECT_EQ(shown.out.find(" \n"), std::string::npos);
+    writeFileText(dir / "same", shown.out);
+
+    // Nothing changes: the file is not written again (same inode and time).
+    const auto inode = [&](const std::string& name) {
+        struct stat st{};
+        ::stat((dir / name).c_str(), &st);
+        return std::make_pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+    };
+    const auto before = inode("a.tbl");
+    std::string crlf;
+    for (char c : shown.out) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    writeFileText(dir / "crlf", "\xEF\xBB\xBF" + crlf);
+    writeFileText(dir / "empty", "");
+    for (const char* input : {"same", "crlf", "empty"}) {
+        const ProgramRun r = ql480({"apply", "a.tbl", input});
+        EXPECT_EQ(r.rc, 0) << input << ": " << r.err;
+        EXPECT_EQ(inode("a.tbl"), before) << input;
+    }
+    // The rules' warning (levels out of order) once.
+    const ProgramRun warned = ql480({"apply", "a.tbl", "same"});
+    EXPECT_EQ(warned.err, "");
+    ASSERT_EQ(ql480({"new", "b.tbl"}).rc, 0);
+    const ProgramRun once = ql480({"apply", "b.tbl", "same"});
+    ASSERT_EQ(once.rc, 0) << once.err;
+    EXPECT_EQ(once.err, std::string(msg::kBatteryLevelOrder) + "\n");
+
+    // Latin-1 is refused as such; a computed line edited by hand is refused with its line.
+    writeFileText(dir / "latin1", "prompt.3 = Se\xF1" "al\n");
+    const ProgramRun latin = ql480({"apply", "b.tbl", "latin1"});
+    EXPECT_EQ(latin.rc, 1);
+    EXPECT_NE(latin.err.find("is not UTF-8 text: byte 0xF1 on line 1"), std::string::npos) << latin.err;
+    for (const char* edit : {"pll.r = 1\n", "status.memory.pg = 99\n"}) {
+        writeFileText(dir / "computed", edit);
+        const ProgramRun r = ql480({"apply", "b.tbl", "computed"});
+        EXPECT_EQ(r.rc, 1) << edit;
+        EXPECT_NE(r.err.find("line 1: " + std::string(edit).substr(0, std::string(edit).size() - 1)), std::string::npos) << r.err;
+    }
+}

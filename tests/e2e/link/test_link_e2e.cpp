@@ -168,7 +168,8 @@ TEST(CliLink, WriteKeepsThePagersFirmwareByte) {
 TEST(CliLink, WriteRefusesAPagerTheImageDoesNotFit) {
     const std::pair<const char*, const char*> cases[] = {
         {"QL481V1.0V5.30", "This pager is not QL480 !\n\nIt is QL481 ( PCB V1.0, Software V5.30 )\n"},
-        {"QL480V1.0V4.90", "This pager is not QL480 !\n\nIt is QL480 ( PCB V1.0, Software V4.90 )\n"},
+        {"QL480V1.0V4.90", "This pager keeps the old memory format (2016 bytes, Software V4.90) !\n\nThe image has the "
+                           "current format (2048 bytes) and does not fit it. Read the pager, then write what was read.\n"},
     };
     for (const auto& [identity, message] : cases) {
         SCOPED_TRACE(identity);
@@ -227,6 +228,43 @@ TEST(CliLink, ReadOldFormatPager) {
     EXPECT_TRUE(std::equal(pager.begin(), pager.end(), file.begin()));
     EXPECT_TRUE(std::all_of(file.begin() + 2016, file.end() - 2, [](auto b) { return b == 0; }));
     EXPECT_TRUE(has(r.err, "old-format"));
+}
+
+// An old-format pager written with the file read from it, edited: its 2016 bytes take the
+// image with the pager checksum at 2014..2015, and Verify compares that range.
+TEST(CliLink, OldFormatPagerTakesTheFileReadFromIt) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--identity", "QL480V1.0V4.90", "--firmware", "45"});
+    const std::string file = (dir / "old.tbl").string();
+    ASSERT_EQ(runCli({"read", "--port", sim.link.string(), file, "--read-pause", "0"}).code, 0);
+    ASSERT_EQ(runCli({"set", file, "capcode1=1234567"}).code, 0);
+    const Bytes edited = test::readFileBytes(file);
+
+    const CliResult w = cliWrite(sim, file);
+    EXPECT_EQ(w.code, 0) << w.err;
+    EXPECT_TRUE(has(w.out, msg::kVerifySuccess)) << w.out;
+    const Bytes pager = sim.memory();
+    ASSERT_EQ(pager.size(), 2016u);
+    Bytes expected(edited.begin(), edited.begin() + 2016);
+    PagerImage written(expected);
+    written[addr::kProgrammedMarker] = 1;
+    storeChecksum(written, pagerChecksum(written));
+    EXPECT_EQ(pager, written.bytes());
+    EXPECT_EQ(capcodeValue(PagerImage(pager), 0), 1234567);
+    EXPECT_EQ(test::readFileBytes(file), edited);  // a single write leaves the file alone
+
+    const CliResult v = runCli({"verify", "--port", sim.link.string(), file, "--read-pause", "0"});
+    EXPECT_EQ(v.code, 0) << v.err;
+    EXPECT_EQ(v.out, "Verify Success!\n");
+
+    // A current pager refuses that file, and says why.
+    Sim current(dir, {"--no-pace"}, "current");
+    const Bytes before = current.memory();
+    const CliResult r = cliWrite(current, file);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "This pager keeps the current memory format (2048 bytes, Software V5.30) !\n\nThe image was read "
+                     "from an old-format pager (2016 bytes) and does not fit it.\nNothing was written to the pager.\n");
+    EXPECT_EQ(current.memory(), before);
 }
 
 TEST(CliLink, SeriesOfThreeIncreasesCapcodesAndSavesTheFile) {
@@ -899,6 +937,58 @@ TEST(Adapter, ProlificIdsAndNumbering) {
     EXPECT_EQ(list.numberFor("/dev/a"), 1);
     EXPECT_EQ(list.pathFor(2), std::optional<std::string>("/dev/b"));
     EXPECT_EQ(list.pathFor(3), std::nullopt);
+}
+
+// `ql480-sim --link PATH` puts its link only where nothing stands or where an earlier run left
+// a link to a pseudo-terminal that is gone; anything else is refused and left as it was.
+TEST(SimLink, ReplacesOnlyAStaleLinkOfItsOwnKind) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const auto refuse = [](const fs::path& path, const std::string& why) {
+        test::ensureApp();
+        QProcess sim;
+        sim.start(QL480_BINARY_DIR "/src/sim/ql480-sim", test::qargs({"--no-pace", "--link", path.string()}));
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitCode(), 1);
+        const std::string err = sim.readAllStandardError().toStdString();
+        EXPECT_TRUE(has(err, "cannot create the link " + path.string() + ": " + why)) << err;
+    };
+
+    const fs::path file = dir / "file";
+    test::writeFileBytes(file.string(), {1, 2, 3});
+    refuse(file, "it is a file");
+    EXPECT_EQ(test::readFileBytes(file.string()), (Bytes{1, 2, 3}));
+
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    refuse(fifo, "it is a FIFO");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+
+    const fs::path folder = dir / "folder";
+    fs::create_directory(folder);
+    refuse(folder, "it is a folder");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+
+    const fs::path toFile = dir / "to-file";
+    fs::create_symlink(file, toFile);
+    refuse(toFile, "it is a link to " + file.string() + ", not to a pseudo-terminal");
+    EXPECT_EQ(fs::read_symlink(toFile), file);
+
+    // Another simulator's live line: refused, and that simulator still answers.
+    Sim live(dir, kFast, "live");
+    ASSERT_TRUE(live.running());
+    const fs::path liveTarget = fs::read_symlink(live.link);
+    refuse(live.link, "it is a link to " + liveTarget.string() + ", a pseudo-terminal still in use");
+    EXPECT_EQ(fs::read_symlink(live.link), liveTarget);
+    EXPECT_EQ(runCli({"firmware", "--port", live.link.string(), "--read-pause", "0"}).code, 0);
+
+    // A link an earlier run left behind, to a pseudo-terminal that is gone, is replaced.
+    const fs::path stale = dir / "stale-link";
+    fs::create_symlink("/dev/pts/987654", stale);
+    Sim again(dir, kFast, "stale");
+    ASSERT_TRUE(again.running());
+    EXPECT_NE(fs::read_symlink(stale), fs::path("/dev/pts/987654"));
+    EXPECT_EQ(runCli({"firmware", "--port", stale.string(), "--read-pause", "0"}).code, 0);
 }
 
 }  // namespace

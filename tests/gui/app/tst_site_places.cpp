@@ -143,33 +143,78 @@ private slots:
         QTest::addColumn<QString>("beside");  // file beside the program, or empty
         QTest::addColumn<bool>("buildFolder");
         QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("systemFolder");  // the program folder is among the system's programs
         QTest::addColumn<bool>("portable");
-        QTest::newRow("installed") << QString() << false << true << false;
-        QTest::newRow("ql480.ini beside") << QStringLiteral("ql480.ini") << false << true << true;
-        QTest::newRow("default.tbl beside") << QStringLiteral("default.tbl") << false << true << true;
-        QTest::newRow("build folder") << QString() << true << true << true;
-        QTest::newRow("ql480.ini beside, folder not writable") << QStringLiteral("ql480.ini") << false << false << false;
-        QTest::newRow("build folder not writable") << QString() << true << false << false;
+        QTest::newRow("installed") << QString() << false << true << false << false;
+        QTest::newRow("ql480.ini beside") << QStringLiteral("ql480.ini") << false << true << false << true;
+        QTest::newRow("default.tbl beside") << QStringLiteral("default.tbl") << false << true << false << true;
+        QTest::newRow("build folder") << QString() << true << true << false << true;
+        QTest::newRow("ql480.ini beside, folder not writable") << QStringLiteral("ql480.ini") << false << false << false << false;
+        QTest::newRow("build folder not writable") << QString() << true << false << false << false;
+        // As root in /usr/bin: the folder may be written, yet the run is installed.
+        QTest::newRow("ql480.ini beside, system folder") << QStringLiteral("ql480.ini") << false << true << true << false;
+        QTest::newRow("default.tbl beside, system folder") << QStringLiteral("default.tbl") << false << true << true << false;
+        QTest::newRow("build folder inside a system folder") << QString() << true << true << true << true;
     }
     void portableOrInstalled() {
         QFETCH(QString, beside);
         QFETCH(bool, buildFolder);
         QFETCH(bool, writable);
+        QFETCH(bool, systemFolder);
         QFETCH(bool, portable);
         if (beside == QLatin1String("ql480.ini")) writeText(program() + "/ql480.ini", "PowerUpText=HI\n");
         if (beside == QLatin1String("default.tbl")) writeTable(program() + "/default.tbl", 2);
-        const SitePlaces places = sitePlaces(program(), buildFolder, xdg(), [&](const QString&) { return writable; });
+        const QStringList systemFolders{systemFolder ? dir_->path() : QStringLiteral("/usr")};
+        const SitePlaces places =
+            sitePlaces(program(), buildFolder, xdg(), [&](const QString&) { return writable; }, systemFolders);
         QCOMPARE(places.portable, portable);
         QCOMPARE(places.startupSaveTable, portable ? program() + "/default.tbl" : data() + "/ql480/default.tbl");
         // The place Save writes comes back first at the next start.
         QCOMPARE(places.defaultTables.front(), places.startupSaveTable);
     }
 
+    // The system's program folders, as given or reached through a link; nothing else.
+    void systemProgramFolders_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("system");
+        QTest::newRow("/usr/bin") << QStringLiteral("/usr/bin") << true;
+        QTest::newRow("/usr/local/bin") << QStringLiteral("/usr/local/bin") << true;
+        QTest::newRow("/bin") << QStringLiteral("/bin") << true;
+        QTest::newRow("/sbin/") << QStringLiteral("/sbin/") << true;
+        QTest::newRow("/usr") << QStringLiteral("/usr") << true;
+        QTest::newRow("/usrlocal/bin") << QStringLiteral("/usrlocal/bin") << false;
+        QTest::newRow("/binaries") << QStringLiteral("/binaries") << false;
+        QTest::newRow("/opt/ql480") << QStringLiteral("/opt/ql480") << false;
+        QTest::newRow("/home/dealer/ql480") << QStringLiteral("/home/dealer/ql480") << false;
+        QTest::newRow("out of /usr by ..") << QStringLiteral("/usr/bin/../../home/dealer") << false;
+    }
+    void systemProgramFolders() {
+        QFETCH(QString, folder);
+        QFETCH(bool, system);
+        QCOMPARE(isSystemProgramFolder(folder), system);
+    }
+    void linkIntoASystemFolderIsASystemFolder() {
+        const QString link = dir_->filePath(QStringLiteral("tools"));
+        QVERIFY(QFile::link(QStringLiteral("/usr/bin"), link));
+        QVERIFY(isSystemProgramFolder(link));
+        QVERIFY(!isSystemProgramFolder(program()));
+    }
+
     // Save right after start-up: the data folder (made on the way) when the program folder
-    // is not writable, and the next start opens what was saved.
+    // is not writable or among the system's programs, and the next start opens what was saved.
+    void saveAtStartupWritesTheDataFolderWhenTheProgramFolderIsNotWritable_data() {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("systemFolder");
+        QTest::newRow("not writable") << false << false;
+        QTest::newRow("system folder, writable") << true << true;
+    }
     void saveAtStartupWritesTheDataFolderWhenTheProgramFolderIsNotWritable() {
+        QFETCH(bool, writable);
+        QFETCH(bool, systemFolder);
         writeText(program() + "/ql480.ini", "PowerUpText=HI\n");
-        const SitePlaces places = sitePlaces(program(), false, xdg(), [](const QString&) { return false; });
+        const QStringList systemFolders{systemFolder ? program() : QStringLiteral("/usr")};
+        const SitePlaces places =
+            sitePlaces(program(), false, xdg(), [&](const QString&) { return writable; }, systemFolders);
         MainWindow& w = openWith(places);
         QVERIFY(!QFileInfo::exists(data() + "/ql480"));
         c<QComboBox>("cboDft")->setCurrentIndex(0);
@@ -213,6 +258,42 @@ private slots:
         if (!opened.isEmpty()) QVERIFY(caption().endsWith("[" + folderOf(opened) + "/default.tbl]"));
         // Save writes to the start-up save place whichever file was opened.
         QCOMPARE(QString::fromStdString(w.state().tablePath), places.startupSaveTable);
+    }
+
+    // `ql480 new` reads the same ql480.ini as the window and writes what the window's Save
+    // writes right after start-up; a rule naming a site setting sees the same value.
+    void commandLineStartsAsTheWindowDoes() {
+        writeText(home() + "/ql480/ql480.ini", "PowerUpText=ACME\nDefaultChannelStep=6.25KHz\nRdKeySwitchAlert=0\n");
+        const SitePlaces places = sitePlaces(program(), false, xdg(), [](const QString&) { return false; });
+        MainWindow& w = openWith(places);
+        w.actionSave();
+        QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
+        QFile saved(data() + "/ql480/default.tbl");
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home());
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), system1());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data());
+        auto ql480 = [&](const QStringList& args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(QL480_BINARY_DIR "/src/cli/ql480"), args);
+            p.waitForFinished(30000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput()));
+        };
+        const QString made = dir_->filePath(QStringLiteral("new.tbl"));
+        const auto created = ql480({QStringLiteral("new"), made});
+        QVERIFY2(created.first == 0, qPrintable(created.second));
+        QFile file(made);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), saved.readAll());
+        // RdKeySwitchAlert=0: the RD key box stores "RD Key Pager Off".
+        const auto set = ql480({QStringLiteral("set"), made, QStringLiteral("rd_key_pager_off=on")});
+        QVERIFY2(set.first == 0, qPrintable(set.second));
+        const auto paths = ql480({QStringLiteral("--paths")});
+        QVERIFY2(paths.second.contains(QStringLiteral("settings          %1/ql480/ql480.ini (read)").arg(home())),
+                 qPrintable(paths.second));
     }
 
     // `ql480-programmer --paths` run from the build folder: a portable install that reads
