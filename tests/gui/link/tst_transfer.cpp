@@ -721,28 +721,37 @@ private slots:
         w.autoIncrease1Box->setChecked(true);
         w.autoIncrease2Box->setChecked(false);
         writeMode();
-        int step = 0;
-        bool writeFocused = false;
+        int step = 0, done = 0;
+        bool writeFocused = false, escapeClosed = false;
         QStringList shown;
         connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
             connect(f, &TransferDialog::operationDone, f, [&, f] {
+                ++done;
                 QTimer::singleShot(0, f, [&, f] {
                     QWidget* focus = QApplication::focusWidget();
                     shown << f->capcode1Label->text();
+                    const int before = done;
                     switch (step++) {
                         case 0:
                             writeFocused = focus == f->writeButton;
                             QTest::keyClick(focus ? focus : f, Qt::Key_Return);
                             break;
                         case 1: QTest::keyClick(focus ? focus : f, Qt::Key_Space); break;
-                        default: QTest::keyClick(focus ? focus : f, Qt::Key_Escape); break;
+                        default:
+                            QTest::keyClick(focus ? focus : f, Qt::Key_Escape);
+                            escapeClosed = !f->isVisible();
+                            if (!escapeClosed) QTest::mouseClick(f->exitButton, Qt::LeftButton);
+                            return;
                     }
+                    // A key that wrote nothing leaves the window open: Exit ends the test's run.
+                    if (done == before) QTest::mouseClick(f->exitButton, Qt::LeftButton);
                 });
             });
         });
         pressSpace();  // opens the series window
         QVERIFY(writeFocused);
         QCOMPARE(step, 3);
+        QVERIFY(escapeClosed);
         QVERIFY(!link_->transferWindow());
         QCOMPARE(sink_.texts(), QStringList(2, QString::fromUtf8(msg::kVerifySuccess)));
         QCOMPARE(capcodeValue(w.state().image, 0), 1002);
