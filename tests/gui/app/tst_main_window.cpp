@@ -10,7 +10,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "gui/app/app_identity.h"
+#include "gui/app/desktop_identity.h"
 #include "gui/app/main_window.h"
 #include "gui/app/screenshot.h"
 #include "gui/app/site_config.h"
