@@ -5,6 +5,9 @@
 
 namespace ql480::msg {
 
+// The window program's name in its captions and message boxes, as its menu entry names it.
+inline constexpr char kProgramDisplayName[] = "QL480 Programmer";
+
 // ---- Editing rules ----
 inline constexpr char kNotNumeric[] = "Please insert a numeric!";
 inline constexpr char kCapcodeRange[] = "Please insert a number between 0000007 to 2097151";
@@ -54,9 +57,15 @@ inline std::string staleSerialLockKept(const std::string& path, const std::strin
 inline std::string notLoadedAtStartUp(const std::string& path, const std::string& refusal) {
     return "The file [" + path + "] was not loaded at start-up:\r\n" + refusal;
 }
-inline std::string saveChanges(const std::string& path) { return "Save changes to " + path + "?"; }
+// Asked before unsaved edits are left behind; `path` empty when no file holds the image yet.
+inline std::string saveChanges(const std::string& path) {
+    return path.empty() ? "Save changes to this configuration?" : "Save changes to " + path + "?";
+}
 
 // ---- The programmer board and transfers ----
+// The tool tips of the two auto-increase boxes.
+inline constexpr char kAutoIncrease1Tip[] = "1st capcode always increments by one after writed";
+inline constexpr char kAutoIncrease2Tip[] = "2nd capcode always increments by one after writed";
 inline constexpr char kBoardNotResponding[] = "The Programmed Board is not responding!";
 inline constexpr char kBoardConnected[] = "  The Programmed Board Connect !";
 inline constexpr char kBoardDisconnected[] = "  The Programmed Board Disconnect !";

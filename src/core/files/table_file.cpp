@@ -128,6 +128,13 @@ Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& file
 
 std::string captionWithPath(const std::string& caption, const std::string& path) {
     const auto p = caption.find('[');
+    if (path.empty()) {
+        // No file: the caption ends before its path and the " - " that leads to it.
+        std::string bare = caption.substr(0, p);
+        if (p != std::string::npos && bare.size() >= 3 && bare.compare(bare.size() - 3, 3, " - ") == 0)
+            bare.resize(bare.size() - 3);
+        return bare;
+    }
     if (p != std::string::npos) return caption.substr(0, p + 1) + path + "]";
     return caption + " - [" + path + "]";
 }

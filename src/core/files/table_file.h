@@ -59,7 +59,8 @@ std::string startupTableRefusal(const std::string& path, const std::string& refu
 std::string fullTablePath(const std::string& path);
 
 // Window caption after a load or save: the path replaces the text after the first "[",
-// or " - [path]" is appended when there is none.
+// or " - [path]" is appended when there is none. An empty path (no file holds the image)
+// takes the path and its " - [" away.
 std::string captionWithPath(const std::string& caption, const std::string& path);
 
 }  // namespace ql480

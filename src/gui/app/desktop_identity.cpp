@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include "core/messages.h"
+
 namespace ql480::gui {
 
 QString desktopFileName() { return QStringLiteral(QL480_APP_ID); }
@@ -11,6 +13,11 @@ QIcon applicationIcon() {
     QIcon icon;
     for (int size : {32, 48, 64, 128}) icon.addFile(QStringLiteral(":/icon/%1.png").arg(size), QSize(size, size));
     return icon;
+}
+
+void nameApplication() {
+    QGuiApplication::setApplicationName(QStringLiteral("ql480-programmer"));
+    QGuiApplication::setApplicationDisplayName(QString::fromUtf8(msg::kProgramDisplayName));
 }
 
 void setDesktopIdentity() {

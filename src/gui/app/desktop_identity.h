@@ -11,6 +11,10 @@ QString desktopFileName();
 // The program's icon at 32, 48, 64 and 128 pixels, drawn from the menu entry's SVG.
 QIcon applicationIcon();
 
+// Names the running application: "ql480-programmer" (settings, the command) and the display
+// name that titles its windows and message boxes, as the menu entry names it.
+void nameApplication();
+
 // Gives the running application the menu entry's name and the icon, so that the window and
 // its launcher match. Call once the application object exists.
 void setDesktopIdentity();

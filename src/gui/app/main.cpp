@@ -1,5 +1,5 @@
 // ql480-programmer: the splash window, then the main window.
-//   ql480-programmer                    start the programmer
+//   ql480-programmer [FILE.tbl]         start the programmer (on that table file)
 //   ql480-programmer --screenshot DIR   save pictures of the pages to DIR and end
 //   ql480-programmer --paths            print where its files are looked for and end
 //   ql480-programmer --help | --version
@@ -26,10 +26,11 @@ namespace {
 
 void printHelp() {
     std::printf(
-        "usage: ql480-programmer [--screenshot DIR]\n"
+        "usage: ql480-programmer [FILE.tbl | --screenshot DIR]\n"
         "       ql480-programmer --paths | --help | --version\n"
         "Opens the programmer window: edit a pager configuration, keep it as a .tbl file, and\n"
         "write, read and verify pagers through the programmer board.\n"
+        "  FILE.tbl           open this table file once the window has started\n"
         "  --screenshot DIR   save pictures of the pages, the about box and the splash window\n"
         "                     to DIR, print their names and end\n"
         "  --paths            print the places below as this run uses them and end\n"
@@ -54,6 +55,13 @@ SitePlaces placesOfThisRun() {
     return sitePlaces(programFolder, buildFolderRun, xdgFolders(QProcessEnvironment::systemEnvironment()));
 }
 
+// Where the window remembers the user's last folder: $XDG_STATE_HOME/ql480 (~/.local/state).
+QString windowStateFile(const QProcessEnvironment& env) {
+    QString state = env.value(QStringLiteral("XDG_STATE_HOME"));
+    if (QDir::isRelativePath(state)) state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/ql480/window.ini");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,17 +83,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ql480-programmer"));
+    nameApplication();
     setDesktopIdentity();
 
-    const MainWindowConfig config = windowConfig(placesOfThisRun());
+    MainWindowConfig config = windowConfig(placesOfThisRun());
     const QString company = QString::fromStdString(config.settings.companyName);
 
     const QStringList args = app.arguments();
     const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
     if (shot >= 0) {
         if (shot + 1 >= args.size()) {
-            std::fprintf(stderr, "usage: ql480-programmer [--screenshot DIR]\n");
+            std::fprintf(stderr, "usage: ql480-programmer [FILE.tbl | --screenshot DIR]\n");
             return 2;
         }
         MainWindow window(config);
@@ -96,10 +104,13 @@ int main(int argc, char** argv) {
         for (const QString& f : files) std::printf("%s\n", qPrintable(f));
         return files.isEmpty() ? 1 : 0;
     }
-    if (args.size() > 1) {
-        std::fprintf(stderr, "usage: ql480-programmer [--screenshot DIR]\n");
+    // One table file to open, as a file manager passes it; options are not files.
+    if (args.size() > 2 || (args.size() == 2 && args.at(1).startsWith(QLatin1Char('-')))) {
+        std::fprintf(stderr, "usage: ql480-programmer [FILE.tbl | --screenshot DIR]\n");
         return 2;
     }
+    if (args.size() == 2) config.openAtStart = QFileInfo(args.at(1)).absoluteFilePath();
+    config.windowStateFile = windowStateFile(QProcessEnvironment::systemEnvironment());
 
     std::unique_ptr<MainWindow> window;
     SplashWindow splash(company);

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "core/editor/capcodes.h"
@@ -45,7 +47,8 @@ MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* pare
     : QMainWindow(parent),
       config_(std::move(config)),
       ownSink_(sink ? nullptr : std::make_unique<BoxMessageSink>(this)),
-      sink_(sink ? sink : ownSink_.get()),
+      heldSink_(sink ? *sink : *ownSink_),
+      sink_(&heldSink_),
       op_(*sink_) {
     setObjectName(QStringLiteral("MainWindow"));
     setCaption(kDesignCaption);
@@ -68,6 +71,12 @@ MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* pare
     // their labels at the design size: the window does not shrink below it.
     setMinimumSize(size());
     qApp->installEventFilter(this);
+    // A message held at start-up is shown over the window, with the splash out of its way.
+    heldSink_.beforeFirst = [this] {
+        if (splash_) splash_->close();
+    };
+    if (!config_.windowStateFile.isEmpty())
+        lastFolder_ = QSettings(config_.windowStateFile, QSettings::IniFormat).value(QStringLiteral("Dialogs/LastFolder")).toString();
 }
 
 MainWindow::~MainWindow() {
@@ -91,6 +100,7 @@ void MainWindow::buildMenus() {
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    add(file, QStringLiteral("mnuNew"), QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::actionNew);
     add(file, QStringLiteral("mnuLBFF"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::actionOpen);
     add(file, QStringLiteral("mnuSBTF"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::actionSave);
     add(file, QStringLiteral("mnuSA"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::actionSaveAs);
@@ -107,6 +117,22 @@ void MainWindow::buildMenus() {
     help->setObjectName(QStringLiteral("mnuHelp"));
     add(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), {}, &MainWindow::actionAbout);
     add(help, QStringLiteral("mnuFirmware"), QStringLiteral("Check Firmware"), {}, &MainWindow::actionCheckFirmware);
+
+    // Page switching from the keyboard, as tabbed windows do.
+    auto pageKeys = [this](const QString& name, const QList<QKeySequence>& keys, int step) {
+        auto* a = new QAction(this);
+        a->setObjectName(name);
+        a->setShortcuts(keys);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [this, step] { showNextPage(step); });
+        addAction(a);
+        actions_[name] = a;
+    };
+    pageKeys(QStringLiteral("nextPage"), {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}, 1);
+    pageKeys(QStringLiteral("previousPage"),
+             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+              QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+             -1);
 }
 
 void MainWindow::buildShell() {
@@ -216,6 +242,9 @@ void MainWindow::startUp(SplashWindow* splash) {
             optionChecks[21]->setProperty("Tag", qs(b->tagText));
         }
     }
+    // Messages wait until the window stands (showEvent).
+    heldSink_.hold();
+    splash_ = splash;
     // 5. The splash closes five seconds from now.
     if (splash) splash->enableCloseTimer();
     // 6. Design size; 7. layout data on every control.
@@ -249,17 +278,36 @@ void MainWindow::startUp(SplashWindow* splash) {
     }
     state_.tablePath = (found.isEmpty() ? saveTable : found).toStdString();
     if (!found.isEmpty()) {
-        state_.noDialog = true;
-        actionOpen();
-        state_.noDialog = false;
+        openTable(state_.tablePath, true);
         if (found != saveTable) state_.tablePath = saveTable.toStdString();
     } else {
         showMessage(applyStartBand(state_));
         refreshFromImage();
     }
+    // The file the program was started with, refused as File > Open refuses it.
+    if (!config_.openAtStart.isEmpty()) openTable(config_.openAtStart.toStdString(), false);
     loaded_ = true;
     // What start-up stored (greeting, steps, default.tbl) is no edit of the operator's.
     setEditBaseline();
+    if (isVisible()) heldSink_.release();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Once the window stands, what start-up had to say is shown over it.
+    if (heldSink_.holding() && loaded_)
+        QTimer::singleShot(0, this, [this] { heldSink_.release(); });
+}
+
+void MainWindow::startConfiguration() {
+    state_.editor = EditorSession{};
+    showMessage(startOnDefaultImage(state_));
+    refreshFromImage();
+    const SiteStartOutcomes site = applySiteStart(state_);
+    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) showMessage(*o);
+    refreshFromImage();
+    showMessage(applyStartBand(state_));
+    refreshFromImage();
 }
 
 // ---- Refresh ----
@@ -279,6 +327,24 @@ void MainWindow::noteEdits() { setWindowModified(hasUnsavedEdits()); }
 void MainWindow::setEditBaseline() {
     savedImage_ = state_.image;
     setWindowModified(false);
+}
+
+void MainWindow::keepTransferChanges(const PagerImage& before) {
+    if (savedImage_ && savedImage_->size() == state_.image.size() && before.size() == state_.image.size()) {
+        // Each byte the transfer changed is taken into the unchanged image as well; the
+        // operator's own edits stay edits.
+        for (int i = 0; i < state_.image.size(); ++i)
+            if (state_.image[i] != before[i]) (*savedImage_)[i] = state_.image[i];
+    }
+    noteEdits();
+}
+
+void MainWindow::notePagerRead(const PagerImage& before) {
+    // A read that left the image as it was (refused before it replaced it) keeps the file.
+    if (state_.link.transferFailed && state_.image == before) return;
+    state_.tablePath.clear();
+    updateCaption();
+    noteEdits();
 }
 
 bool MainWindow::commitEntryBeingEdited() {
@@ -344,6 +410,18 @@ void MainWindow::showPage(QPushButton* button, QWidget* page) {
     tabStrip_->update();
 }
 
+void MainWindow::showNextPage(int step) {
+    const std::array<void (MainWindow::*)(), 4> pages = {&MainWindow::showCodesPage, &MainWindow::showStatusPage,
+                                                         &MainWindow::showPromptsPage, &MainWindow::showSourcePage};
+    const std::array<QWidget*, 4> order = {codesPage, statusPage, promptsPage, sourcePage};
+    // A text being typed is stored first, as a click elsewhere would; a refused one stays.
+    if (!commitEntryBeingEdited()) return;
+    int now = 0;
+    for (int i = 0; i < 4; ++i)
+        if (order[static_cast<std::size_t>(i)] == currentPage_) now = i;
+    (this->*pages[static_cast<std::size_t>((now + step + 4) % 4)])();
+}
+
 void MainWindow::showCodesPage() { showPage(codesTab, codesPage); }
 void MainWindow::showStatusPage() { showPage(statusTab, statusPage); }
 void MainWindow::showPromptsPage() { showPage(promptsTab, promptsPage); }
@@ -365,10 +443,16 @@ void MainWindow::enterModifyMode() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
-        // The menu's short-cut keys win over an entry box's own use of them (Ctrl+A).
+        // The menu's short-cut keys win over a control's own use of them, except the
+        // standard editing keys inside a text entry (Ctrl+A selects its text there).
         auto* w = qobject_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
-        if (w && isAncestorOf(w)) {
+        const bool textEditingKey =
+            qobject_cast<QLineEdit*>(w) &&
+            (key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy) ||
+             key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) ||
+             key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo));
+        if (w && isAncestorOf(w) && !textEditingKey) {
             const QKeySequence pressed(key->keyCombination());
             for (const auto& [name, a] : actions_)
                 if (!a->shortcut().isEmpty() && a->shortcut() == pressed) return true;
@@ -432,35 +516,66 @@ void MainWindow::setCaption(const QString& text) { setWindowTitle(text + QString
 
 void MainWindow::updateCaption() { setCaption(qs(captionWithPath(captionText().toStdString(), state_.tablePath))); }
 
-void MainWindow::actionOpen() {
-    std::string path;
-    if (state_.noDialog) {
-        path = state_.tablePath;
-    } else {
-        if (!settleUnsavedEdits()) return;
-        const QString chosen = chooseOpenFile ? chooseOpenFile()
-                                              : QFileDialog::getOpenFileName(this, QStringLiteral("Open"), programFolder_,
-                                                                             QStringLiteral("Table files (*.tbl)"));
-        if (chosen.isEmpty()) return;  // Cancel
-        path = chosen.toStdString();
+QString MainWindow::fileDialogFolder() const {
+    if (!state_.tablePath.empty()) {
+        const QFileInfo current(qs(state_.tablePath));
+        if (current.isFile()) return current.absolutePath();
     }
+    if (!lastFolder_.isEmpty() && QFileInfo(lastFolder_).isDir()) return lastFolder_;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void MainWindow::rememberFolder(const QString& file) {
+    lastFolder_ = QFileInfo(file).absolutePath();
+    if (config_.windowStateFile.isEmpty()) return;
+    QSettings store(config_.windowStateFile, QSettings::IniFormat);
+    store.setValue(QStringLiteral("Dialogs/LastFolder"), lastFolder_);
+}
+
+void MainWindow::actionNew() {
+    if (!settleUnsavedEdits()) return;
+    startConfiguration();
+    // No file holds the new configuration yet: Save asks for a name.
+    state_.tablePath.clear();
+    updateCaption();
+    setEditBaseline();
+}
+
+void MainWindow::actionOpen() {
+    if (!settleUnsavedEdits()) return;
+    const QString chosen = chooseOpenFile ? chooseOpenFile()
+                                          : QFileDialog::getOpenFileName(this, QStringLiteral("Open"), fileDialogFolder(),
+                                                                         QStringLiteral("Table files (*.tbl)"));
+    if (chosen.isEmpty()) return;  // Cancel
+    rememberFolder(chosen);
+    openTable(chosen.toStdString(), false);
+}
+
+bool MainWindow::openTable(const std::string& path, bool startupLoad) {
     Outcome opened = openTableFile(state_, path, platform::systemFileSystem());
     if (!opened) {
         // The start-up load names its file: the operator did not choose it.
         const std::string full = fullTablePath(path);
-        if (state_.noDialog && opened.message.find(full) == std::string::npos)
+        if (startupLoad && opened.message.find(full) == std::string::npos)
             opened.message = startupTableRefusal(full, opened.message);
         showMessage(opened);
-        return;
+        return false;
     }
     state_.editor.refreshingFromImage = true;
     refreshFromImage();
     state_.editor.refreshingFromImage = false;
     updateCaption();
     setEditBaseline();
+    return true;
 }
 
 void MainWindow::actionSave() {
+    // A configuration no file holds yet (New, a Read) is saved under a name the operator gives.
+    if (state_.tablePath.empty()) {
+        actionSaveAs();
+        return;
+    }
     state_.noDialog = true;
     actionSaveAs();
     state_.noDialog = false;
@@ -482,7 +597,7 @@ void MainWindow::actionSaveAs() {
         if (chooseSaveFile) {
             chosen = chooseSaveFile();
         } else {
-            chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), programFolder_,
+            chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), fileDialogFolder(),
                                                   QStringLiteral("Table files (*.tbl)"), nullptr,
                                                   QFileDialog::DontConfirmOverwrite);
         }
@@ -490,6 +605,7 @@ void MainWindow::actionSaveAs() {
         // A name typed without an extension gets ".tbl", so that Open lists the file.
         if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".tbl");
         if (QFileInfo::exists(chosen) && !sink_->askYesNo(qs(overwriteQuestion()))) return;
+        rememberFolder(chosen);
         path = chosen.toStdString();
     }
     const Outcome saved = saveTableFile(state_, path, platform::systemFileSystem());

@@ -45,6 +45,10 @@ struct MainWindowConfig {
     QString startupSaveTable;
     // The tab-strip picture of a company of its own; empty: "background.gif" in the current folder.
     QString backgroundPicture;
+    // A table file to open once start-up is done (the command line's); empty: none.
+    QString openAtStart;
+    // The user's file that remembers the last folder of Open and Save As; empty: none is kept.
+    QString windowStateFile;
 };
 
 class MainWindow : public QMainWindow {
@@ -104,9 +108,14 @@ public:
     bool hasUnsavedEdits() const;
     // Re-reads whether the image still matches the saved one and updates the marker.
     void noteEdits();
-    // The image as it is now counts as unchanged (after start-up, an Open, a Save, and a
-    // Write or Verify of an image that had no unsaved edits).
+    // The image as it is now counts as unchanged (after start-up, New, an Open and a Save).
     void setEditBaseline();
+    // After a Write or Verify: what it stored on its own since `before` (the pager's firmware
+    // byte, synthesizer values, marker, checksum, a series' capcode increase) is no edit.
+    void keepTransferChanges(const PagerImage& before);
+    // After a Read: a pager read replaced the image (`before`), which no file holds now, so
+    // Save asks for a name.
+    void notePagerRead(const PagerImage& before);
     // Before unsaved edits would be left behind: "Save changes to FILE?" (Save / Discard /
     // Cancel). True when the caller may go on (nothing unsaved, saved, or discarded).
     bool settleUnsavedEdits();
@@ -128,10 +137,16 @@ public:
     void enterWriteMode();
 
     // File menu.
+    void actionNew();  // the configuration the window starts with when there is no default.tbl
     void actionOpen();
     void actionSave();
     void actionSaveAs();  // "Save As.."
     void actionExit();
+    // Where Open and Save As start: the folder of the current file, else the last folder
+    // used, else the user's documents folder.
+    QString fileDialogFolder() const;
+    // Pages in tab order, for Ctrl+Tab / Ctrl+PgDn (step 1) and back (step -1).
+    void showNextPage(int step);
     // Help menu.
     void actionAbout();
 
@@ -203,6 +218,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent*) override;
 
@@ -237,7 +253,12 @@ private:
     void applyBoundVisibility();
     // Sizes the power-up box for the logo (bold 16 or regular 21 characters).
     void sizePowerUpBox();
-    bool openFile(const std::string& path);
+    // Opens `path` as File > Open does; `startupLoad` names the file in a refusal.
+    bool openTable(const std::string& path, bool startupLoad);
+    // The image, editor and caption as start-up leaves them without default.tbl.
+    void startConfiguration();
+    // Notes the folder of a file chosen in Open or Save As for the next dialog.
+    void rememberFolder(const QString& file);
     void updateCaption();
     // The caption without the modified marker, and setting it with the marker's place.
     QString captionText() const;
@@ -248,7 +269,10 @@ private:
     QString programFolder_;
     ProgramState state_;
     std::unique_ptr<BoxMessageSink> ownSink_;
+    HeldMessageSink heldSink_;  // holds start-up's messages until the window stands
     MessageSink* sink_;
+    QPointer<SplashWindow> splash_;
+    QString lastFolder_;
     WindowOperator op_;
 
     QList<QWidget*> controls_;
@@ -283,6 +307,7 @@ public:
               *sourceChoice = nullptr, *toneChoice = nullptr, *zoomChoice = nullptr, *lockoutChoice = nullptr, *outOfServiceChoice = nullptr;
     QLineEdit *frequencyEntry = nullptr, *passwordEntry = nullptr;
     QLabel *baseFrequencyValue = nullptr, *pllRValue = nullptr, *pllNValue = nullptr, *incrementValue = nullptr, *channelValue = nullptr;
+    QLabel* channelStepLabel = nullptr;  // "Channel Step", shown with a step selector
     QLabel *messageLine = nullptr, *contrastValue = nullptr, *contrastLabel = nullptr, *personalAlertLabel = nullptr, *promptMeasure = nullptr;
     QCheckBox *autoIncrease1Box = nullptr, *autoIncrease2Box = nullptr;
     QPushButton *alertLengthsButton = nullptr;

@@ -46,6 +46,35 @@ SaveChoice BoxMessageSink::askSaveChanges(const QString& text) {
     }
 }
 
+void HeldMessageSink::release() {
+    held_ = false;
+    if (releasing_ || messages_.empty()) return;
+    releasing_ = true;
+    if (beforeFirst) beforeFirst();
+    // A message given while a held one is up waits for its turn.
+    while (!messages_.empty()) {
+        const Held next = messages_.front();
+        messages_.erase(messages_.begin());
+        target_->message(next.text, next.icon);
+    }
+    releasing_ = false;
+}
+
+void HeldMessageSink::message(const QString& text, Icon icon) {
+    if (held_ || releasing_) messages_.push_back({text, icon});
+    else target_->message(text, icon);
+}
+
+bool HeldMessageSink::askYesNo(const QString& text) {
+    release();
+    return target_->askYesNo(text);
+}
+
+SaveChoice HeldMessageSink::askSaveChanges(const QString& text) {
+    release();
+    return target_->askSaveChanges(text);
+}
+
 void WindowOperator::message(const std::string& text, Icon icon) {
     sink_->message(QString::fromStdString(text), icon);
 }

@@ -38,6 +38,33 @@ private:
     QWidget* parent_;
 };
 
+// Holds the messages given to it while held and passes them on, in order, once released;
+// a question releases what is held first. The window holds its start-up's messages until it
+// stands, so that none shows before it or under the splash.
+class HeldMessageSink : public MessageSink {
+public:
+    explicit HeldMessageSink(MessageSink& target) : target_(&target) {}
+    void hold() { held_ = true; }
+    bool holding() const { return held_; }
+    // Passes on what was held; `beforeFirst` runs first when there is anything.
+    void release();
+    void message(const QString& text, Icon icon) override;
+    bool askYesNo(const QString& text) override;
+    SaveChoice askSaveChanges(const QString& text) override;
+
+    std::function<void()> beforeFirst;
+
+private:
+    struct Held {
+        QString text;
+        Icon icon;
+    };
+    MessageSink* target_;
+    bool held_ = false;
+    bool releasing_ = false;
+    std::vector<Held> messages_;
+};
+
 // Records every message and question; answers questions from a queue (then `answer`).
 class RecordingSink : public MessageSink {
 public:

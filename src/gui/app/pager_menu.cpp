@@ -28,31 +28,25 @@ void run(MainWindow& w, TransferMode mode) {
 }
 }  // namespace
 
-// A pager read replaces the image: it is unsaved until a file holds it. What a Write or a
-// Verify changes on its own (the pager's bytes, the capcode increase) is no edit.
+// A pager read replaces the image: unsaved edits are settled first, as Open does. What a Write
+// or a Verify changes on its own is no edit (ProgrammerLink::runPagerCommand keeps it so).
 void MainWindow::actionRead() {
     if (!commitEntry(*this)) return;
+    if (!settleUnsavedEdits()) return;
     emit pagerCommandRequested(QStringLiteral("Read"));
     run(*this, TransferMode::Read);
-    noteEdits();
 }
 
 void MainWindow::actionWrite() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Write"));
-    const bool unsaved = hasUnsavedEdits();
     run(*this, TransferMode::Write);
-    if (unsaved) noteEdits();
-    else setEditBaseline();
 }
 
 void MainWindow::actionVerify() {
     if (!commitEntry(*this)) return;
     emit pagerCommandRequested(QStringLiteral("Verfy"));
-    const bool unsaved = hasUnsavedEdits();
     run(*this, TransferMode::Verify);
-    if (unsaved) noteEdits();
-    else setEditBaseline();
 }
 
 void MainWindow::actionCheckFirmware() {

@@ -153,6 +153,8 @@ void MainWindow::showStepSelectors() {
     rohsStepChoice->setVisible(state_.editor.rohsVisible && state_.editor.rohsInFront);
     if (state_.editor.rohsInFront) rohsStepChoice->raise();
     else channelStepChoice->raise();
+    // The label goes with its selector: a band without a step selector shows neither.
+    channelStepLabel->setVisible(!channelStepChoice->isHidden() || !rohsStepChoice->isHidden());
 }
 
 // ---- "Alert & Status" ----

@@ -10,6 +10,7 @@
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
 #include "core/editor/settings.h"
+#include "core/messages.h"
 #include "gui/widgets/snap_slider.h"
 
 namespace ql480::gui {
@@ -59,7 +60,7 @@ void MainWindow::buildFreqCodesPage(QWidget* page) {
     frequencyEntry->setMaxLength(kFreqEntryMaxLength);
     frequencyEntry->setGeometry(140, 57, 90, 22);
     label(frequencyGroup, QStringLiteral("lblHz"), QStringLiteral("00Hz"), 234, 60, 40);
-    label(frequencyGroup, QStringLiteral("lblStep"), QStringLiteral("Channel Step"), 12, 92, 120);
+    channelStepLabel = label(frequencyGroup, QStringLiteral("lblStep"), QStringLiteral("Channel Step"), 12, 92, 120);
     // channelStepChoice (band 2) and rohsStepChoice (band 3) share one place.
     channelStepChoice = editable(reg(new QComboBox(frequencyGroup), QStringLiteral("cboChannel_0")));
     channelStepChoice->addItems(itemList(stepItems()));
@@ -104,6 +105,8 @@ void MainWindow::buildFreqCodesPage(QWidget* page) {
     autoIncrease1Box->setGeometry(12, 24, 340, 20);
     autoIncrease2Box = editable(reg(new QCheckBox(QStringLiteral("2nd Capcode Auto Increase"), autoIncreaseGroup), QStringLiteral("optAuto2")));
     autoIncrease2Box->setGeometry(12, 50, 340, 20);
+    autoIncrease1Box->setToolTip(QString::fromUtf8(msg::kAutoIncrease1Tip));
+    autoIncrease2Box->setToolTip(QString::fromUtf8(msg::kAutoIncrease2Tip));
 
     // Capcodes.
     auto* capcodeGroup = reg(new QGroupBox(QStringLiteral("Capcode( Decimal Address )"), page), QStringLiteral("fraCapcode"));

@@ -240,6 +240,8 @@ bool ProgrammerLink::adapterReplaced(const std::vector<DeviceEntry>& devices) {
 }
 
 void ProgrammerLink::showConnection(bool connected) {
+    connected_ = connected;
+    if (op_.form) op_.form->setBoardConnected(connected);
     if (QLabel* line = window_.messageLine) {
         QPalette pal = line->palette();
         pal.setColor(QPalette::WindowText, connected ? QColor(0, 0, 0) : QColor(255, 0, 0));
@@ -264,6 +266,7 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
     ProgramState& s = window_.state();
     if (window_.autoIncrease1Box) s.link.autoIncrease1 = window_.autoIncrease1Box->isChecked();
     if (window_.autoIncrease2Box) s.link.autoIncrease2 = window_.autoIncrease2Box->isChecked();
+    const PagerImage before = s.image;
     // Verify converts a copy of its own, as the write it compares with would.
     const bool converts = mode == TransferMode::Write;
     if (converts) toPagerCharacters(s.image);
@@ -280,6 +283,8 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
     if (converts) fromPagerCharacters(s.image);
     // Every control shows what was actually written.
     if (mode == TransferMode::Write) window_.refreshFromImage();
+    if (mode == TransferMode::Read) window_.notePagerRead(before);
+    else window_.keepTransferChanges(before);
     takeFocusBack(focusBefore);
 }
 

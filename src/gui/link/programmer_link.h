@@ -119,8 +119,10 @@ public:
     // Increases capcode index+1 by one and shows it in its entry.
     void increaseCapcode(int index);
 
-    // The message line and the Pager menu.
+    // The message line, the Pager menu and the series window's Write button.
     void showConnection(bool connected);
+    // What the poll last found (true until its first finding, as the Pager menu shows).
+    bool boardConnected() const { return connected_; }
 
     LinkOperator& op() { return op_; }
     MainWindow& window() { return window_; }
@@ -180,6 +182,7 @@ private:
     bool transferOpen_ = false;
     bool firmwareRunning_ = false;
     bool probing_ = false;
+    bool connected_ = true;
     std::optional<TransferMode> pending_;  // a command chosen while a probe ran
     // Capcode 1 / 2 could not be increased after the last pager written (at 2097151).
     std::array<bool, 2> capcodeSpent_{};

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -92,6 +93,7 @@ TransferDialog::TransferDialog(ProgrammerLink& link, TransferMode mode, QWidget*
     closeBox->setObjectName(QStringLiteral("Close1"));
     closeBox->move(width() - closeBox->width() - 6, 6);
 
+    connected_ = link_.boardConnected();
     connect(writeButton, &FaceButton::clicked, this, &TransferDialog::writeNextPager);
     connect(exitButton, &FaceButton::clicked, this, &TransferDialog::endRun);
     connect(closeBox, &CloseBox::clicked, this, &TransferDialog::endRun);
@@ -124,6 +126,24 @@ void TransferDialog::reject() {
     QDialog::reject();
 }
 
+void TransferDialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && series_ && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // Write is the default button; a held key writes one pager only.
+        if (!event->isAutoRepeat() && writeAllowed()) writeNextPager();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);  // Escape: reject, as Exit
+}
+
+bool TransferDialog::writeAllowed() const { return connected_ && writeButton->isVisible(); }
+
+void TransferDialog::setBoardConnected(bool connected) {
+    connected_ = connected;
+    if (series_ && !running_) writeButton->setEnabled(connected_);
+}
+
 void TransferDialog::unload() { done(QDialog::Accepted); }
 
 void TransferDialog::startOperation() {
@@ -151,6 +171,8 @@ void TransferDialog::startOperation() {
                 capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
                 writeButton->show();
                 exitButton->show();
+                writeButton->setEnabled(connected_);
+                writeButton->setFocus(Qt::OtherFocusReason);
                 running_ = false;
                 emit operationDone();
                 return;
@@ -165,9 +187,11 @@ void TransferDialog::startOperation() {
 
 void TransferDialog::writeNextPager() {
     // A probe of a new adapter has the port for a moment: the click is not taken.
-    if (running_ || !series_ || link_.probing()) return;
+    if (running_ || !series_ || link_.probing() || !connected_) return;
     MainWindow& w = link_.window();
     running_ = true;
+    // The buttons are off while the pager is written; the focus comes back to where it was.
+    QWidget* focused = exitButton->hasFocus() ? static_cast<QWidget*>(exitButton) : writeButton;
     writeButton->setEnabled(false);
     exitButton->setEnabled(false);
     capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
@@ -176,8 +200,10 @@ void TransferDialog::writeNextPager() {
     // The capcodes the next pager gets.
     capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
     capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
-    writeButton->setEnabled(true);
+    writeButton->setEnabled(connected_);
     exitButton->setEnabled(true);
+    if (!focused->isEnabled()) focused = exitButton;
+    focused->setFocus(Qt::OtherFocusReason);
     progressBar->setPosition(0);
     statusLabel->setText(QString());
     running_ = false;

@@ -2,7 +2,9 @@
 // TransferDialog, the transfer window of the Pager menu: a progress bar, a status line and, for
 // series writing, the "Write" and "Exit" buttons with the capcodes about to be written.
 // It runs its operation as soon as it is shown and closes itself when done, except in
-// series writing. It cannot be closed while a transfer runs.
+// series writing. It cannot be closed while a transfer runs. In series writing Write is the
+// default button (Enter, or Space on it, writes the next pager; Escape closes the window), and
+// it is enabled only while the board is connected.
 #include <QColor>
 #include <QDialog>
 #include <QProgressBar>
@@ -50,6 +52,8 @@ public:
     void writeNextPager();
     // Closes the window (also the close box); refused while a transfer runs.
     void endRun();
+    // The connection poll's finding: Write follows it as the Pager menu does.
+    void setBoardConnected(bool connected);
 
     TransferMode mode() const { return mode_; }
     bool running() const { return running_; }
@@ -74,15 +78,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void unload();
+    bool writeAllowed() const;
 
     ProgrammerLink& link_;
     TransferMode mode_;
     bool activated_ = false;
     bool running_ = false;
     bool series_ = false;
+    bool connected_ = true;
 };
 
 }  // namespace ql480::gui

@@ -1,6 +1,8 @@
 #include "gui/widgets/face_button.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +45,8 @@ FaceButton::FaceButton(QWidget* parent) : QWidget(parent) {
     dnColor_ = kDefaultDnColor;
     captionColor_ = upColor_;
     setAttribute(Qt::WA_Hover, false);
+    // A button of the keyboard too: Tab reaches it and Space presses it.
+    setFocusPolicy(Qt::StrongFocus);
     centreCaption();
 }
 
@@ -96,16 +100,64 @@ void FaceButton::changeEvent(QEvent* event) {
         centreCaption();
     } else if (event->type() == QEvent::EnabledChange) {
         emit propertyChanged(QStringLiteral("Enabled"));
-        if (!isEnabled()) down_ = false;
+        if (!isEnabled()) down_ = keyDown_ = false;
         applyEnabledColour();
     }
     QWidget::changeEvent(event);
 }
 
-void FaceButton::mousePressEvent(QMouseEvent*) {
+void FaceButton::press() {
     down_ = true;
     captionColor_ = dnColor_;
     update();
+}
+
+void FaceButton::mousePressEvent(QMouseEvent*) { press(); }
+
+void FaceButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // A held key presses once: the click comes with its release.
+    if (!event->isAutoRepeat()) {
+        keyDown_ = true;
+        focusFrame_ = true;
+        press();
+    }
+    event->accept();
+}
+
+void FaceButton::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space) {
+        QWidget::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    // Only a Space pressed here clicks: the release of the key that opened the window does not.
+    if (event->isAutoRepeat() || !keyDown_) return;
+    keyDown_ = false;
+    down_ = false;
+    captionColor_ = upColor_;
+    update();
+    if (isEnabled()) emit clicked();
+}
+
+void FaceButton::focusInEvent(QFocusEvent* event) {
+    focusFrame_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void FaceButton::focusOutEvent(QFocusEvent* event) {
+    if (keyDown_) {
+        keyDown_ = false;
+        down_ = false;
+        captionColor_ = isEnabled() ? upColor_ : kDisabledColor;
+    }
+    focusFrame_ = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void FaceButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -127,6 +179,12 @@ void FaceButton::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(captionColor_);
     p.drawText(captionRect_, Qt::AlignCenter | Qt::TextDontClip, caption_);
+    if (focusFrame_ && hasFocus()) {
+        // Where Tab has put the focus.
+        p.setPen(QPen(captionColor_, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(3.5, 3.5, width() - 7.0, height() - 7.0), 2, 2);
+    }
 }
 
 void FaceButton::loadProperties(const QVariantMap& store) {

@@ -1,6 +1,7 @@
 #pragma once
 // FaceButton: a push button drawn from two face pictures with a centred caption whose colour
-// changes while the button is held down. Raises clicked once per completed click while enabled.
+// changes while the button is held down. Raises clicked once per completed click while enabled,
+// with the mouse or with Space while it has the focus.
 // CloseBox: a fixed-size close box drawn from two pictures, raising clicked the same way.
 #include <QColor>
 #include <QPixmap>
@@ -51,8 +52,13 @@ protected:
     void changeEvent(QEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void keyReleaseEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
+    void press();
     void centreCaption();
     void applyEnabledColour();
 
@@ -62,6 +68,8 @@ private:
     QColor captionColor_;
     QRect captionRect_;
     bool down_ = false;
+    bool keyDown_ = false;    // held down by Space
+    bool focusFrame_ = false; // the focus came by the keyboard: a frame shows it
     QPixmap imgUp_, imgDn_;
 };
 

@@ -1,7 +1,10 @@
 #include "gui/widgets/snap_slider.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "gui/widgets/size_units.h"
@@ -10,6 +13,7 @@ namespace ql480::gui {
 
 SnapSlider::SnapSlider(QWidget* parent) : QWidget(parent) {
     sliderColor_ = palette().color(QPalette::Button);
+    setFocusPolicy(Qt::StrongFocus);
     setOrientation(0);
     setBorderStyle(0);
     updatePosition();
@@ -114,8 +118,47 @@ void SnapSlider::paintEvent(QPaintEvent*) {
     const QRect thumb = thumbRect();
     p.fillRect(thumb, sliderColor_);
     drawEdge(p, thumb, EdgeRaisedInner, pal);
+    if (focusFrame_ && hasFocus()) {
+        p.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
+        p.drawRect(thumb.adjusted(2, 2, -3, -3));
+    }
     // The control's own border.
     drawEdge(p, rect(), borderStyle_, pal);
+}
+
+void SnapSlider::keyPressEvent(QKeyEvent* event) {
+    // Steps in what Value reads: up and right towards Max, down and left towards Min.
+    int wanted = value();
+    switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Up: wanted += 1; break;
+        case Qt::Key_Left:
+        case Qt::Key_Down: wanted -= 1; break;
+        case Qt::Key_Home: wanted = min_; break;
+        case Qt::Key_End: wanted = max_; break;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    focusFrame_ = true;
+    wanted = std::clamp(wanted, min_, max_);
+    if (wanted == value()) {
+        update();
+        return;
+    }
+    // Value is written as the stored number; a vertical slider reads it the other way round.
+    setValue(orientation_ == 1 ? max_ + min_ - wanted : wanted);
+}
+
+void SnapSlider::focusInEvent(QFocusEvent* event) {
+    focusFrame_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void SnapSlider::focusOutEvent(QFocusEvent* event) {
+    focusFrame_ = false;
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 double SnapSlider::pointerAlong(const QPointF& pos) const {

@@ -1,7 +1,8 @@
 #pragma once
 // SnapSlider: a self-drawn slider. A groove with a thumb selecting a whole number between
 // Min and Max; the thumb snaps to whole screen pixels; valueChanged is raised for every mouse
-// move or press that positions the thumb and for every Value set by the program.
+// move or press that positions the thumb, for every Value set by the program and for each
+// arrow, Home or End key that moves it (the arrows step by one; up and right go towards Max).
 // Lengths (SliderWidth, positions) are in twips.
 #include <QColor>
 #include <QVariantMap>
@@ -68,6 +69,9 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
+    void focusOutEvent(QFocusEvent*) override;
 
 private:
     void updatePosition();
@@ -83,6 +87,7 @@ private:
     int orientation_ = 0;
     double thumbOffset_ = 0;
     bool dragging_ = false;
+    bool focusFrame_ = false;  // the focus came by the keyboard: a frame on the thumb shows it
 };
 
 }  // namespace ql480::gui

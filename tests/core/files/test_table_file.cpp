@@ -368,6 +368,12 @@ TEST(TableFileCaption, PathReplacesTextAfterFirstBracket) {
     EXPECT_EQ(captionWithPath("X [a] [b]", "p"), "X [p]");
 }
 
+TEST(TableFileCaption, NoPathTakesThePathAway) {
+    EXPECT_EQ(captionWithPath("QL480 Pager Programmer V5.5 - [/a/one.tbl]", ""), "QL480 Pager Programmer V5.5");
+    EXPECT_EQ(captionWithPath("QL480 Pager Programmer V5.5", ""), "QL480 Pager Programmer V5.5");
+    EXPECT_EQ(captionWithPath("X [a]", ""), "X ");
+}
+
 TEST(TableFileMessages, OverwriteQuestion) {
     EXPECT_EQ(overwriteQuestion(), msg::kOverwriteQuestion);
 }

@@ -3,15 +3,20 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
+#include "gui/app/desktop_identity.h"
 #include "gui/app/main_window.h"
 #include "gui/app/screenshot.h"
 #include "gui/app/site_config.h"
+#include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
+#include "core/editor/options.h"
 #include "core/editor/image_check.h"
 #include "core/editor/prompts.h"
 #include "core/editor/startup.h"
@@ -24,6 +29,7 @@
 #include "platform/files/system_files.h"
 #include "gui/widgets/snap_slider.h"
 #include "gui/widgets/splash_about.h"
+#include "support/page_input.h"
 #include "support/window_test_base.h"
 
 using namespace ql480;
@@ -841,22 +847,204 @@ private slots:
         QCOMPARE(QString::fromStdString(none.defaultChannelStep), QStringLiteral("5KHz"));
     }
 
-    void menuShortCutsWinOverEntryBoxes() {
+    // Inside a text entry the standard editing keys act on its text (Ctrl+A selects it all);
+    // the menu's other keys, and Ctrl+A anywhere else, still reach the menu.
+    void editingKeysStayInEntryBoxes() {
         MainWindow& w = open();
-        int asked = 0;
+        int saveDialogs = 0, openDialogs = 0;
         w.chooseSaveFile = [&] {
-            ++asked;
+            ++saveDialogs;
+            return QString();
+        };
+        w.chooseOpenFile = [&] {
+            ++openDialogs;
             return QString();
         };
         auto* entry = c<QLineEdit>("txtAddr_0");
         entry->setFocus();
         QTRY_VERIFY(entry->hasFocus());
-        QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);  // Save As.., not select-all
-        QCOMPARE(asked, 1);
+        entry->deselect();
+        QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(saveDialogs, 0);
+        QCOMPARE(entry->selectedText(), entry->text());
+        QTest::keyClicks(entry, QStringLiteral("1234"));
+        QCOMPARE(entry->text(), QStringLiteral("1234"));
+        QTest::keyClick(entry, Qt::Key_Z, Qt::ControlModifier);  // undo: the entry's own
+        QCOMPARE(saveDialogs + openDialogs, 0);
+        QTest::keyClick(entry, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(openDialogs, 1);
+        w.tabStrip()->setFocus();
+        QTest::keyClick(w.tabStrip(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(saveDialogs, 1);
+        QCOMPARE(w.action(QStringLiteral("mnuSA"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
         QCOMPARE(w.action(QStringLiteral("mnuEB"))->shortcut(), QKeySequence(Qt::Key_F4));
         QCOMPARE(w.action(QStringLiteral("mnuEntire"))->shortcut(), QKeySequence(Qt::Key_F3));
         QCOMPARE(w.action(QStringLiteral("mnuEB1"))->shortcut(), QKeySequence(Qt::Key_F9));
         QCOMPARE(w.action(QStringLiteral("mnuExit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    }
+
+    // Ctrl+Tab / Ctrl+PgDn go to the next page, Ctrl+Shift+Tab / Ctrl+PgUp to the one before,
+    // round the four; a capcode being typed is stored on the way.
+    void pagesSwitchFromTheKeyboard() {
+        MainWindow& w = open();
+        auto* entry = c<QLineEdit>("txtAddr_1");
+        entry->setFocus();
+        QTRY_VERIFY(entry->hasFocus());
+        entry->selectAll();
+        QTest::keyClicks(entry, QStringLiteral("2000"));
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            QWidget* page;
+        } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, w.statusPage},
+                     {Qt::Key_PageDown, Qt::ControlModifier, w.promptsPage},
+                     {Qt::Key_Tab, Qt::ControlModifier, w.sourcePage},
+                     {Qt::Key_PageDown, Qt::ControlModifier, w.codesPage},
+                     {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, w.sourcePage},
+                     {Qt::Key_PageUp, Qt::ControlModifier, w.promptsPage}};
+        for (const auto& step : steps) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClick(focus, step.key, step.modifiers);
+            QCOMPARE(w.currentPage(), step.page);
+            QVERIFY(step.page->isVisible());
+        }
+        QCOMPARE(capcodeValue(image(), 1), 2000);
+        QVERIFY(sink_.messages.empty());
+    }
+
+    void contrastSliderTakesTheArrowKeys() {
+        MainWindow& w = open();
+        w.showStatusPage();
+        const int was = w.contrastSlider->value();
+        w.contrastSlider->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.contrastSlider, was < 8 ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(w.contrastSlider->value(), was < 8 ? was + 1 : was - 1);
+        QCOMPARE(w.contrastValue->text(), QString::fromStdString(contrastText(w.contrastSlider->value())));
+        QVERIFY(w.isWindowModified());
+    }
+
+    // Open and Save As start in the folder of the current file, else in the last folder used
+    // (remembered for the user), else in the documents folder; never in the program folder.
+    void fileDialogsStartWhereTheOperatorWorks() {
+        const QString documentsPlace = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString documents = QFileInfo(documentsPlace).isDir() ? documentsPlace : QDir::homePath();
+        MainWindowConfig config{dir_->path(), {}};
+        config.windowStateFile = path("state/window.ini");
+        auto openWindow = [&] {
+            w_.reset();
+            w_ = std::make_unique<MainWindow>(config, &sink_);
+            w_->startUp();
+            w_->show();
+            return w_.get();
+        };
+        MainWindow* w = openWindow();
+        QCOMPARE(w->fileDialogFolder(), documents);
+        QVERIFY(QDir().mkpath(path("a")) && QDir().mkpath(path("b")));
+        ProgramState table = startupState(SiteSettings{});
+        QVERIFY(saveTableFile(table, path("a/x.tbl").toStdString(), platform::systemFileSystem()).ok);
+        w->chooseOpenFile = [&] { return path("a/x.tbl"); };
+        w->actionOpen();
+        QCOMPARE(w->fileDialogFolder(), path("a"));
+        w->chooseSaveFile = [&] { return path("b/y.tbl"); };
+        w->actionSaveAs();
+        QVERIFY(QFile::exists(path("b/y.tbl")));
+        QCOMPARE(w->fileDialogFolder(), path("b"));
+        // No file holds a new configuration: the last folder used.
+        w->actionNew();
+        QCOMPARE(w->fileDialogFolder(), path("b"));
+        // Remembered for the next start, until the folder is gone.
+        w = openWindow();
+        QCOMPARE(w->fileDialogFolder(), path("b"));
+        QVERIFY(QDir(path("b")).removeRecursively());
+        QCOMPARE(w->fileDialogFolder(), documents);
+        QVERIFY(sink_.messages.empty());
+    }
+
+    // The table file the program is started with: opened once start-up is done, or refused
+    // with File > Open's own message.
+    void fileFromTheCommandLine_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("valid table") << QByteArray();
+        QTest::newRow("wrong size") << QByteArray(100, '\0');
+        QTest::newRow("missing") << QByteArray("-");
+    }
+    void fileFromTheCommandLine() {
+        QFETCH(QByteArray, content);
+        const QString file = path("given.tbl");
+        ProgramState table = startupState(SiteSettings{});
+        table.editor.band = 0;
+        QVERIFY(applyBandChoice(table).ok);
+        if (content.isEmpty()) QVERIFY(saveTableFile(table, file.toStdString(), platform::systemFileSystem()).ok);
+        else if (content != "-") writeAll(file, content);
+        MainWindowConfig config{dir_->path(), {}};
+        config.openAtStart = file;
+        w_.reset();
+        sink_.clear();
+        w_ = std::make_unique<MainWindow>(config, &sink_);
+        w_->startUp();
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+        if (content.isEmpty()) {
+            QVERIFY(sink_.messages.empty());
+            QCOMPARE(QString::fromStdString(w_->state().tablePath), file);
+            QVERIFY(caption().endsWith(QStringLiteral("[") + file + QStringLiteral("]")));
+            QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("929-932MHz"));
+            QVERIFY(!w_->isWindowModified());
+            return;
+        }
+        QTRY_COMPARE(sink_.messages.size(), std::size_t{1});
+        const QString refusal = sink_.texts().front();
+        QVERIFY(!refusal.contains(QStringLiteral("start-up")));
+        QCOMPARE(QString::fromStdString(w_->state().tablePath), path("default.tbl"));
+        // The same file chosen in File > Open.
+        sink_.clear();
+        w_->chooseOpenFile = [&] { return file; };
+        w_->actionOpen();
+        QCOMPARE(sink_.texts(), QStringList{refusal});
+    }
+
+    // "Channel Step" stands only with a step selector; the auto-increase boxes explain themselves.
+    void stepLabelGoesWithItsSelector_data() {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("929-932MHz") << QStringLiteral("929-932MHz") << false;
+        QTest::newRow("400-499MHz") << QStringLiteral("400-499MHz") << false;
+        QTest::newRow("130-180MHz") << QStringLiteral("130-180MHz") << true;
+        QTest::newRow("RoHS") << QStringLiteral("130-180MHz-GP(RoHS)") << true;
+    }
+    void stepLabelGoesWithItsSelector() {
+        QFETCH(QString, band);
+        QFETCH(bool, shown);
+        MainWindow& w = open();
+        QVERIFY(testing::choose(w.bandChoice, band));
+        QCOMPARE(c<QLabel>("lblStep")->isVisible(), shown);
+        QCOMPARE(w.channelStepChoice->isVisible() || w.rohsStepChoice->isVisible(), shown);
+        QCOMPARE(w.autoIncrease1Box->toolTip(), QStringLiteral("1st capcode always increments by one after writed"));
+        QCOMPARE(w.autoIncrease2Box->toolTip(), QStringLiteral("2nd capcode always increments by one after writed"));
+    }
+
+    // Message boxes carry the program's display name, as its menu entry does.
+    void messageBoxesCarryTheDisplayName() {
+        MainWindow& w = open();
+        nameApplication();
+        BoxMessageSink boxes(&w);
+        QStringList titles;
+        auto closeNextBox = [&] {
+            QTimer::singleShot(0, &w, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    titles << box->windowTitle();
+                    box->reject();
+                }
+            });
+        };
+        closeNextBox();
+        boxes.message(QStringLiteral("a message"), Icon::Exclamation);
+        closeNextBox();
+        boxes.askYesNo(QStringLiteral("a question"));
+        closeNextBox();
+        boxes.askSaveChanges(QStringLiteral("Save changes?"));
+        QCOMPARE(titles, QStringList(3, QStringLiteral("QL480 Programmer")));
     }
 
     void screenshotsOfEveryPage() {

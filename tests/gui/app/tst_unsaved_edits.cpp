@@ -282,6 +282,47 @@ private slots:
         }
     }
 
+    // File > New: after the unsaved-edits question, the configuration the window starts with
+    // when there is no default.tbl, in no file yet (Save asks for a name).
+    void newGivesTheStartConfiguration() {
+        makeOtherTable(path("other.tbl"));
+        const QByteArray other = readAll(path("other.tbl"));
+        MainWindow& w = open();
+        const PagerImage start = w.state().image;
+        const QString startCaption = caption();
+        w.chooseOpenFile = [&] { return path("other.tbl"); };
+        w.actionOpen();
+        editOneMessageOnly();
+        const PagerImage edited = w.state().image;
+        QAction* newAction = w.action(QStringLiteral("mnuNew"));
+        QVERIFY(newAction);
+        QCOMPARE(newAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+        sink_.saveAnswers = {SaveChoice::Cancel};
+        newAction->trigger();
+        QCOMPARE(sink_.saveQuestions.size(), 1);
+        QVERIFY(w.state().image == edited);
+        QCOMPARE(QString::fromStdString(w.state().tablePath), path("other.tbl"));
+
+        sink_.saveAnswers = {SaveChoice::Discard};
+        newAction->trigger();
+        QCOMPARE(sink_.saveQuestions.size(), 2);
+        QVERIFY(w.state().image == start);
+        QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
+        QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
+        QVERIFY(!w.isWindowModified());
+        QCOMPARE(caption(), startCaption);
+        QVERIFY(sink_.messages.empty());
+        int asked = 0;
+        w.chooseSaveFile = [&] {
+            ++asked;
+            return QString();
+        };
+        w.actionSave();
+        QCOMPARE(asked, 1);
+        QCOMPARE(readAll(path("other.tbl")), other);
+        QVERIFY(!QFile::exists(path("default.tbl")));
+    }
+
     void captionKeepsItsTextAfterOpenAndSave() {
         makeOtherTable(path("other.tbl"));
         MainWindow& w = open();

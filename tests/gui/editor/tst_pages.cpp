@@ -253,7 +253,7 @@ private slots:
                  QStringLiteral("chkCtl_10 chkCtl_4 chkCtl_5 chkCtl_7 chkCtl_8 chkCtl_18 chkCtl_19 chkCtl_17 chkCtl_54 "
                                 "chkCtl_2 chkCtl_6 chkCtl_0 chkCtl_1 chkCtl_16 chkCtl_9 cboCtl_2 cboCtl_6 cboCtl_3 "
                                 "cboCtl_4 cboSLC cboORC txtPass chkMenu_0 chkMenu_1 chkMenu_2 chkMenu_3 chkMenu_4 "
-                                "chkMenu_5 chkMenu_6 cboBatLev_2 cboBatLev_1 cboBatLev_0 cmdAlert"));
+                                "chkMenu_5 chkMenu_6 Slider1 cboBatLev_2 cboBatLev_1 cboBatLev_0 cmdAlert"));
         QStringList prompts{"txtPrompt_0", "optLeft_1", "optCenter_1", "optRight_1", "optDefault_1", "cboLng", "cboLogo"};
         for (int i = 1; i <= 32; ++i) prompts << QStringLiteral("txtPrompt_%1").arg(i);
         prompts << "txtPrompt_65" << "optLeft_0" << "optCenter_0" << "optRight_0" << "optDefault";

@@ -1,6 +1,7 @@
 // The Pager menu end to end: the window against `ql480-sim` on a pseudo-terminal through the
 // real serial code — detection and the connection poll, Write Mode writing, series writing,
 // Read, Verify, a line that drops in the middle of a write, and Check Firmware.
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -28,6 +29,9 @@
 #include "core/link/transfer_workflow.h"
 #include "core/messages.h"
 #include "gui/widgets/face_button.h"
+#include "gui/widgets/splash_about.h"
+#include "core/files/table_file.h"
+#include "platform/files/system_files.h"
 #include "support/page_input.h"
 
 #if !defined(QL480_LINK_KIND_LPT)
@@ -38,6 +42,8 @@ using namespace ql480;
 using namespace ql480::gui;
 
 #if !defined(QL480_LINK_KIND_LPT)
+
+Q_DECLARE_METATYPE(ql480::gui::SaveChoice)
 
 namespace {
 
@@ -620,6 +626,189 @@ private slots:
         QVERIFY(disconnected);
         QVERIFY(connectedAgain);
         QVERIFY(sink_.messages.empty());
+    }
+
+    // Read leaves unsaved edits behind as Open does: it asks first. The pager read is in no
+    // file, so Save then asks for a name rather than overwriting the file opened before.
+    void readAsksAboutUnsavedEditsAndNamesNoFile_data() {
+        QTest::addColumn<SaveChoice>("answer");
+        QTest::newRow("cancel") << SaveChoice::Cancel;
+        QTest::newRow("discard") << SaveChoice::Discard;
+        QTest::newRow("save") << SaveChoice::Save;
+    }
+    void readAsksAboutUnsavedEditsAndNamesNoFile() {
+        QFETCH(SaveChoice, answer);
+        const QString customer = QString::fromStdString((*dir_ / "customer.tbl").string());
+        ProgramState table = startupState(SiteSettings{});
+        QVERIFY(storeCapcode(table.image, 0, "1234").ok);
+        QVERIFY(saveTableFile(table, customer.toStdString(), platform::systemFileSystem()).ok);
+        startSim({"--firmware", "55"});
+        MainWindow& w = open();
+        w.chooseOpenFile = [&] { return customer; };
+        w.actionOpen();
+        QCOMPARE(capcodeValue(w.state().image, 0), 1234);
+        QVERIFY(storeCapcode(w.state().image, 0, "4321").ok);
+        w.noteEdits();
+        const PagerImage edited = w.state().image;
+        sink_.clear();
+        sink_.saveAnswers = {answer};
+        w.action(QStringLiteral("mnuEntire"))->trigger();
+        QCOMPARE(sink_.saveQuestions, QStringList{QStringLiteral("Save changes to %1?").arg(customer)});
+        if (answer == SaveChoice::Cancel) {
+            QVERIFY(sink_.messages.empty());
+            QVERIFY(w.state().image == edited);
+            QCOMPARE(QString::fromStdString(w.state().tablePath), customer);
+            return;
+        }
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
+        // Save wrote the edits before the read; Discard left the file as it was.
+        QCOMPARE(capcodeIn(test::readFileBytes(customer.toStdString()), 0), answer == SaveChoice::Save ? 4321 : 1234);
+        // The caption names no file, and Save asks where to put the pager's configuration;
+        // the customer's file is replaced only when the operator says so.
+        QVERIFY(w.state().tablePath.empty());
+        QVERIFY(!w.windowHandle()->title().contains(customer));
+        QVERIFY(w.isWindowModified());
+        const auto fileBefore = test::readFileBytes(customer.toStdString());
+        int asked = 0;
+        w.chooseSaveFile = [&] {
+            ++asked;
+            return customer;
+        };
+        sink_.clear();
+        sink_.answers = {false};
+        w.actionSave();
+        QCOMPARE(asked, 1);
+        QCOMPARE(sink_.questions, QStringList{QString::fromUtf8(msg::kOverwriteQuestion)});
+        QCOMPARE(test::readFileBytes(customer.toStdString()), fileBefore);
+    }
+
+    // A write stores the pager's firmware byte, synthesizer values, marker and checksum in the
+    // image on its own: none of that is an edit. Only the operator's own changes are.
+    void writeStoresNoEditOfItsOwn() {
+        startSim({"--firmware", "45"});
+        MainWindow& w = open();
+        poll();
+        w.autoIncrease1Box->setChecked(false);
+        w.autoIncrease2Box->setChecked(false);
+        const std::uint8_t firmwareBefore = w.state().image[addr::kFirmwareVersion];
+        auto* box = w.control<QCheckBox>(QStringLiteral("chkCtl_10"));
+        QVERIFY(box);
+        box->setChecked(!box->isChecked());
+        QVERIFY(w.isWindowModified());
+        writeMode();
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
+        QCOMPARE(int(w.state().image[addr::kFirmwareVersion]), 45);
+        QVERIFY(firmwareBefore != 45);
+        QVERIFY(w.isWindowModified());  // the operator's change is still unsaved
+        // Taken back, nothing is left to save: closing asks nothing.
+        QTest::mouseClick(w.modifyModeButton, Qt::LeftButton);
+        box->setChecked(!box->isChecked());
+        QVERIFY(!w.isWindowModified());
+        sink_.clear();
+        QVERIFY(w.close());
+        QVERIFY(sink_.saveQuestions.isEmpty());
+    }
+
+    // The series window by keyboard: Write has the focus and is the default button (Enter),
+    // Space presses the focused button, Escape closes the window.
+    void seriesWindowWorksFromTheKeyboard() {
+        startSim();
+        MainWindow& w = open();
+        poll();
+        QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
+        w.refreshFromImage();
+        w.autoIncrease1Box->setChecked(true);
+        w.autoIncrease2Box->setChecked(false);
+        writeMode();
+        int step = 0, done = 0;
+        bool writeFocused = false, escapeClosed = false;
+        QStringList shown;
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+            connect(f, &TransferDialog::operationDone, f, [&, f] {
+                ++done;
+                QTimer::singleShot(0, f, [&, f] {
+                    QWidget* focus = QApplication::focusWidget();
+                    shown << f->capcode1Label->text();
+                    const int before = done;
+                    switch (step++) {
+                        case 0:
+                            writeFocused = focus == f->writeButton;
+                            QTest::keyClick(focus ? focus : f, Qt::Key_Return);
+                            break;
+                        case 1: QTest::keyClick(focus ? focus : f, Qt::Key_Space); break;
+                        default:
+                            QTest::keyClick(focus ? focus : f, Qt::Key_Escape);
+                            escapeClosed = !f->isVisible();
+                            if (!escapeClosed) QTest::mouseClick(f->exitButton, Qt::LeftButton);
+                            return;
+                    }
+                    // A key that wrote nothing leaves the window open: Exit ends the test's run.
+                    if (done == before) QTest::mouseClick(f->exitButton, Qt::LeftButton);
+                });
+            });
+        });
+        pressSpace();  // opens the series window
+        QVERIFY(writeFocused);
+        QCOMPARE(step, 3);
+        QVERIFY(escapeClosed);
+        QVERIFY(!link_->transferWindow());
+        QCOMPARE(sink_.texts(), QStringList(2, QString::fromUtf8(msg::kVerifySuccess)));
+        QCOMPARE(capcodeValue(w.state().image, 0), 1002);
+        QCOMPARE(shown, (QStringList{QStringLiteral(" 1st capcode : 0001000"), QStringLiteral(" 1st capcode : 0001001"),
+                                     QStringLiteral(" 1st capcode : 0001002")}));
+    }
+
+    // The series window's Write follows the connection as the Pager menu does.
+    void seriesWriteFollowsTheConnection() {
+        startSim();
+        MainWindow& w = open();
+        poll();
+        w.autoIncrease1Box->setChecked(true);
+        writeMode();
+        bool offWhileUnplugged = false, onAgain = false;
+        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+            connect(f, &TransferDialog::operationDone, f, [&, f] {
+                QTimer::singleShot(0, f, [&, f] {
+                    fs::rename(linkPath(), linkPath() + ".off");
+                    poll();
+                    offWhileUnplugged = showsDisconnect() && !f->writeButton->isEnabled();
+                    QTest::keyClick(f, Qt::Key_Return);  // not taken
+                    QTest::mouseClick(f->writeButton, Qt::LeftButton);
+                    fs::rename(linkPath() + ".off", linkPath());
+                    poll();
+                    onAgain = showsConnect() && f->writeButton->isEnabled();
+                    QTest::mouseClick(f->exitButton, Qt::LeftButton);
+                });
+            });
+        });
+        w.actionWrite();
+        QVERIFY(offWhileUnplugged);
+        QVERIFY(onAgain);
+        QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
+    }
+
+    // Without a board the start-up's message waits until the window stands, and the splash
+    // gives way to it.
+    void noBoardMessageShowsOverTheWindowNotUnderTheSplash() {
+        SplashWindow splash(QStringLiteral("Kestrovane"));
+        splash.showTimer()->stop();
+        splash.show();
+        qputenv("QL480_PORTS", QByteArray::fromStdString(linkPath()));
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{QString::fromStdString(dir_->path().string()), fastSettings()},
+                                          &sink_);
+        attachProgrammerLink(*w_);
+        bool windowUp = false, splashUp = true;
+        sink_.onMessage = [&](const QString&) {
+            windowUp = w_->isVisible();
+            splashUp = splash.isVisible();
+        };
+        w_->startUp(&splash);
+        QVERIFY(sink_.messages.empty());
+        w_->show();
+        QTRY_COMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBoardNotResponding)});
+        QVERIFY(windowUp);
+        QVERIFY(!splashUp);
     }
 
     void readShowsGermanTexts() {

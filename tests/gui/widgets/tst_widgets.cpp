@@ -1,6 +1,7 @@
 // The custom controls: slider mouse-to-value and setters, the command button's colours and
 // clicks, the close box, the splash timers and the about box.
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -189,6 +190,59 @@ private slots:
         QCOMPARE(b.captionColor(), QColor(0, 255, 0));
         QTest::mouseClick(&b, Qt::LeftButton);
         QCOMPARE(clicks.count(), 2);
+    }
+
+    // The keyboard: Tab reaches the button, Space presses it and its release clicks once,
+    // however long the key is held; a release without its press (the key that opened the
+    // window) does nothing.
+    void faceButtonTakesFocusAndSpace() {
+        QWidget window;
+        auto* before = new QLineEdit(&window);
+        auto* b = new FaceButton(&window);
+        b->setGeometry(0, 40, 90, 28);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(b->hasFocus());
+        QSignalSpy clicks(b, &FaceButton::clicked);
+        QTest::keyRelease(b, Qt::Key_Space);
+        QCOMPARE(clicks.count(), 0);
+        QTest::keyPress(b, Qt::Key_Space);
+        QVERIFY(b->isDown());
+        QCOMPARE(b->captionColor(), b->dnColor());
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(b, &repeat);
+        QCOMPARE(clicks.count(), 0);
+        QTest::keyRelease(b, Qt::Key_Space);
+        QVERIFY(!b->isDown());
+        QCOMPARE(b->captionColor(), b->upColor());
+        QCOMPARE(clicks.count(), 1);
+        b->setEnabled(false);
+        QTest::keyClick(b, Qt::Key_Space);
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    // The arrow keys step the slider by one, Home and End go to its ends; Changed each time
+    // it moves.
+    void sliderFollowsTheArrowKeys() {
+        auto s = contrastSlider();
+        s->show();
+        QSignalSpy changed(s.get(), &SnapSlider::valueChanged);
+        const struct {
+            Qt::Key key;
+            int value;
+        } steps[] = {{Qt::Key_Right, 5}, {Qt::Key_Up, 6}, {Qt::Key_Left, 5}, {Qt::Key_Down, 4},
+                     {Qt::Key_End, 8},   {Qt::Key_Right, 8}, {Qt::Key_Home, 1}, {Qt::Key_Left, 1}};
+        int moves = 0;
+        for (const auto& step : steps) {
+            const int was = s->value();
+            QTest::keyClick(s.get(), step.key);
+            QCOMPARE(s->value(), step.value);
+            if (step.value != was) ++moves;
+            QCOMPARE(changed.count(), moves);
+        }
+        QCOMPARE(s->thumbOffset(), 0.0);
     }
 
     void faceButtonCaptionCentred() {
