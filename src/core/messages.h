@@ -112,4 +112,18 @@ inline std::string ledgerUnreachable(const std::string& ledger, const std::strin
     return std::string(kLedgerUnreachable) + ": " + ledger + (why.empty() ? std::string() : " (" + why + ")");
 }
 
+// A series start the ledger has already issued: when, to which pager (its board and state), and
+// the next free capcodes offered instead ("0001002", or "0001002 and 0002002").
+inline std::string seriesStartIssued(const std::string& capcode, const std::string& when, const std::string& port,
+                                     const std::string& state, const std::string& offer, bool twoCapcodes) {
+    return "Capcode " + capcode + " was already issued " + when + " to the pager on " + port + " (" + state +
+           ").\r\n\r\nStart the series at " + offer + ", the next free capcode" + (twoCapcodes ? "s" : "") + "?";
+}
+// A plain write of a capcode the ledger shows verified in another pager.
+inline std::string capcodeInAnotherPager(const std::string& capcode, const std::string& issued,
+                                         const std::string& verified, const std::string& port) {
+    return "Capcode " + capcode + " is already in another pager: issued " + issued + " and verified " + verified +
+           " on " + port + ".\r\n\r\nWrite it into this pager too?";
+}
+
 }  // namespace ql480::msg

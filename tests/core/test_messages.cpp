@@ -75,6 +75,14 @@ const Text kTexts[] = {
     {"version_prefix", msg::kVersionPrefix, "Version = "},
     {"ledger_unreachable", msg::ledgerUnreachable("postgresql://h/db", "server closed the connection"),
      "the ledger cannot be reached: postgresql://h/db (server closed the connection)"},
+    {"series_start_issued",
+     msg::seriesStartIssued("0001000", "2026-05-01T10:00:00+0000", "COM3", "verified", "0001002 and 0002002", true),
+     "Capcode 0001000 was already issued 2026-05-01T10:00:00+0000 to the pager on COM3 (verified).\r\n\r\nStart the "
+     "series at 0001002 and 0002002, the next free capcodes?"},
+    {"capcode_in_another_pager",
+     msg::capcodeInAnotherPager("0001000", "2026-05-01T10:00:00+0000", "2026-05-01T10:00:09+0000", "COM3"),
+     "Capcode 0001000 is already in another pager: issued 2026-05-01T10:00:00+0000 and verified "
+     "2026-05-01T10:00:09+0000 on COM3.\r\n\r\nWrite it into this pager too?"},
 };
 
 class OperatorTexts : public ::testing::TestWithParam<Text> {};

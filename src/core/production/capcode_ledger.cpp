@@ -428,6 +428,28 @@ Outcome CapcodeLedger::verifiedHolder(std::int32_t capcode, std::optional<Ledger
     });
 }
 
+Outcome CapcodeLedger::claimant(std::int32_t capcode, std::optional<LedgerPager>& out) {
+    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+        out.reset();
+        std::vector<LedgerRow> rows;
+        LEDGER_RUN(st, std::string(kPagerColumns) + "JOIN capcode c ON c.pager = p.id WHERE c.capcode = ?",
+                   {val(std::int64_t{capcode})}, &rows);
+        if (!rows.empty()) out = pagerFrom(rows[0]);
+        return Outcome::done();
+    });
+}
+
+Outcome CapcodeLedger::claimedBetween(std::int32_t first, std::int32_t last, std::vector<std::int32_t>& out) {
+    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+        out.clear();
+        std::vector<LedgerRow> rows;
+        LEDGER_RUN(st, "SELECT capcode FROM capcode WHERE capcode >= ? AND capcode <= ? ORDER BY capcode",
+                   {val(std::int64_t{first}), val(std::int64_t{last})}, &rows);
+        for (const LedgerRow& r : rows) out.push_back(static_cast<std::int32_t>(i64(r[0])));
+        return Outcome::done();
+    });
+}
+
 Outcome CapcodeLedger::list(const LedgerFilter& filter, std::vector<LedgerPager>& out) {
     return db_.transaction([&](LedgerStatements& st) -> Outcome {
         out.clear();

@@ -191,6 +191,10 @@ public:
     Outcome find(std::int32_t capcode, std::vector<LedgerPager>& out);
     // The slot that holds `capcode` verified, if any.
     Outcome verifiedHolder(std::int32_t capcode, std::optional<LedgerPager>& out);
+    // The slot whose claim holds `capcode` (allocated, unknown or verified), if any.
+    Outcome claimant(std::int32_t capcode, std::optional<LedgerPager>& out);
+    // The claimed capcodes from `first` to `last`, in ascending order.
+    Outcome claimedBetween(std::int32_t first, std::int32_t last, std::vector<std::int32_t>& out);
     Outcome list(const LedgerFilter& filter, std::vector<LedgerPager>& out);
     // The slots of a sequence in the given states.
     Outcome slotsOf(std::int64_t sequence, std::vector<SlotState> states, std::vector<LedgerPager>& out);

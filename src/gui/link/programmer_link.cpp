@@ -16,9 +16,7 @@
 #include "core/link/parallel_board.h"
 #include "core/link/production_log.h"
 #include "core/link/serial_trace.h"
-#include "platform/ledger/ledger_opener.h"
 #include "platform/ports_list.h"
-#include "core/production/production_run.h"
 #include "platform/ppdev_port.h"
 #include "platform/serial_qt.h"
 
@@ -90,6 +88,32 @@ ProgrammerLink::ProgrammerLink(MainWindow& window, LinkSetup setup)
                                                  [] { return platform::portList().serialPortCount(); },
                                                  [this] { showConnection(false); }});
     }
+
+    record_ = new ProductionRecord(settings, op_, this);
+    // The series window announces the capcodes the pager gets.
+    connect(record_, &ProductionRecord::seriesPagerStarting, this, [this](const PagerCapcodes& c) {
+        if (op_.form) op_.form->announceCapcodes(c);
+    });
+    // The entries show the capcodes the series goes on with.
+    connect(record_, &ProductionRecord::seriesCapcodesChanged, this, [this](const PagerCapcodes& c) {
+        applyCapcodes(window_.state().image, c);
+        window_.showCapcodes();
+    });
+    // The window holds the pager as its write left it (firmware byte, synthesizer, marker,
+    // checksum), in the pager's characters as while the transfer window is open; the link's own
+    // bookkeeping stays the window's.
+    connect(record_, &ProductionRecord::seriesPagerWritten, this, [this](const ProgramState& pager) {
+        ProgramState& shown = window_.state();
+        ProgramState written = pager;
+        toPagerCharacters(written.image);
+        written.link.readBuffer = std::move(shown.link.readBuffer);
+        written.link.transferFailed = shown.link.transferFailed;
+        written.link.programmerPort = shown.link.programmerPort;
+        written.link.adapterCount = shown.link.adapterCount;
+        written.link.autoIncrease1 = shown.link.autoIncrease1;
+        written.link.autoIncrease2 = shown.link.autoIncrease2;
+        shown = std::move(written);
+    });
 }
 
 ProgrammerLink::~ProgrammerLink() {
@@ -106,7 +130,6 @@ TransferHooks ProgrammerLink::windowHooks() {
     // The synthesizer fields for the pager's firmware; the refresh after the write shows them.
     h.recomputeSynthesizer = [](ProgramState& s) { return ql480::applyFrequencyEntry(s); };
     h.refreshControls = [this](ProgramState&) { window_.refreshFromImage(); };
-    h.increaseCapcode = [this](ProgramState&, Operator&, int index) { increaseCapcode(index); };
     return h;
 }
 
@@ -131,9 +154,9 @@ ProgrammerBoard& ProgrammerLink::board() {
     return *board_;
 }
 
-TransferWorkflow ProgrammerLink::workflow(bool increase) {
+TransferWorkflow ProgrammerLink::workflow(std::function<bool(ProgrammerBoard&)> beforeFirstBlock) {
     TransferHooks hooks = windowHooks();
-    if (!increase) hooks.increaseCapcode = nullptr;
+    hooks.beforeFirstBlock = std::move(beforeFirstBlock);
     return TransferWorkflow(board(), op_, std::move(hooks));
 }
 
@@ -283,8 +306,15 @@ void ProgrammerLink::runPagerCommand(TransferMode mode) {
     if (converts) fromPagerCharacters(s.image);
     // Every control shows what was actually written.
     if (mode == TransferMode::Write) window_.refreshFromImage();
-    if (mode == TransferMode::Read) window_.notePagerRead(before);
-    else window_.keepTransferChanges(before);
+    if (mode == TransferMode::Read) {
+        window_.notePagerRead(before);
+    } else {
+        // The capcodes a series went on with are the file's to keep: closing asks to save them.
+        PagerImage kept = before;
+        for (int i = 0; i < 2; ++i)
+            for (int a = capcodeAddress(i); a < capcodeAddress(i) + 4; ++a) kept[a] = s.image[a];
+        window_.keepTransferChanges(kept);
+    }
     takeFocusBack(focusBefore);
 }
 
@@ -325,128 +355,37 @@ void ProgrammerLink::readPager() {
     // The refresh after the read left the channel-step selector of the pager's band shown.
 }
 
-namespace {
-
-// A window's run talks through the window's message boxes and transfer window.
-class WindowRunFrontEnd : public RunFrontEnd {
-public:
-    explicit WindowRunFrontEnd(Operator& op) : op_(op) {}
-    bool waitForNextPager(int, int) override { return false; }
-    void boardChanged(int, const BoardStatus&) override {}
-    void note(int, const std::string& text, bool problem) override {
-        if (problem) op_.message(text, Icon::Exclamation);
-        else op_.status(text);
-    }
-    Operator& operatorFor(int) override { return op_; }
-
-private:
-    Operator& op_;
-};
-
-}  // namespace
-
 bool ProgrammerLink::verifyWrittenPager() {
     ProgramState& s = window_.state();
     s.link.transferFailed = false;
     return workflow().verifyAsWritten(s);
 }
 
-bool ProgrammerLink::writeJournaledPager() {
+bool ProgrammerLink::prepareSeries() {
     ProgramState& s = window_.state();
-    Outcome why;
-    const std::unique_ptr<LedgerDatabase> database = platform::openLedgerDatabase(s.settings.productionJournal, why);
-    if (!database) {
-        op_.message(why.message, Icon::Exclamation);
-        s.link.transferFailed = true;
-        return false;
-    }
-    CapcodeLedger ledger(*database);
-    RunSetup setup;
-    setup.templateState = s;
-    setup.source = CapcodeSource::increase(s.link.autoIncrease1, s.link.autoIncrease2, capcodeValue(s.image, 0),
-                                           capcodeValue(s.image, 1));
-    setup.startFromTemplate = true;
-    setup.templateKey = "window series";  // one sequence for the window, as its journal was
-    setup.checkPagerCapcodes = false;
-    setup.pagersNow = 1;
-    setup.singleBoard = true;
-    setup.logPath = s.settings.productionLog;
-    setup.transferHooks = windowHooks();
-    setup.transferHooks.increaseCapcode = nullptr;
-    // The window holds the pager as its write left it (firmware byte, synthesizer, marker,
-    // checksum), in the pager's characters as while the transfer window is open; the link's
-    // own bookkeeping stays the window's.
-    setup.pagerWritten = [this](const ProgramState& pager, bool) {
-        ProgramState& shown = window_.state();
-        ProgramState written = pager;
-        toPagerCharacters(written.image);
-        written.link.readBuffer = std::move(shown.link.readBuffer);
-        written.link.transferFailed = shown.link.transferFailed;
-        written.link.programmerPort = shown.link.programmerPort;
-        written.link.adapterCount = shown.link.adapterCount;
-        shown = std::move(written);
-    };
-    // The entries show the capcodes the next pager gets, as after an increase.
-    setup.saveTableCopy = [this](const PagerCapcodes& next) {
-        applyCapcodes(window_.state().image, next);
-        window_.showCapcodes();
-        return Outcome::done();
-    };
-    WindowRunFrontEnd frontEnd(op_);
-    ProductionRun run(setup, ledger, frontEnd);
-    const std::vector<BoardSlot> boards = {{portText(), [this](Operator& runOp) { return makeBoard(runOp); }}};
-    op_.lastMessage.clear();
-    if (const Outcome ready = run.prepare(boards); !ready.ok) {
-        op_.message(ready.message, Icon::Exclamation);
-        s.link.transferFailed = true;
-        return false;
-    }
-    // A pager verified with the last capcode before the limit counts as written.
-    const RunResult result = run.run(boards);
-    s.link.transferFailed = result.verified == 0;
-    return !s.link.transferFailed;
+    return record_->takeSeriesStart(s.image, s.link.autoIncrease1, s.link.autoIncrease2);
 }
 
 bool ProgrammerLink::writeOnePager() {
     ProgramState& s = window_.state();
-    if (!s.settings.productionJournal.empty() && (s.link.autoIncrease1 || s.link.autoIncrease2)) return writeJournaledPager();
-    // A capcode that could not be increased after the last pager would go into this one too:
-    // refused with the same message until the capcode is changed.
-    for (int i = 0; i < 2; ++i) {
-        const bool increased = i == 0 ? s.link.autoIncrease1 : s.link.autoIncrease2;
-        if (!increased || capcodeValue(s.image, i) < kCapcodeMax) {
-            capcodeSpent_[static_cast<std::size_t>(i)] = false;
-        } else if (capcodeSpent_[static_cast<std::size_t>(i)]) {
-            PagerImage probe = s.image;
-            const Outcome o = ql480::increaseCapcode(probe, i);
-            op_.message(o.message, o.icon);
-            s.link.transferFailed = true;
-            return false;
-        }
+    op_.lastMessage.clear();
+    if (s.link.autoIncrease1 || s.link.autoIncrease2) {
+        const BoardSlot slot{portText(), [this](Operator& runOp) { return makeBoard(runOp); }};
+        return record_->writeSeriesPager(s, slot, windowHooks());
+    }
+    std::function<bool(ProgrammerBoard&)> ask;
+    if (!record_->checkPlainWrite(s.image, ask)) {
+        s.link.transferFailed = true;
+        return false;
     }
     const PagerImage written = s.image;
     const std::string port = portText();
-    op_.lastMessage.clear();
-    // The log comes before the increase, which the window does itself.
-    const bool ok = workflow(false).writeAndVerify(s);
-    logWrite(port, written, ok);
-    if (ok) {
-        if (s.link.autoIncrease1) increaseCapcode(0);
-        if (s.link.autoIncrease2) increaseCapcode(1);
-    }
+    const bool ok = workflow(std::move(ask)).writeAndVerify(s);
+    // A write the operator declined wrote nothing and is no pager of the log.
+    if (!record_->plainWriteDeclined())
+        record_->logPlainWrite(port, written, ok ? std::string(kWrittenAndVerified)
+                                                 : (op_.lastMessage.empty() ? std::string("failed") : op_.lastMessage));
     return ok;
-}
-
-void ProgrammerLink::increaseCapcode(int index) {
-    ProgramState& s = window_.state();
-    const Outcome o = ql480::increaseCapcode(s.image, index);
-    if (!o.message.empty()) op_.message(o.message, o.icon);
-    if (!o.ok) {
-        if (index >= 0 && index < 2) capcodeSpent_[static_cast<std::size_t>(index)] = true;
-        return;
-    }
-    // An increase changes only the capcodes: their entries, not the whole page, are repainted.
-    window_.showCapcodes();
 }
 
 std::string ProgrammerLink::portText() const {
@@ -456,15 +395,6 @@ std::string ProgrammerLink::portText() const {
     std::string text = "COM" + std::to_string(n);
     if (auto path = platform::portList().pathFor(n)) text += " " + *path;
     return text;
-}
-
-void ProgrammerLink::logWrite(const std::string& port, const PagerImage& written, bool ok) {
-    const std::string& path = window_.state().settings.productionLog;
-    if (path.empty()) return;
-    const std::string result = ok ? std::string(kWrittenAndVerified)
-                                  : (op_.lastMessage.empty() ? std::string("failed") : op_.lastMessage);
-    if (!appendProductionLog(path, productionLogTime(), port, written, result))
-        op_.message("Cannot append to the production log " + path + ".", Icon::Exclamation);
 }
 
 }  // namespace ql480::gui

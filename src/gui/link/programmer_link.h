@@ -19,6 +19,7 @@
 #include "core/link/transfer_workflow.h"
 #include "core/messages.h"
 #include "gui/link/event_waits.h"
+#include "gui/link/production_record.h"
 #include "gui/link/transfer_dialog.h"
 
 namespace ql480 {
@@ -110,15 +111,16 @@ public:
     // TransferFailed set when it failed.
     // Reads the pager into the window's image with the checks of what was read.
     void readPager();
-    // One pager: write, verify when the write went through, then the capcodes marked for
-    // auto-increase; appended to the production log.
+    // The series window opens: its start is checked against the ledger (an issued one is
+    // refused with the next free one offered). False: the window writes nothing.
+    bool prepareSeries();
+    // One pager: with auto-increase a pager of the series from the ledger; otherwise a plain
+    // write, which asks first when the ledger shows its capcode verified in another pager.
+    // Write, verify when the write went through; appended to the production log.
     bool writeOnePager();
     // Compares the pager with the window's image as a write of it left the pager (the same
     // comparison as `ql480 verify`; Pager > Verfy); the editor's image stays as it is.
     bool verifyWrittenPager();
-    // Increases capcode index+1 by one and shows it in its entry.
-    void increaseCapcode(int index);
-
     // The message line, the Pager menu and the series window's Write button.
     void showConnection(bool connected);
     // What the poll last found (true until its first finding, as the Pager menu shows).
@@ -137,19 +139,17 @@ private:
     std::unique_ptr<ProgrammerBoard> makeBoard(Operator& op);
     // The window's own board, made on first use.
     ProgrammerBoard& board();
-    // The transfer workflow on the window's board; `increase` lets it increase the capcodes.
-    TransferWorkflow workflow(bool increase = true);
+    // The transfer workflow on the window's board (the capcodes are increased by the ledger's
+    // series, never by the workflow).
+    TransferWorkflow workflow(std::function<bool(ProgrammerBoard&)> beforeFirstBlock = nullptr);
     // After the transfer window closed: the main window active again, the focus where it was.
     void takeFocusBack(QWidget* before);
-    // One pager of a series whose capcodes come from the ProductionJournal setting's journal.
-    bool writeJournaledPager();
     // Notes the instance of the adapter the board answers on.
     void rememberAdapter(const std::vector<DeviceEntry>& devices);
     // True once when the adapter the board was last found on has been replaced (it went and
     // came back, or another device took its name) since it was noted.
     bool adapterReplaced(const std::vector<DeviceEntry>& devices);
     std::string portText() const;
-    void logWrite(const std::string& port, const PagerImage& written, bool ok);
     // The parallel port, claimed for one operation.
     bool claimParallelPort();
     void releaseParallelPort();
@@ -184,8 +184,7 @@ private:
     bool probing_ = false;
     bool connected_ = true;
     std::optional<TransferMode> pending_;  // a command chosen while a probe ran
-    // Capcode 1 / 2 could not be increased after the last pager written (at 2097151).
-    std::array<bool, 2> capcodeSpent_{};
+    ProductionRecord* record_ = nullptr;   // the ledger and the production log
 };
 
 }  // namespace ql480::gui

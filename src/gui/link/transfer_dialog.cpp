@@ -162,13 +162,14 @@ void TransferDialog::startOperation() {
                 link_.op().message(msg::kModifyModeCannotWrite, Icon::Exclamation);
                 break;
             }
-            capcode1Label->setVisible(s.link.autoIncrease1);
-            capcode2Label->setVisible(s.link.autoIncrease2);
             if (s.link.autoIncrease1 || s.link.autoIncrease2) {
-                // Series writing: the operator writes each pager with "Write".
+                // Series writing: the operator writes each pager with "Write", from a start the
+                // ledger has not issued.
+                if (!link_.prepareSeries()) break;
+                capcode1Label->setVisible(s.link.autoIncrease1);
+                capcode2Label->setVisible(s.link.autoIncrease2);
                 series_ = true;
-                capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
-                capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
+                showEntryCapcodes();
                 writeButton->show();
                 exitButton->show();
                 writeButton->setEnabled(connected_);
@@ -188,18 +189,15 @@ void TransferDialog::startOperation() {
 void TransferDialog::writeNextPager() {
     // A probe of a new adapter has the port for a moment: the click is not taken.
     if (running_ || !series_ || link_.probing() || !connected_) return;
-    MainWindow& w = link_.window();
     running_ = true;
     // The buttons are off while the pager is written; the focus comes back to where it was.
     QWidget* focused = exitButton->hasFocus() ? static_cast<QWidget*>(exitButton) : writeButton;
     writeButton->setEnabled(false);
     exitButton->setEnabled(false);
-    capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
-    capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
+    showEntryCapcodes();
     link_.writeOnePager();
     // The capcodes the next pager gets.
-    capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
-    capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
+    showEntryCapcodes();
     writeButton->setEnabled(connected_);
     exitButton->setEnabled(true);
     if (!focused->isEnabled()) focused = exitButton;
@@ -208,6 +206,19 @@ void TransferDialog::writeNextPager() {
     statusLabel->setText(QString());
     running_ = false;
     emit operationDone();
+}
+
+void TransferDialog::showEntryCapcodes() {
+    MainWindow& w = link_.window();
+    capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
+    capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
+}
+
+void TransferDialog::announceCapcodes(const PagerCapcodes& capcodes) {
+    if (capcodes.capcode1)
+        capcode1Label->setText(QStringLiteral(" 1st capcode : ") + QString::fromStdString(capcodeDigits(*capcodes.capcode1)));
+    if (capcodes.capcode2)
+        capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + QString::fromStdString(capcodeDigits(*capcodes.capcode2)));
 }
 
 void TransferDialog::endRun() {

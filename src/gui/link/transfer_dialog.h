@@ -10,6 +10,7 @@
 #include <QProgressBar>
 
 #include "core/operator.h"
+#include "core/production/capcode_source.h"
 
 class QLabel;
 
@@ -54,6 +55,8 @@ public:
     void endRun();
     // The connection poll's finding: Write follows it as the Pager menu does.
     void setBoardConnected(bool connected);
+    // Series writing: the capcodes the pager being written gets.
+    void announceCapcodes(const PagerCapcodes& capcodes);
 
     TransferMode mode() const { return mode_; }
     bool running() const { return running_; }
@@ -83,6 +86,8 @@ protected:
 private:
     void unload();
     bool writeAllowed() const;
+    // The captions show the capcodes in the window's entries.
+    void showEntryCapcodes();
 
     ProgrammerLink& link_;
     TransferMode mode_;

@@ -106,6 +106,8 @@ private slots:
     void writesTheReferencePagers() {
         QFETCH(golden::RowWrite, write);
         test::TempDir dir;
+        // A series draws from the site's default ledger: each row its own.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir / "xdg").string()));
         Board board(dir, write.firmware);
         QVERIFY(board.ready());
         const std::string table = (dir / "opened.tbl").string();

@@ -33,6 +33,9 @@
 #include "core/files/table_file.h"
 #include "platform/files/system_files.h"
 #include "support/page_input.h"
+#include "core/production/capcode_ledger.h"
+#include "core/production/postgres_test_ledger.h"
+#include "platform/ledger/ledger_opener.h"
 
 #if !defined(QL480_LINK_KIND_LPT)
 #include "support/sim_process.h"
@@ -164,6 +167,8 @@ class TransferTest : public QObject {
 private slots:
     void init() {
         dir_ = std::make_unique<test::TempDir>();
+        // The site's default ledger is the test's own.
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString((*dir_ / "xdg").string()));
         sink_.onMessage = nullptr;
     }
     void cleanup() {
@@ -524,82 +529,220 @@ private slots:
         QCOMPARE(capcodeValue(w.state().image, 0), 6);
     }
 
-    // With a ProductionJournal the series takes its capcodes from the journal: a window opened
-    // again on the same template, whose entries say 1000 again, still goes on after the last
-    // capcode the journal handed out.
-    void journaledSeriesNeverIssuesACapcodeTwice() {
-        startSim();
-        SiteSettings settings = fastSettings();
-        settings.productionJournal = (*dir_ / "series.journal").string();
-        settings.productionLog = (*dir_ / "series.csv").string();
+private:
+    // One series window: `start` typed into capcode 1's entry, `pagerCount` clicks on Write.
+    // Each click notes what the window announced as it was clicked and what the pager got.
+    struct SeriesSeen {
+        std::vector<QString> announced;  // capcode 1's caption when Write was clicked
         std::vector<std::int32_t> pagers;
-        std::vector<QString> entries;
-        auto series = [&](int pagerCount) {
-            MainWindow& w = open(settings);
-            QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
-            w.refreshFromImage();
-            w.autoIncrease1Box->setChecked(true);
-            writeMode();
-            writeSeries(w, pagerCount, [&] {
-                pagers.push_back(capcodeIn(sim_->memory(), 0));
-                entries.push_back(w.capcodeEntries[0]->text());
+        QString entryAfter;
+        bool modified = false;
+        bool opened = false;  // the series window stayed open for writing
+    };
+    SeriesSeen writeSeriesFrom(const SiteSettings& settings, const char* start, int pagerCount) {
+        SeriesSeen seen;
+        MainWindow& w = open(settings);
+        if (!storeCapcode(w.state().image, 0, start).ok || !storeCapcode(w.state().image, 1, "2000").ok)
+            qFatal("capcodes refused");
+        w.state().image.setField(capcodeAddress(1), 0, 1, 0);  // capcode 2 switched off
+        w.refreshFromImage();
+        w.setEditBaseline();  // as opened from its file
+        w.autoIncrease1Box->setChecked(true);
+        w.autoIncrease2Box->setChecked(false);
+        writeMode();
+        int clicks = 0;
+        const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+            connect(f, &TransferDialog::operationDone, f, [&, f] {
+                seen.opened = seen.opened || f->writeButton->isVisible();
+                if (!f->writeButton->isVisible()) return;
+                if (clicks++ < pagerCount) {
+                    QTimer::singleShot(0, f, [&, f] {
+                        seen.announced.push_back(f->capcode1Label->text());
+                        QTest::mouseClick(f->writeButton, Qt::LeftButton);
+                        seen.pagers.push_back(capcodeIn(sim_->memory(), 0));
+                    });
+                } else {
+                    QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
+                }
             });
-        };
-        series(2);
-        series(1);  // a new window on the same template
-        // The window was killed while it wrote capcode 1003, before a byte reached the pager: the
-        // next click finds the pager does not hold it, records the failure and writes it again.
-        std::ofstream(settings.productionJournal, std::ios::app)
-            << "alloc 3 board=1 port=COM9 capcode1=0001003 label=\nwriting 3\n";
-        series(1);
-        QCOMPARE(pagers, (std::vector<std::int32_t>{1000, 1001, 1002, 1003}));
-        QCOMPARE(entries, (std::vector<QString>{"0001001", "0001002", "0001003", "0001004"}));
-        QCOMPARE(countLines(settings.productionJournal, "verified "), 4);
-        QCOMPARE(countLines(settings.productionJournal, "failed 3 Verify Error!"), 1);
-        QCOMPARE(countLines(settings.productionLog, ",written and verified,,"), 4);
+        });
+        w.actionWrite();
+        disconnect(c);
+        seen.entryAfter = w.capcodeEntries[0]->text();
+        seen.modified = w.isWindowModified() && w.hasUnsavedEdits();
+        return seen;
+    }
+    static QString caption1(std::int32_t capcode) {
+        return QStringLiteral(" 1st capcode : ") + QString::fromStdString(capcodeDigits(capcode));
+    }
+    // The ledger the window's series use, opened on its own as another program would.
+    std::unique_ptr<LedgerDatabase> openLedgerAside(const SiteSettings& settings) {
+        Outcome why;
+        auto db = platform::openLedgerDatabase(
+            settings.productionJournal.empty() ? platform::defaultLedgerPath() : settings.productionJournal, why);
+        if (!db) qWarning("%s", why.message.c_str());
+        return db;
     }
 
-    // A journaled series of a German configuration: every pager gets the national letters in
-    // the pager's codes once, the window keeps them in PC characters, and a pager whose outcome
-    // the journal does not know is found to hold its capcode when it was written whole (that
-    // click verifies it and writes nothing; the next one writes the next capcode).
-    void journaledSeriesWritesNationalLettersOnce() {
+private slots:
+    // Without a ProductionLedger setting the series draws from the site's default ledger: the
+    // next window started on the same file does not write its capcodes again, and the capcodes
+    // the series went on with are an unsaved change of the file.
+    void seriesWithoutLedgerSettingDoesNotRepeatItsCapcodes() {
+        startSim();
+        SiteSettings settings = fastSettings();
+        settings.productionLog = (*dir_ / "series.csv").string();
+        const SeriesSeen first = writeSeriesFrom(settings, "1000", 2);
+        QCOMPARE(first.pagers, (std::vector<std::int32_t>{1000, 1001}));
+        QCOMPARE(first.entryAfter, QStringLiteral("0001002"));
+        QVERIFY(first.modified);
+        QVERIFY(fs::exists(*dir_ / "xdg" / "ql480" / "ledger.sqlite"));
+        // The file was not saved: the next window starts from 1000 again and is offered 1002.
+        sink_.answers = {true};
+        const SeriesSeen again = writeSeriesFrom(settings, "1000", 1);
+        QCOMPARE(sink_.questions.size(), 1);
+        QCOMPARE(again.pagers, std::vector<std::int32_t>{1002});
+        QCOMPARE(again.announced, std::vector<QString>{caption1(1002)});
+        QCOMPARE(again.entryAfter, QStringLiteral("0001003"));
+        // Every capcode the pager received is in the log, the switched-off capcode 2 too.
+        QCOMPARE(countLines(settings.productionLog, ",written and verified,"), 3);
+        for (const char* c : {",0001000,0002000,", ",0001001,0002000,", ",0001002,0002000,"})
+            QCOMPARE(countLines(settings.productionLog, c), 1);
+    }
+
+    // With a ledger named by the site, a window started again announces the capcode the pager
+    // gets; "Verify Success!" comes only once the ledger holds the pager verified.
+    void seriesAfterARestartAnnouncesWhatThePagerGets_data() {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgresql") << "postgresql";
+    }
+    void seriesAfterARestartAnnouncesWhatThePagerGets() {
+        QFETCH(QString, engine);
+        SiteSettings settings = fastSettings();
+        if (engine == "sqlite") {
+            settings.productionJournal = (*dir_ / "site-ledger.sqlite").string();
+        } else {
+            if (test::testPostgresUri().empty()) QSKIP("no PostgreSQL server (QL480_TEST_PG)");
+            std::string schema;
+            Outcome why;
+            QVERIFY2(test::TestSchemas::instance().create(dir_->path().filename().string(), schema, why), why.message.c_str());
+            settings.productionJournal = test::withSchema(test::testPostgresUri(), schema);
+        }
+        startSim();
+        auto aside = openLedgerAside(settings);
+        QVERIFY(aside);
+        CapcodeLedger ledger(*aside);
+        QStringList unverifiedWhenShown;
+        sink_.onMessage = [&](const QString& text) {
+            if (text != QString::fromUtf8(msg::kVerifySuccess)) return;
+            const std::int32_t c = capcodeIn(sim_->memory(), 0);
+            std::optional<LedgerPager> holder;
+            if (!ledger.verifiedHolder(c, holder).ok || !holder) unverifiedWhenShown << QString::number(c);
+        };
+        const SeriesSeen first = writeSeriesFrom(settings, "1000", 3);
+        QCOMPARE(first.pagers, (std::vector<std::int32_t>{1000, 1001, 1002}));
+        QCOMPARE(first.announced, (std::vector<QString>{caption1(1000), caption1(1001), caption1(1002)}));
+        // Restarted on the file as it was: the start is issued, the next free one is taken.
+        sink_.answers = {true};
+        const SeriesSeen again = writeSeriesFrom(settings, "1000", 2);
+        QCOMPARE(again.announced, (std::vector<QString>{caption1(1003), caption1(1004)}));
+        QCOMPARE(again.pagers, (std::vector<std::int32_t>{1003, 1004}));
+        QCOMPARE(sink_.texts().count(QString::fromUtf8(msg::kVerifySuccess)), 2);
+        QVERIFY2(unverifiedWhenShown.isEmpty(), qPrintable(unverifiedWhenShown.join(' ')));
+    }
+
+    // A typed start the ledger has issued is refused with when and to which pager, and the next
+    // free capcodes are offered; one it has not issued is taken as typed.
+    void typedStartIssuedIsRefusedWithTheNextFreeOffered_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("offered");   // empty: no question
+        QTest::addColumn<std::vector<std::int32_t>>("pagers");
+        QTest::newRow("issued, taken") << "1000" << true << "0001003" << std::vector<std::int32_t>{1003};
+        QTest::newRow("issued, declined") << "1000" << false << "0001003" << std::vector<std::int32_t>{};
+        QTest::newRow("inside the run") << "1001" << true << "0001003" << std::vector<std::int32_t>{1003};
+        QTest::newRow("after a gap") << "1005" << true << "0001006" << std::vector<std::int32_t>{1006};
+        QTest::newRow("never issued") << "1003" << false << "" << std::vector<std::int32_t>{1003};
+        QTest::newRow("in the gap") << "1004" << false << "" << std::vector<std::int32_t>{1004};
+    }
+    void typedStartIssuedIsRefusedWithTheNextFreeOffered() {
+        QFETCH(QString, typed);
+        QFETCH(bool, answer);
+        QFETCH(QString, offered);
+        QFETCH(std::vector<std::int32_t>, pagers);
+        startSim();
+        SiteSettings settings = fastSettings();
+        settings.productionJournal = (*dir_ / "site-ledger.sqlite").string();
+        QCOMPARE(writeSeriesFrom(settings, "1000", 3).pagers, (std::vector<std::int32_t>{1000, 1001, 1002}));
+        QCOMPARE(writeSeriesFrom(settings, "1005", 1).pagers, std::vector<std::int32_t>{1005});
+        const auto before = sim_->memory();
+        sink_.answers = {answer};
+        const SeriesSeen seen = writeSeriesFrom(settings, typed.toLatin1().constData(), 1);
+        QCOMPARE(seen.pagers, pagers);
+        if (offered.isEmpty()) {
+            QVERIFY(sink_.questions.isEmpty());
+            return;
+        }
+        QCOMPARE(sink_.questions.size(), 1);
+        const QString question = sink_.questions.front();
+        const QString held = QString::fromStdString(capcodeDigits(typed.toInt()));
+        QVERIFY2(question.startsWith(QStringLiteral("Capcode %1 was already issued 20").arg(held)), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral(" to the pager on COM")), qPrintable(question));
+        QVERIFY2(question.contains(QStringLiteral("(verified)")), qPrintable(question));
+        QVERIFY2(question.endsWith(QStringLiteral("Start the series at %1, the next free capcode?").arg(offered)),
+                 qPrintable(question));
+        // Declined: the series window does not stay, nothing is written, the entry is as typed.
+        QCOMPARE(seen.opened, answer);
+        if (!answer) {
+            QCOMPARE(sim_->memory(), before);
+            QCOMPARE(seen.entryAfter, held);
+        }
+    }
+
+    // A plain write after a series does not reuse an issued capcode without asking; a pager
+    // that already holds the capcode (reprogrammed) is written without a question.
+    void plainWriteAfterASeriesAsksBeforeReusingACapcode_data() {
+        QTest::addColumn<QString>("capcode");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("issued, declined") << "1000" << false << true << false;
+        QTest::newRow("issued, confirmed") << "1000" << true << true << true;
+        QTest::newRow("the pager holds it") << "1001" << false << false << true;
+        QTest::newRow("not in the ledger") << "1500" << false << false << true;
+    }
+    void plainWriteAfterASeriesAsksBeforeReusingACapcode() {
+        QFETCH(QString, capcode);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, written);
         test::Sim& sim = startSim();
         SiteSettings settings = fastSettings();
-        settings.productionJournal = (*dir_ / "german.journal").string();
-        const int text = 256 + 2;  // characters of the first prompt record
-        const std::uint8_t letters[] = {196, 214, 220, 228};  // Ä Ö Ü ä
-        const std::uint8_t codes[] = {'[', '\\', ']', '{'};
-        std::vector<std::int32_t> pagers;
-        auto series = [&](int pagerCount) {
-            MainWindow& w = open(settings);
-            QVERIFY(applyLanguageChoice(w.state(), 3).ok);
-            for (int i = 0; i < 4; ++i) w.state().image[text + i] = letters[i];
-            QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
-            w.refreshFromImage();
-            w.autoIncrease1Box->setChecked(true);
-            writeMode();
-            writeSeries(w, pagerCount, [&] {
-                pagers.push_back(capcodeIn(sim.memory(), 0));
-                for (int i = 0; i < 4; ++i) QCOMPARE(int(sim.memory()[text + i]), int(codes[i]));
-            });
-            for (int i = 0; i < 4; ++i) QCOMPARE(int(w.state().image[text + i]), int(letters[i]));
-        };
-        series(1);
-        // The window went before the journal noted the verification of capcode 1000.
-        {
-            std::ifstream in(settings.productionJournal);
-            std::string all, line;
-            while (std::getline(in, line))
-                if (line != "verified 0") all += line + "\n";
-            in.close();
-            std::ofstream(settings.productionJournal, std::ios::trunc) << all;
+        settings.productionJournal = (*dir_ / "site-ledger.sqlite").string();
+        QCOMPARE(writeSeriesFrom(settings, "1000", 2).pagers, (std::vector<std::int32_t>{1000, 1001}));
+        settings.productionLog = (*dir_ / "plain.csv").string();
+        MainWindow& w = open(settings);
+        QVERIFY(storeCapcode(w.state().image, 0, capcode.toStdString()).ok);
+        w.refreshFromImage();
+        w.setEditBaseline();
+        w.autoIncrease1Box->setChecked(false);
+        w.autoIncrease2Box->setChecked(false);
+        writeMode();
+        sink_.answers = {answer};
+        const auto before = sim.memory();
+        pressSpace();
+        QCOMPARE(sink_.questions.size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY2(sink_.questions.front().startsWith(QStringLiteral("Capcode 0001000 is already in another pager: issued ")),
+                     qPrintable(sink_.questions.front()));
+            QVERIFY(sink_.questions.front().endsWith(QStringLiteral("Write it into this pager too?")));
         }
-        QCOMPARE(countLines(settings.productionJournal, "verified "), 0);
-        series(2);
-        QCOMPARE(pagers, (std::vector<std::int32_t>{1000, 1000, 1001}));
-        QCOMPARE(countLines(settings.productionJournal, "verified "), 2);
-        QCOMPARE(countLines(settings.productionJournal, "failed "), 0);
+        QCOMPARE(capcodeIn(sim.memory(), 0), written ? capcode.toInt() : capcodeIn(before, 0));
+        QCOMPARE(sink_.texts(), written ? QStringList{QString::fromUtf8(msg::kVerifySuccess)} : QStringList{});
+        const std::string line = "," + capcodeDigits(capcode.toInt()) + ",";
+        QCOMPARE(countLines(settings.productionLog, line), written ? 1 : 0);
+        QVERIFY(!w.isWindowModified());
     }
 
     void pollRunsWhileTheSeriesWindowWaits() {
