@@ -82,9 +82,9 @@ check expect "ql480 set site.tbl step = 6" 6.25KHz
 check refuse "ql480 set site.tbl freq=" freq=5KHz
 check expect "ql480 set site.tbl orc=1" "orc=1\\ min" "orc=10\\ min"
 check refuse "ql480 verify --" --count --force
-check expect "ql480 run --" --journal --increase --list --port --count --log --continuous --release --read-pause
+check expect "ql480 run --" --ledger --increase --list --port --count --log --continuous --release --read-pause
 check refuse "ql480 run --" --trace --force
-check expect "ql480 run --journal run.journal --increase 1 " site.tbl
+check expect "ql480 run --ledger run.sqlite --increase 1 " site.tbl
 check refuse "ql480 run site.tbl --port " site.tbl
 check expect "ql480 diff site.tbl " site.tbl
 check refuse "ql480 diff site.tbl site.tbl " site.tbl

@@ -347,7 +347,7 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
                            true);
             LedgerPager unknown = p;
             unknown.state = SlotState::Unknown;
-            const Settled s = settle(board, *pb, op, unknown, setup_.drainStaleBytes);
+            const Settled s = settle(board, *pb, op, unknown, true);
             outcomeLearned(settling_);
             if (s == Settled::LedgerBroken) {
                 stopBoard(status.note);
@@ -591,6 +591,8 @@ void ProductionRun::updateTableCopy() {
         limitReported_ = true;
         const std::string reason = setup_.source.endReason(item);
         frontEnd_.note(0, reason, true);
+        if (!setup_.count || result_.verified < *setup_.count)
+            frontEnd_.note(0, "the series stops: the next pager would get the same capcode", true);
         result_.ok = false;
         stop_ = true;
         finishReason(reason);

@@ -109,8 +109,9 @@ struct RunSetup {
     // Reads the pager's own capcodes before writing it: a pager that holds a capcode the ledger
     // shows verified (other than the one its board just wrote) is refused.
     bool checkPagerCapcodes = true;
-    // Each board's line is drained of a killed run's late bytes before its first request and
-    // before a pager is settled after a failure (it waits for the longest reply time).
+    // Each board's line is drained of a killed run's late bytes before its first request (it
+    // waits for the longest reply time). The line is always drained before a pager is settled
+    // after a failure: a late reply must not be read as the settling one's.
     bool drainStaleBytes = false;
 };
 

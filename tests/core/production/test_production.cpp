@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "core/editor/capcodes.h"
@@ -139,6 +140,18 @@ struct Station {
     std::condition_variable boardClosed;
     std::vector<std::int32_t> written;  // capcode 1 of every pager verified by a board
     int failedBoardsClosed = 0;         // boards closed by the run after one of their writes failed
+    std::set<std::string> newPager;     // boards (by port) the operator put a new pager into
+
+    // The operator takes the pager out of the board on `port` and puts a fresh one in.
+    void putInANewPager(const std::string& port) {
+        std::lock_guard lock(mutex);
+        newPager.insert(port);
+    }
+    // Whether the board on `port` has a new pager in it since it last looked.
+    bool takeNewPager(const std::string& port) {
+        std::lock_guard lock(mutex);
+        return newPager.erase(port) > 0;
+    }
 
     // Holds the caller until the run has closed a board whose write failed: by then the run has
     // put that pager's capcode back in the queue. (The bound only keeps a broken run from hanging.)
@@ -181,11 +194,13 @@ public:
     std::string port() const override { return port_; }
     bool detect() override { return true; }
     std::optional<std::vector<std::uint8_t>> readRange(int, int last) override {
+        takeNewPager();
         std::vector<std::uint8_t> bytes = memory_.bytes();
         bytes.resize(static_cast<std::size_t>(last) + 1, 0);
         return bytes;
     }
     bool writeRange(const PagerImage& image, int, int) override {
+        takeNewPager();
         if (waitForAFailure_ && pagers_ == 0) station_.awaitAFailedBoardClosed();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a write takes time: the boards interleave
         if (++pagers_ == failOn_) {
@@ -212,6 +227,12 @@ public:
     }
 
 private:
+    void takeNewPager() {
+        if (!station_.takeNewPager(port_)) return;
+        memory_ = PagerImage(sim::makePagerMemory({}, "QL480V1.0V5.30", 55));
+        holds_.reset();
+    }
+
     Station& station_;
     Operator& op_;
     std::string port_;
@@ -225,7 +246,19 @@ private:
 
 class RecordingFrontEnd : public RunFrontEnd {
 public:
-    bool waitForNextPager(int, int) override { return true; }
+    // With `swapping`, the operator puts a new pager into the board each time it waits for one.
+    explicit RecordingFrontEnd(Station* swapping = nullptr) : swapping_(swapping) {}
+    bool waitForNextPager(int board, int) override {
+        if (swapping_) {
+            std::string port;
+            {
+                std::lock_guard lock(mutex);
+                port = last[board].port;
+            }
+            swapping_->putInANewPager(port);
+        }
+        return true;
+    }
     void boardChanged(int board, const BoardStatus& s) override {
         std::lock_guard lock(mutex);
         last[board] = s;
@@ -244,6 +277,9 @@ public:
     std::map<int, BoardStatus> last;
     std::vector<std::string> notes;
     SilentOperator quiet;
+
+private:
+    Station* swapping_;
 };
 
 struct BoardPlan {
@@ -357,8 +393,8 @@ TEST_P(RunEngine, AFailingBoardStopsAloneAndItsCapcodeIsIssuedAgainOnlyWhenNothi
 
 TEST_P(RunEngine, ResumeSettlesUnknownOutcomesOnTheirBoardsAndNeverReissues) {
     interrupted();
-    RecordingFrontEnd fe;
     Station station;
+    RecordingFrontEnd fe(&station);  // the operator puts new pagers in once the boards settled theirs
     // b1 still holds the pager of 1003 whole; the pager in b2 never got 1004.
     const auto slots = slotsFor(station, {{"b1", 0, 1003}, {"b2", 0, 1001}});
     ProductionRun run(increaseSetup(7), *ledger, fe);
@@ -382,7 +418,7 @@ TEST_P(RunEngine, UnknownOutcomeOnAnAbsentBoardStopsUntilReleased) {
         EXPECT_NE(o.message.find("capcode 0001004 was being written on board b2"), std::string::npos) << o.message;
         EXPECT_NE(o.message.find("--release 0001004"), std::string::npos) << o.message;
     }
-    RecordingFrontEnd fe;
+    RecordingFrontEnd fe(&station);
     RunSetup setup = increaseSetup(7);
     setup.release = {1004};
     const auto slots = slotsFor(station, {{"b1", 0, 1003}});

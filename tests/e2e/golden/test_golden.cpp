@@ -115,7 +115,7 @@ TEST_P(ProductionRuns, PagersAndFile) {
     test::writeFileBytes(file, test::readFileBytes(golden::fixture(w.row.name + ".tbl")));
     Sim sim(dir, {"--no-pace", "--firmware", std::to_string(w.firmware)});
     ASSERT_TRUE(sim.running());
-    std::vector<std::string> args = {"run", file, "--journal", (dir / "run.journal").string(), "--port",
+    std::vector<std::string> args = {"run", file, "--ledger", (dir / "ledger.sqlite").string(), "--port",
                                      sim.link.string(), "--read-pause", "0", "--count",
                                      std::to_string(w.row.runCount)};
     args.insert(args.end(), w.row.runOptions.begin(), w.row.runOptions.end());

@@ -489,13 +489,40 @@ TEST_P(CliFaults, FailureGivesItsMessageAndNoSuccess) {
     EXPECT_FALSE(has(r.err, "Pager 2 of 2"));     // the series stops at the failure
 }
 
+// A fault in the read-back comes after the pager was written whole: the series reads the pager in
+// the board again, finds its capcode verified and goes on; the capcode goes into no other pager.
+class CliReadBackFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(CliReadBackFaults, ThePagerIsSettledAndTheSeriesGoesOn) {
+    const FaultCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> args = c.simArgs;
+    args.push_back("--no-pace");
+    Sim sim(dir, args);
+    ASSERT_TRUE(sim.running());
+    const std::string file = newTable(dir, "f.tbl", {"capcode1=500", "capcode2=600", "capcode2.on=1"});
+    const CliResult r = cliWrite(sim, file, {"--count", "2", "--auto1", "--auto2"});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_TRUE(has(r.err, c.message)) << r.err;
+    EXPECT_TRUE(has(r.err, "capcode 0000500: the pager in the board holds it, verified")) << r.err;
+    EXPECT_TRUE(has(r.err, "Pager 2 of 2")) << r.err;
+    const auto all = test::readFileBytes(sim.stateDir / "pagers.bin");
+    ASSERT_EQ(all.size(), 2u * 2048);
+    EXPECT_EQ(capcodeValue(PagerImage(Bytes(all.begin(), all.begin() + 2048)), 0), 500);
+    EXPECT_EQ(capcodeValue(PagerImage(Bytes(all.begin() + 2048, all.end())), 0), 501);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, CliReadBackFaults,
+    ::testing::Values(FaultCase{"bad_checksum_verify", {"--fault", "bad-checksum@5"}, "write", msg::kReadError},
+                      FaultCase{"late_reply_verify", {"--fault", "late-reply@3"}, "write", msg::kReadTimeOut}),
+    test::RowName());
+
 INSTANTIATE_TEST_SUITE_P(
     Sim, CliFaults,
     ::testing::Values(
         FaultCase{"wrong_ack", {"--fault", "wrong-ack@3"}, "write", msg::kWriteError},
         FaultCase{"no_ack", {"--fault", "no-ack@1"}, "write", msg::kWriteError},
-        FaultCase{"bad_checksum_verify", {"--fault", "bad-checksum@5"}, "write", msg::kReadError},
-        FaultCase{"late_reply_verify", {"--fault", "late-reply@3"}, "write", msg::kReadTimeOut},
         FaultCase{"hangup_write", {"--fault", "hangup@4"}, "write", msg::kWriteError},
         FaultCase{"noise_write", {"--fault", "noise@3"}, "write", msg::kWriteError},
         FaultCase{"noise_read", {"--fault", "noise@1"}, "read", msg::kReadError},
