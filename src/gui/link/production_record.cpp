@@ -224,6 +224,9 @@ bool ProductionRecord::writeSeriesPager(ProgramState& state, const BoardSlot& bo
     // The window's series pagers go back into one board without a swap the run could see: the
     // pager's own capcodes are not read first.
     setup.checkPagerCapcodes = false;
+    // Each click is a run of one pager: at the capcode limit the next click is refused again
+    // rather than the series being stopped.
+    setup.count = 1;
     setup.pagersNow = 1;
     setup.singleBoard = true;
     setup.logPath = settings_.productionLog;
