@@ -66,8 +66,8 @@ class UnsavedEditsTest : public QObject, public WindowTestBase {
         };
         switch (how) {
             case Leave::Close: w_->close(); break;
-            case Leave::Exit: w_->action(QStringLiteral("mnuExit"))->trigger(); break;
-            case Leave::Open: w_->action(QStringLiteral("mnuLBFF"))->trigger(); break;
+            case Leave::Exit: w_->action(QStringLiteral("actionExit"))->trigger(); break;
+            case Leave::Open: w_->action(QStringLiteral("actionOpen"))->trigger(); break;
         }
         return dialogs;
     }
