@@ -147,7 +147,12 @@ TransferWorkflow ProgrammerLink::workflow(bool increase) {
 void ProgrammerLink::calibrateDelay() { board(); }
 
 void ProgrammerLink::useKind(BoardKind kind) {
-    if (kind == kind_ || busy()) return;
+    if (busy()) {
+        // Chosen while a probe had the port: the kind the window then shows is taken once it is done.
+        QTimer::singleShot(100, this, [this] { useKind(window_.boardKind()); });
+        return;
+    }
+    if (kind == kind_) return;
     pollTimer_.stop();
     board_.reset();
     releaseParallelPort();
