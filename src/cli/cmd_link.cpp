@@ -98,8 +98,8 @@ int usage(const std::string& line) {
     return 2;
 }
 
-// The board kind the arguments choose with --kind (or --link); the build's default without
-// one. nullopt, with the message, for a name that is no kind or two options naming two kinds.
+// The board kind the arguments choose with --kind (or --link); without one, the site's
+// BoardKind setting, else the build's default. nullopt, with the message, for a name that is no kind or two options naming two kinds.
 std::optional<BoardKind> kindChosen(const std::vector<std::string>& args) {
     std::optional<BoardKind> chosen;
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
@@ -115,7 +115,8 @@ std::optional<BoardKind> kindChosen(const std::vector<std::string>& args) {
         }
         chosen = kind;
     }
-    return chosen ? chosen : defaultBoardKind();
+    if (chosen) return chosen;
+    return boardKindOrDefault(cliSiteSettings().boardKind).value_or(defaultBoardKind());
 }
 
 // One transfer command's link, of whichever kind: opened once the table file is loaded, and
