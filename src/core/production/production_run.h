@@ -144,7 +144,6 @@ private:
     bool writeLog(std::int64_t item, const std::string& result);
     void updateTableCopy();
     std::optional<std::int64_t> nextItem() const;
-    void setBoardStopped(const std::string& reason);
     void finishReason(const std::string& reason);
     // After a verified pager: when the next capcode would pass 2097151, says so and ends the run.
     void checkCapcodeLimit(int board);

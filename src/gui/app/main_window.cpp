@@ -1,6 +1,8 @@
 #include "gui/app/main_window.h"
+#include "gui/widgets/std_text.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include "gui/editor/layout.h"
 #include "core/files/table_file.h"
 #include "core/image/default_images.h"
+#include "core/link/board_factory.h"
 #include "core/messages.h"
 #include "platform/files/system_files.h"
 #include "gui/widgets/snap_slider.h"
@@ -29,17 +32,14 @@
 namespace ql480::gui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The caption the window is designed with, and the one start-up gives it.
 const QString kDesignCaption = QStringLiteral("QL480 Pager Programmer V5.5");
-QString linkCaption() {
-#if defined(QL480_LINK_KIND_LPT)
-    return QStringLiteral("Kestrovane ") + QString::fromLatin1(kVersionTag);
-#else
-    return QStringLiteral("Kestrovane USB ") + QString::fromLatin1(kVersionTag);
-#endif
+QString linkCaption(BoardKind kind) {
+    return QStringLiteral("Kestrovane ") + qs(std::string(boardKindRow(kind).captionWord)) + QString::fromLatin1(kVersionTag);
 }
+
+bool showsConnectionLine(BoardKind kind) { return boardKindRow(kind).detection == Detection::AdapterPoll; }
 
 }  // namespace
 
@@ -99,24 +99,37 @@ void MainWindow::buildMenus() {
         return a;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, QStringLiteral("mnuNew"), QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::actionNew);
-    add(file, QStringLiteral("mnuLBFF"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::actionOpen);
-    add(file, QStringLiteral("mnuSBTF"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::actionSave);
-    add(file, QStringLiteral("mnuSA"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::actionSaveAs);
-    file->addSeparator()->setObjectName(QStringLiteral("mnudash"));
-    add(file, QStringLiteral("mnuExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::actionExit);
+    file->setObjectName(QStringLiteral("menuFile"));
+    add(file, QStringLiteral("actionNew"), QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::actionNew);
+    add(file, QStringLiteral("actionOpen"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::actionOpen);
+    add(file, QStringLiteral("actionSave"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::actionSave);
+    add(file, QStringLiteral("actionSaveAs"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::actionSaveAs);
+    // The kind of programmer board the Pager commands use, one choice a kind.
+    QMenu* board = file->addMenu(qs(msg::kBoardMenu));
+    board->setObjectName(QStringLiteral("menuBoardKind"));
+    auto* kinds = new QActionGroup(board);
+    for (const BoardKindRow& row : boardKinds()) {
+        QAction* a = board->addAction(qs(std::string(row.menuText)));
+        a->setObjectName(QStringLiteral("actionBoard_") + qs(std::string(row.name)));
+        a->setCheckable(true);
+        a->setActionGroup(kinds);
+        a->setData(static_cast<int>(row.kind));
+        connect(a, &QAction::triggered, this, [this, kind = row.kind] { chooseBoardKind(kind); });
+        actions_[a->objectName()] = a;
+    }
+    file->addSeparator()->setObjectName(QStringLiteral("separatorBeforeExit"));
+    add(file, QStringLiteral("actionExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::actionExit);
 
     pagerMenu_ = menuBar()->addMenu(QStringLiteral("&Pager"));
-    pagerMenu_->setObjectName(QStringLiteral("mnuPager"));
-    add(pagerMenu_, QStringLiteral("mnuEntire"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &MainWindow::actionRead);
-    add(pagerMenu_, QStringLiteral("mnuEB"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &MainWindow::actionWrite);
-    add(pagerMenu_, QStringLiteral("mnuEB1"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &MainWindow::actionVerify);
+    pagerMenu_->setObjectName(QStringLiteral("menuPager"));
+    add(pagerMenu_, QStringLiteral("actionRead"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &MainWindow::actionRead);
+    add(pagerMenu_, QStringLiteral("actionWrite"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &MainWindow::actionWrite);
+    add(pagerMenu_, QStringLiteral("actionVerify"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &MainWindow::actionVerify);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), {}, &MainWindow::actionAbout);
-    add(help, QStringLiteral("mnuFirmware"), QStringLiteral("Check Firmware"), {}, &MainWindow::actionCheckFirmware);
+    help->setObjectName(QStringLiteral("menuHelp"));
+    add(help, QStringLiteral("actionAbout"), QStringLiteral("About"), {}, &MainWindow::actionAbout);
+    add(help, QStringLiteral("actionCheckFirmware"), QStringLiteral("Check Firmware"), {}, &MainWindow::actionCheckFirmware);
 
     // Page switching from the keyboard, as tabbed windows do.
     auto pageKeys = [this](const QString& name, const QList<QKeySequence>& keys, int step) {
@@ -253,10 +266,9 @@ void MainWindow::startUp(SplashWindow* splash) {
     // 8. Registry access and device information.
     if (createLinkObjects) createLinkObjects(*this);
     // 9. Caption and connection line; the core's default image on the start band.
-    setCaption(linkCaption());
-#if defined(QL480_LINK_KIND_LPT)
-    messageLine->hide();
-#endif
+    setCaption(linkCaption(boardKind()));
+    showBoardKind();
+    if (!showsConnectionLine(boardKind())) messageLine->hide();
     showMessage(startOnDefaultImage(state_));
     refreshFromImage();
     // 10. First search for the programmer board (starts the poll).
@@ -513,6 +525,29 @@ QString MainWindow::captionText() const {
 }
 
 void MainWindow::setCaption(const QString& text) { setWindowTitle(text + QStringLiteral("[*]")); }
+
+BoardKind MainWindow::boardKind() const {
+    return boardKindOrDefault(state_.settings.boardKind).value_or(defaultBoardKind());
+}
+
+void MainWindow::showBoardKind() {
+    for (const auto& [name, a] : actions_)
+        if (a->isCheckable() && a->actionGroup() && a->data().toInt() == static_cast<int>(boardKind()))
+            a->setChecked(true);
+}
+
+void MainWindow::chooseBoardKind(BoardKind kind) {
+    if (kind == boardKind()) return;
+    // The caption's kind word changes; the file it names, if any, stays.
+    const QString before = linkCaption(boardKind());
+    if (const QString text = captionText(); text.startsWith(before))
+        setCaption(linkCaption(kind) + text.mid(before.size()));
+    state_.settings.boardKind = std::string(boardKindRow(kind).name);
+    messageLine->setText(QStringLiteral("Message:"));
+    messageLine->setVisible(showsConnectionLine(kind));
+    showBoardKind();
+    emit boardKindChosen(kind);
+}
 
 void MainWindow::updateCaption() { setCaption(qs(captionWithPath(captionText().toStdString(), state_.tablePath))); }
 

@@ -25,6 +25,10 @@
 class QAction;
 class QMenu;
 
+namespace ql480 {
+enum class BoardKind;
+}
+
 namespace ql480::gui {
 
 class SnapSlider;
@@ -88,6 +92,10 @@ public:
     QWidget* currentPage() const { return currentPage_; }
     QAction* action(const QString& name) const;
     QMenu* pagerMenu() const { return pagerMenu_; }
+    // The kind of programmer board the Pager commands use: the site's BoardKind, else the
+    // build's default, until the Board menu chooses another.
+    BoardKind boardKind() const;
+    void chooseBoardKind(BoardKind kind);
     bool writeMode() const;
 
     // Refreshes every control from the image: the bound controls, then each page. It stops
@@ -152,10 +160,10 @@ public:
 
     // Pager menu. The transfer code fills these in; until then they only commit the entry
     // being edited and report the request.
-    virtual void actionRead();
-    virtual void actionWrite();
-    virtual void actionVerify();  // "Verfy"
-    virtual void actionCheckFirmware();
+    void actionRead();
+    void actionWrite();
+    void actionVerify();  // "Verfy"
+    void actionCheckFirmware();
 
     // File dialogs; tests replace them to pick a path without a modal dialog.
     // Return an empty string for Cancel.
@@ -168,7 +176,7 @@ public:
     std::function<void(MainWindow&)> firstDetection;
 
     // Sizes the prompt boxes from the prompt font (run by the refresh and on resize).
-    virtual void sizePromptBoxes();
+    void sizePromptBoxes();
 
     // Handlers of the page controls (editor/page_handlers.cpp).
     // Capcodes and auto increase.
@@ -215,6 +223,7 @@ public:
 signals:
     void pagerCommandRequested(const QString& command);  // "Read", "Write", "Verfy", "Firmware"
     void closed();  // the window was closed: the program ends
+    void boardKindChosen(ql480::BoardKind kind);  // the Board menu chose another kind
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -263,6 +272,8 @@ private:
     // The caption without the modified marker, and setting it with the marker's place.
     QString captionText() const;
     void setCaption(const QString& text);
+    // Checks the Board menu's choice of the kind in use.
+    void showBoardKind();
     void loadBackground();
 
     MainWindowConfig config_;

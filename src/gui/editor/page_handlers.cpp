@@ -6,6 +6,7 @@
 
 #include "gui/app/main_window.h"
 #include "core/editor/settings.h"
+#include "gui/widgets/std_text.h"
 #include "core/editor/capcodes.h"
 #include "gui/editor/entry_pattern.h"
 #include "gui/editor/alert_lengths_dialog.h"
@@ -20,7 +21,6 @@ namespace ql480::gui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string text(const QLineEdit* box) { return box->text().toStdString(); }
 
 }  // namespace

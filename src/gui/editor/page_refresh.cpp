@@ -9,6 +9,7 @@
 
 #include "gui/app/main_window.h"
 #include "core/editor/settings.h"
+#include "gui/widgets/std_text.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/image_check.h"
@@ -22,7 +23,6 @@ namespace ql480::gui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // What the line edit needs around its text: frame and inner margins.
 int entryChrome(const QLineEdit* box) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "gui/app/main_window.h"
+#include "gui/widgets/std_text.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/language_logo.h"
@@ -16,7 +17,6 @@
 namespace ql480::gui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 // A label shows "&&" as one ampersand, as buttons and frames do.
 QString labelText(QString s) { return s.replace(QStringLiteral("&&"), QStringLiteral("&")); }
 template <class Array>

@@ -63,8 +63,6 @@ public:
     bool takeCompletedWrite();
 
     int packets() const { return packets_; }
-    int writeBlocks() const { return writes_; }
-    int readBlocks() const { return reads_; }
     int probes() const { return probes_; }
 
 private:

@@ -131,7 +131,7 @@ private slots:
         // The same for a refused frequency: the entry keeps the focus and the command is cancelled.
         QSignalSpy requests(w_.get(), &MainWindow::pagerCommandRequested);
         typeInto(c<QLineEdit>("txtFreq"), QStringLiteral("1530001"));
-        w_->action(QStringLiteral("mnuEB"))->trigger();
+        w_->action(QStringLiteral("actionWrite"))->trigger();
         QCOMPARE(requests.count(), 0);
         QCOMPARE(w_->focusWidget(), c<QWidget>("txtFreq"));
         w_->activateWindow();
@@ -303,13 +303,13 @@ private slots:
         QCOMPARE(image().getBE(0x68, 4), 1530000u);
         // With a good entry the same command goes through.
         typeInto(entry, QStringLiteral("1530050"));
-        w.action(QStringLiteral("mnuEB"))->trigger();
+        w.action(QStringLiteral("actionWrite"))->trigger();
         QCOMPARE(requests.count(), 1);
         QCOMPARE(image().getBE(0x68, 4), 1530050u);
         // An entry left empty only shows the stored frequency again.
         QTest::mouseClick(entry, Qt::LeftButton);
         QCOMPARE(entry->text(), QString());
-        w.action(QStringLiteral("mnuEB1"))->trigger();
+        w.action(QStringLiteral("actionVerify"))->trigger();
         QCOMPARE(requests.count(), 2);
         QCOMPARE(entry->text(), QStringLiteral("1530050"));
     }
@@ -646,7 +646,7 @@ private slots:
 
         const QString file = dir_->filePath(QStringLiteral("edited.tbl"));
         w.chooseSaveFile = [&] { return file; };
-        w.action(QStringLiteral("mnuSA"))->trigger();
+        w.action(QStringLiteral("actionSaveAs"))->trigger();
         QVERIFY(QFileInfo::exists(file));
 
         QProcess cli;
