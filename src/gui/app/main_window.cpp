@@ -46,6 +46,8 @@ QString linkCaption() {
 MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* parent)
     : QMainWindow(parent),
       config_(std::move(config)),
+      document_(config_.settings),
+      state_(document_.state()),
       ownSink_(sink ? nullptr : std::make_unique<BoxMessageSink>(this)),
       heldSink_(sink ? *sink : *ownSink_),
       sink_(&heldSink_),
@@ -75,12 +77,24 @@ MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* pare
     heldSink_.beforeFirst = [this] {
         if (splash_) splash_->close();
     };
+    // What the document reports is shown to the operator; what it changed is shown on the pages.
+    connect(&document_, &ConfigurationDocument::reported, this,
+            [this](const Outcome& o) { sink_->message(qs(o.message), o.icon); });
+    connect(&document_, &ConfigurationDocument::imageChanged, this, &MainWindow::showParts);
+    connect(&document_, &ConfigurationDocument::imageReplaced, this, &MainWindow::showWholeImage);
+    connect(&document_, &ConfigurationDocument::modifiedChanged, this, &QWidget::setWindowModified);
     if (!config_.windowStateFile.isEmpty())
         lastFolder_ = QSettings(config_.windowStateFile, QSettings::IniFormat).value(QStringLiteral("Dialogs/LastFolder")).toString();
 }
 
 MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
+}
+
+const BoundControl* MainWindow::bindingOf(const QWidget* control) const {
+    for (const BoundWidget& w : boundWidgets_)
+        if (w.widget == control) return &w.binding;
+    return nullptr;
 }
 
 QAction* MainWindow::action(const QString& name) const {
@@ -208,10 +222,9 @@ void MainWindow::buildShell() {
     connect(modifyModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterModifyMode(); });
     connect(writeModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterWriteMode(); });
     connect(contrastSlider, &SnapSlider::valueChanged, this, [this] {
-        const int grey = setContrast(state_.image, contrastSlider->value());
+        const int grey = document_.setContrast(contrastSlider->value());
         contrastValue->setText(qs(contrastText(contrastSlider->value())));
         contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
-        noteEdits();
     });
     connectPageHandlers();
 
@@ -239,7 +252,8 @@ void MainWindow::startUp(SplashWindow* splash) {
     if (state_.settings.rdKeySwitchAlert) {
         if (auto b = findBoundControl(state_.settings, "chkCtl", 21); b && optionChecks.count(21)) {
             optionChecks[21]->setText(qs(b->caption));
-            optionChecks[21]->setProperty("Tag", qs(b->tagText));
+            for (BoundWidget& w : boundWidgets_)
+                if (w.widget == optionChecks[21]) w.binding = *b;
         }
     }
     // Messages wait until the window stands (showEvent).
@@ -249,7 +263,7 @@ void MainWindow::startUp(SplashWindow* splash) {
     if (splash) splash->enableCloseTimer();
     // 6. Design size; 7. layout data on every control.
     designSize_ = QSize(kDesignWidth, kDesignHeight);
-    appendLayoutTags(controls_);
+    layout_.record(controls_);
     // 8. Registry access and device information.
     if (createLinkObjects) createLinkObjects(*this);
     // 9. Caption and connection line; the core's default image on the start band.
@@ -257,14 +271,13 @@ void MainWindow::startUp(SplashWindow* splash) {
 #if defined(QL480_LINK_KIND_LPT)
     messageLine->hide();
 #endif
-    showMessage(startOnDefaultImage(state_));
-    refreshFromImage();
+    document_.editAll([](Editing e) { return startOnDefaultImage(e); });
     // 10. First search for the programmer board (starts the poll).
     if (firstDetection) firstDetection(*this);
     // 11. The site's greeting and channel steps, through the core.
     const SiteStartOutcomes site = applySiteStart(state_);
-    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) showMessage(*o);
-    refreshFromImage();
+    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) document_.report(*o);
+    document_.refreshFromImage();
     // 12. The first default.tbl present, else band "130-180MHz". Save then writes to the
     // start-up save place, whichever file was opened.
     const QString saveTable = startupSaveTable();
@@ -281,8 +294,7 @@ void MainWindow::startUp(SplashWindow* splash) {
         openTable(state_.tablePath, true);
         if (found != saveTable) state_.tablePath = saveTable.toStdString();
     } else {
-        showMessage(applyStartBand(state_));
-        refreshFromImage();
+        document_.editAll([](Editing e) { return applyStartBand(e); });
     }
     // The file the program was started with, refused as File > Open refuses it.
     if (!config_.openAtStart.isEmpty()) openTable(config_.openAtStart.toStdString(), false);
@@ -300,49 +312,32 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::startConfiguration() {
-    state_.editor = EditorSession{};
-    showMessage(startOnDefaultImage(state_));
-    refreshFromImage();
+    document_.editSession([](EditorSession& e) { e = EditorSession{}; });
+    document_.editAll([](Editing e) { return startOnDefaultImage(e); });
     const SiteStartOutcomes site = applySiteStart(state_);
-    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) showMessage(*o);
-    refreshFromImage();
-    showMessage(applyStartBand(state_));
-    refreshFromImage();
+    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) document_.report(*o);
+    document_.refreshFromImage();
+    document_.editAll([](Editing e) { return applyStartBand(e); });
 }
 
 // ---- Refresh ----
 
-void MainWindow::showMessage(const Outcome& outcome) {
-    if (!outcome.message.empty()) sink_->message(qs(outcome.message), outcome.icon);
-    // Every rule reports through here: the marker follows what it stored.
-    noteEdits();
-}
+void MainWindow::showMessage(const Outcome& outcome) { document_.report(outcome); }
 
 // ---- Unsaved edits ----
 
-bool MainWindow::hasUnsavedEdits() const { return savedImage_ && !(state_.image == *savedImage_); }
+bool MainWindow::hasUnsavedEdits() const { return document_.modified(); }
 
-void MainWindow::noteEdits() { setWindowModified(hasUnsavedEdits()); }
+void MainWindow::noteEdits() { document_.noteEdits(); }
 
-void MainWindow::setEditBaseline() {
-    savedImage_ = state_.image;
-    setWindowModified(false);
-}
+void MainWindow::setEditBaseline() { document_.setBaseline(); }
 
-void MainWindow::keepTransferChanges(const PagerImage& before) {
-    if (savedImage_ && savedImage_->size() == state_.image.size() && before.size() == state_.image.size()) {
-        // Each byte the transfer changed is taken into the unchanged image as well; the
-        // operator's own edits stay edits.
-        for (int i = 0; i < state_.image.size(); ++i)
-            if (state_.image[i] != before[i]) (*savedImage_)[i] = state_.image[i];
-    }
-    noteEdits();
-}
+void MainWindow::keepTransferChanges(const PagerImage& before) { document_.keepTransferChanges(before); }
 
 void MainWindow::notePagerRead(const PagerImage& before) {
     // A read that left the image as it was (refused before it replaced it) keeps the file.
     if (state_.link.transferFailed && state_.image == before) return;
-    state_.tablePath.clear();
+    document_.setPath({});
     updateCaption();
     noteEdits();
 }
@@ -379,23 +374,21 @@ bool MainWindow::settleUnsavedEdits() {
 
 void MainWindow::applyOptionCheck(int index) {
     if (!optionChecks.count(index)) return;
-    showMessage(ql480::applyOptionCheck(state_, index, optionChecks[index]->isChecked() ? 1 : 0));
-    applyBoundVisibility();
+    const int value = optionChecks[index]->isChecked() ? 1 : 0;
+    document_.edit(ImagePart::OptionVisibility, [&](Editing e) { return ql480::applyOptionCheck(e, index, value); });
 }
 
 void MainWindow::applyOptionChoice(int index) {
     if (!optionChoices.count(index)) return;
     const int item = optionChoices[index]->currentIndex();
     if (item < 0) return;
-    showMessage(ql480::applyOptionChoice(state_, index, item));
-    applyBoundVisibility();
+    document_.edit(ImagePart::OptionVisibility, [&](Editing e) { return ql480::applyOptionChoice(e, index, item); });
 }
 
 void MainWindow::applySourceSwitch(int index) {
     if (!sourceSwitches.count(index)) return;
     const bool on = sourceSwitches[index]->isChecked();
-    showMessage(ql480::applySourceSwitch(state_.image, index, on));
-    refreshSourcePage();
+    document_.edit(ImagePart::SourcePrompts, [&](Editing e) { return ql480::applySourceSwitch(e.image, index, on); });
 }
 
 // ---- Pages and modes ----
@@ -481,7 +474,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!loaded_ || !centralWidget()) return;
     setUpdatesEnabled(false);
-    proportionalResize(controls_, designSize_, centralWidget()->size());
+    layout_.apply(designSize_, centralWidget()->size());
     sizePromptBoxes();
     setUpdatesEnabled(true);
 }
@@ -537,7 +530,7 @@ void MainWindow::actionNew() {
     if (!settleUnsavedEdits()) return;
     startConfiguration();
     // No file holds the new configuration yet: Save asks for a name.
-    state_.tablePath.clear();
+    document_.setPath({});
     updateCaption();
     setEditBaseline();
 }
@@ -562,9 +555,9 @@ bool MainWindow::openTable(const std::string& path, bool startupLoad) {
         showMessage(opened);
         return false;
     }
-    state_.editor.refreshingFromImage = true;
-    refreshFromImage();
-    state_.editor.refreshingFromImage = false;
+    document_.editSession([](EditorSession& e) { e.refreshingFromImage = true; });
+    document_.refreshFromImage();
+    document_.editSession([](EditorSession& e) { e.refreshingFromImage = false; });
     updateCaption();
     setEditBaseline();
     return true;

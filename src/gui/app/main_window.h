@@ -21,6 +21,8 @@
 #include "core/editor/binding.h"
 #include "core/program_state.h"
 #include "core/site_settings.h"
+#include "gui/document/configuration_document.h"
+#include "gui/editor/layout.h"
 
 class QAction;
 class QMenu;
@@ -68,6 +70,8 @@ public:
 
     ProgramState& state() { return state_; }
     const ProgramState& state() const { return state_; }
+    // The configuration being edited; the pages repaint on its signals.
+    ConfigurationDocument& document() { return document_; }
     MessageSink& sink() { return *sink_; }
     Operator& op() { return op_; }
     QString programFolder() const { return programFolder_; }
@@ -82,6 +86,10 @@ public:
     }
     // Every control in window order.
     const QList<QWidget*>& controls() const { return controls_; }
+    // Where each control sits at the design size.
+    const ProportionalLayout& designLayout() const { return layout_; }
+    // The image field a control is bound to; nullptr for a control bound to none.
+    const BoundControl* bindingOf(const QWidget* control) const;
     // The controls that edit the image (entry boxes, selectors, switches and the page buttons),
     // in window order: Write Mode disables them, Modify Mode enables them again.
     const QList<QWidget*>& editingControls() const { return editingControls_; }
@@ -223,13 +231,18 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    // Registers a control: object name, design tag, window order.
+    // Registers a control: object name (for the tests and accessibility), window order.
     template <class T>
-    T* reg(T* w, const QString& name, const QString& tag = {}) {
+    T* reg(T* w, const QString& name) {
         w->setObjectName(name);
-        w->setProperty("Tag", tag);
         controls_.append(w);
         byName_[name] = w;
+        return w;
+    }
+    // Binds a control to the image field the table gives it.
+    template <class T>
+    T* bind(T* w, const BoundControl& b) {
+        boundWidgets_.push_back({w, b});
         return w;
     }
     // Adds a control to the editing controls; returns it.
@@ -265,9 +278,16 @@ private:
     void setCaption(const QString& text);
     void loadBackground();
 
+    // Shows what the document reports changed, page by page.
+    void showParts(ImageParts parts);
+    // Shows the whole image again: every bound control in window order (stopping at a field
+    // value with no item), then each page.
+    void showWholeImage(bool controlsFail);
+
     MainWindowConfig config_;
     QString programFolder_;
-    ProgramState state_;
+    ConfigurationDocument document_;
+    ProgramState& state_;
     std::unique_ptr<BoxMessageSink> ownSink_;
     HeldMessageSink heldSink_;  // holds start-up's messages until the window stands
     MessageSink* sink_;
@@ -276,6 +296,13 @@ private:
     WindowOperator op_;
 
     QList<QWidget*> controls_;
+    // The controls bound to image fields, in window order.
+    struct BoundWidget {
+        QWidget* widget;
+        BoundControl binding;
+    };
+    std::vector<BoundWidget> boundWidgets_;
+    ProportionalLayout layout_;
     QList<QWidget*> editingControls_;
     std::map<QString, QWidget*> byName_;
     std::map<QString, QAction*> actions_;
@@ -284,7 +311,6 @@ private:
     QWidget* currentPage_ = nullptr;
     QSize designSize_;
     bool loaded_ = false;
-    std::optional<PagerImage> savedImage_;  // empty until start-up ends
 
 public:
     // Controls the editor code works with.
