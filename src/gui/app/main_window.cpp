@@ -113,24 +113,24 @@ void MainWindow::buildMenus() {
         return a;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, QStringLiteral("mnuNew"), QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::actionNew);
-    add(file, QStringLiteral("mnuLBFF"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::actionOpen);
-    add(file, QStringLiteral("mnuSBTF"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::actionSave);
-    add(file, QStringLiteral("mnuSA"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::actionSaveAs);
-    file->addSeparator()->setObjectName(QStringLiteral("mnudash"));
-    add(file, QStringLiteral("mnuExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::actionExit);
+    file->setObjectName(QStringLiteral("menuFile"));
+    add(file, QStringLiteral("actionNew"), QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::actionNew);
+    add(file, QStringLiteral("actionOpen"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::actionOpen);
+    add(file, QStringLiteral("actionSave"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::actionSave);
+    add(file, QStringLiteral("actionSaveAs"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::actionSaveAs);
+    file->addSeparator()->setObjectName(QStringLiteral("fileMenuSeparator"));
+    add(file, QStringLiteral("actionExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::actionExit);
 
     pagerMenu_ = menuBar()->addMenu(QStringLiteral("&Pager"));
-    pagerMenu_->setObjectName(QStringLiteral("mnuPager"));
-    add(pagerMenu_, QStringLiteral("mnuEntire"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &MainWindow::actionRead);
-    add(pagerMenu_, QStringLiteral("mnuEB"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &MainWindow::actionWrite);
-    add(pagerMenu_, QStringLiteral("mnuEB1"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &MainWindow::actionVerify);
+    pagerMenu_->setObjectName(QStringLiteral("menuPager"));
+    add(pagerMenu_, QStringLiteral("actionRead"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &MainWindow::actionRead);
+    add(pagerMenu_, QStringLiteral("actionWrite"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &MainWindow::actionWrite);
+    add(pagerMenu_, QStringLiteral("actionVerify"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &MainWindow::actionVerify);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), {}, &MainWindow::actionAbout);
-    add(help, QStringLiteral("mnuFirmware"), QStringLiteral("Check Firmware"), {}, &MainWindow::actionCheckFirmware);
+    help->setObjectName(QStringLiteral("menuHelp"));
+    add(help, QStringLiteral("actionAbout"), QStringLiteral("About"), {}, &MainWindow::actionAbout);
+    add(help, QStringLiteral("actionCheckFirmware"), QStringLiteral("Check Firmware"), {}, &MainWindow::actionCheckFirmware);
 
     // Page switching from the keyboard, as tabbed windows do.
     auto pageKeys = [this](const QString& name, const QList<QKeySequence>& keys, int step) {
@@ -183,8 +183,9 @@ void MainWindow::buildShell() {
     messageLine = reg(new QLabel(QStringLiteral("Message:"), tabStrip_), QStringLiteral("lblMsg"));
     messageLine->setGeometry(12, 598, 776, 20);
 
-    auto page = [this, central](const QString& name) {
-        auto* p = reg(new QWidget(central), name);
+    auto page = [this, central](const QString& name, QWidget* p = nullptr) {
+        if (!p) p = new QWidget(central);
+        reg(p, name);
         p->setGeometry(8, 40, 784, 548);
         p->setAutoFillBackground(true);
         QPalette pal = p->palette();
@@ -199,8 +200,13 @@ void MainWindow::buildShell() {
     buildAlertStatusPage(statusPage);
     promptsPage = page(QStringLiteral("picSet5"));
     buildPromptsPage(promptsPage);
-    sourcePage = page(QStringLiteral("picSet6"));
-    buildSourcePage(sourcePage);
+    sourcePage = new SourcePromptsPage(document_, central);
+    page(QStringLiteral("picSet6"), sourcePage);
+    sourcePage->build(*this);
+    for (int i = kFirstSourceBox; i < kFirstSourceBox + 32; ++i) {
+        promptEntries[i] = sourcePage->promptBox(i);
+        promptLabels[i] = sourcePage->promptLabel(i);
+    }
 
     // Generic handlers of the bound control arrays.
     for (auto& [index, box] : optionChecks) {
@@ -210,10 +216,6 @@ void MainWindow::buildShell() {
     for (auto& [index, box] : optionChoices) {
         const int i = index;
         connect(box, &QComboBox::currentIndexChanged, this, [this, i] { applyOptionChoice(i); });
-    }
-    for (auto& [index, box] : sourceSwitches) {
-        const int i = index;
-        connect(box, &QCheckBox::toggled, this, [this, i] { applySourceSwitch(i); });
     }
     connect(codesTab, &QPushButton::clicked, this, &MainWindow::showCodesPage);
     connect(statusTab, &QPushButton::clicked, this, &MainWindow::showStatusPage);
@@ -385,18 +387,14 @@ void MainWindow::applyOptionChoice(int index) {
     document_.edit(ImagePart::OptionVisibility, [&](Editing e) { return ql480::applyOptionChoice(e, index, item); });
 }
 
-void MainWindow::applySourceSwitch(int index) {
-    if (!sourceSwitches.count(index)) return;
-    const bool on = sourceSwitches[index]->isChecked();
-    document_.edit(ImagePart::SourcePrompts, [&](Editing e) { return ql480::applySourceSwitch(e.image, index, on); });
-}
+
 
 // ---- Pages and modes ----
 
 void MainWindow::showPage(QPushButton* button, QWidget* page) {
     for (QPushButton* b : {codesTab, statusTab, promptsTab, sourceTab}) b->setVisible(b != button);
     tabStrip_->raise();
-    for (QWidget* p : {codesPage, statusPage, promptsPage, sourcePage}) p->setVisible(p == page);
+    for (QWidget* p : std::array<QWidget*, 4>{codesPage, statusPage, promptsPage, sourcePage}) p->setVisible(p == page);
     page->raise();
     currentPage_ = page;
     if (isVisible()) page->setFocus(Qt::OtherFocusReason);
@@ -426,12 +424,15 @@ void MainWindow::setEditingEnabled(bool enabled) {
     for (QWidget* w : editingControls_) w->setEnabled(enabled);
 }
 
-void MainWindow::enterWriteMode() { setEditingEnabled(false); }
+void MainWindow::enterWriteMode() {
+    setEditingEnabled(false);
+    sourcePage->setWritable(false);
+}
 
 void MainWindow::enterModifyMode() {
     setEditingEnabled(true);
     // The source-prompt switches and boxes follow the image again, not the mode alone.
-    refreshSourcePage();
+    sourcePage->setWritable(true);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

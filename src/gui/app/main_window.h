@@ -23,6 +23,8 @@
 #include "core/site_settings.h"
 #include "gui/document/configuration_document.h"
 #include "gui/editor/layout.h"
+#include "gui/pages/page_controls.h"
+#include "gui/pages/source_prompts_page.h"
 
 class QAction;
 class QMenu;
@@ -53,7 +55,7 @@ struct MainWindowConfig {
     QString windowStateFile;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private PageControls {
     Q_OBJECT
 public:
     // The inner size the controls are placed for; resizing scales from it.
@@ -106,7 +108,6 @@ public:
     void refreshCodesPage();    // "Freq. & Codes": capcodes, band, frequency, PLL, steps, baud, function-bit summaries
     void refreshStatusPage();   // "Alert & Status": lockout, out of service, frequency lock, contrast, menu, password, battery, alert status, tone, zoom
     void refreshPromptsPage();  // "Prompts Edit": language, logo, every prompt box's size and text
-    void refreshSourcePage();   // "Source Prompts": source selector, switches and which boxes may be edited
 
     // Messages to the operator.
     void showMessage(const Outcome& outcome);
@@ -133,7 +134,6 @@ public:
     // Bound-control handlers: store the control's value into its field.
     void applyOptionCheck(int index);
     void applyOptionChoice(int index);
-    void applySourceSwitch(int index);
 
     // Tab buttons.
     void showCodesPage();
@@ -205,7 +205,6 @@ public:
     void alignPromptCentre(int index);
     void alignPromptRight(int index);
     void loadDefaultPrompt(int index);
-    void applySourceChoice();
     void applyLanguageChoice();
     void applyLogoChoice();
     // Options.
@@ -256,7 +255,10 @@ private:
     void buildFreqCodesPage(QWidget* page);
     void buildAlertStatusPage(QWidget* page);
     void buildPromptsPage(QWidget* page);
-    void buildSourcePage(QWidget* page);
+    // PageControls: a page's controls join the window's lists as they are placed.
+    void placeControl(QWidget* control, const QString& name) override { reg(control, name); }
+    void editingControl(QWidget* control) override { editable(control); }
+    void boundControl(QWidget* control, const BoundControl& binding) override { bind(control, binding); }
     // Connects the handlers of the page controls that are not plain bound fields.
     void connectPageHandlers();
     QCheckBox* boundCheck(QWidget* parent, const BoundControl& b, int x, int y, int w);
@@ -316,7 +318,6 @@ public:
     // Controls the editor code works with.
     std::map<int, QCheckBox*> optionChecks;
     std::map<int, QComboBox*> optionChoices;
-    std::map<int, QCheckBox*> sourceSwitches;  // 33..64
     std::array<QLineEdit*, 66> promptEntries{};
     std::array<QLabel*, 66> promptLabels{};
     std::array<QLineEdit*, 8> capcodeEntries{};
@@ -330,7 +331,7 @@ public:
     QRadioButton* defaultPromptButton = nullptr;
     QRadioButton* defaultGreetingButton = nullptr;  // "Load Default" beside the power-up box
     QComboBox *bandChoice = nullptr, *channelStepChoice = nullptr, *rohsStepChoice = nullptr, *languageChoice = nullptr, *logoChoice = nullptr,
-              *sourceChoice = nullptr, *toneChoice = nullptr, *zoomChoice = nullptr, *lockoutChoice = nullptr, *outOfServiceChoice = nullptr;
+              *toneChoice = nullptr, *zoomChoice = nullptr, *lockoutChoice = nullptr, *outOfServiceChoice = nullptr;
     QLineEdit *frequencyEntry = nullptr, *passwordEntry = nullptr;
     QLabel *baseFrequencyValue = nullptr, *pllRValue = nullptr, *pllNValue = nullptr, *incrementValue = nullptr, *channelValue = nullptr;
     QLabel* channelStepLabel = nullptr;  // "Channel Step", shown with a step selector
@@ -339,7 +340,8 @@ public:
     QPushButton *alertLengthsButton = nullptr;
     QPushButton *codesTab = nullptr, *statusTab = nullptr, *promptsTab = nullptr, *sourceTab = nullptr;
     QRadioButton *modifyModeButton = nullptr, *writeModeButton = nullptr;
-    QWidget *codesPage = nullptr, *statusPage = nullptr, *promptsPage = nullptr, *sourcePage = nullptr;
+    QWidget *codesPage = nullptr, *statusPage = nullptr, *promptsPage = nullptr;
+    SourcePromptsPage* sourcePage = nullptr;
     SnapSlider* contrastSlider = nullptr;
     TabStrip* tabStrip() const { return tabStrip_; }
 };

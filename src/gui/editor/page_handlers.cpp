@@ -64,7 +64,6 @@ void MainWindow::connectPageHandlers() {
     }
     connect(defaultPromptButton, &QRadioButton::clicked, this, [this] { loadDefaultPrompt(0); });
     connect(defaultGreetingButton, &QRadioButton::clicked, this, [this] { loadDefaultPrompt(1); });
-    connect(sourceChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applySourceChoice);
     connect(languageChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLanguageChoice);
     connect(logoChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLogoChoice);
 
@@ -211,11 +210,6 @@ void MainWindow::loadDefaultPrompt(int index) {
     if (box >= 0 && box < kPromptBoxCount) promptEntries[box]->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::applySourceChoice() {
-    const int item = sourceChoice->currentIndex();
-    if (item < 0) return;
-    document_.edit(ImagePart::SourcePrompts, [&](Editing e) { return ql480::applySourceChoice(e.image, item); });
-}
 
 void MainWindow::applyLanguageChoice() {
     const int item = languageChoice->currentIndex();

@@ -53,7 +53,6 @@ void MainWindow::showParts(ImageParts parts) {
     if (parts & ImagePart::Options) refreshStatusPage();
     if (parts & ImagePart::Prompts) refreshPromptsPage();
     if (parts & ImagePart::PowerUpSize) sizePowerUpBox();
-    if (parts & ImagePart::SourcePrompts) refreshSourcePage();
     if (parts & ImagePart::OptionVisibility) applyBoundVisibility();
 }
 
@@ -96,7 +95,7 @@ void MainWindow::showWholeImage(bool controlsFail) {
     refreshStatusPage();
     refreshPromptsPage();
     refreshCodesPage();
-    refreshSourcePage();
+    sourcePage->showImage();
 }
 
 void MainWindow::applyBoundVisibility() {
@@ -288,27 +287,6 @@ void MainWindow::sizePowerUpBox() {
     promptMeasure->setText(QString(blanks, QLatin1Char(' ')));
     promptMeasure->resize(QFontMetrics(measure).horizontalAdvance(promptMeasure->text()), promptMeasure->height());
     box->resize(promptMeasure->width() + entryChrome(box), box->height());
-}
-
-// ---- "Source Prompts" ----
-
-void MainWindow::refreshSourcePage() {
-    // The source switch, the 32 check boxes and which boxes may be edited (none in Write Mode).
-    try {
-        const SourcePromptView view = sourcePromptView(state_.image);
-        const bool editable = !writeMode();
-        const QSignalBlocker block(sourceChoice);
-        sourceChoice->setCurrentIndex(view.sourceIndex);
-        for (int k = 0; k < 32; ++k) {
-            const int i = kFirstSourceBox + k;
-            const QSignalBlocker b(sourceSwitches[i]);
-            sourceSwitches[i]->setChecked(view.checked[k]);
-            sourceSwitches[i]->setEnabled(view.switchesEnabled && editable);
-            promptEntries[i]->setEnabled(view.boxEnabled[k] && editable);
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
 }
 
 }  // namespace ql480::gui

@@ -244,7 +244,7 @@ private slots:
         // An edit, then File > Save: written to default.tbl without a question.
         auto* one = c<QCheckBox>("chkCtl_10");
         one->setChecked(!one->isChecked());
-        w.action(QStringLiteral("mnuSBTF"))->trigger();
+        w.action(QStringLiteral("actionSave"))->trigger();
         QVERIFY(sink_.questions.isEmpty());
         QVERIFY(sink_.messages.empty());
         const QByteArray saved = readAll(path("default.tbl"));
@@ -305,7 +305,7 @@ private slots:
         const PagerImage before = w.state().image;
         w.chooseOpenFile = [&] { return path("other.tbl"); };
         sink_.clear();
-        w.action(QStringLiteral("mnuLBFF"))->trigger();
+        w.action(QStringLiteral("actionOpen"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{refusal.arg(path("other.tbl"))});
         QVERIFY(w.state().image == before);
     }
@@ -342,7 +342,7 @@ private slots:
         QVERIFY(shownBefore.endsWith(QStringLiteral("[") + current + QStringLiteral("]")));
         w.chooseOpenFile = [&] { return file; };
         sink_.clear();
-        w.action(QStringLiteral("mnuLBFF"))->trigger();
+        w.action(QStringLiteral("actionOpen"))->trigger();
         if (message == QLatin1String("FORMAT"))
             message = QStringLiteral("The [") + file + QStringLiteral("] is not correct format, the file will discard !");
         QCOMPARE(sink_.texts(), QStringList{message});
@@ -352,7 +352,7 @@ private slots:
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
         // Save writes where the caption says; the refused file stays as it was.
         image()[0x2E] = 3;
-        w.action(QStringLiteral("mnuSBTF"))->trigger();
+        w.action(QStringLiteral("actionSave"))->trigger();
         QCOMPARE(readAll(current).at(0x2E), char(3));
         QCOMPARE(readAll(current).size(), currentBytes.size());
         if (create) QCOMPARE(readAll(file), content);
@@ -521,12 +521,12 @@ private slots:
         MainWindow& w = open();
         QSignalSpy requests(&w, &MainWindow::pagerCommandRequested);
         w.state().editor.entryRejected = true;
-        w.action(QStringLiteral("mnuEB"))->trigger();
+        w.action(QStringLiteral("actionWrite"))->trigger();
         QCOMPARE(requests.count(), 0);
         QVERIFY(!w.state().editor.entryRejected);
         QVERIFY(c<QWidget>("picTabBack")->hasFocus());
-        w.action(QStringLiteral("mnuEntire"))->trigger();
-        w.action(QStringLiteral("mnuEB1"))->trigger();
+        w.action(QStringLiteral("actionRead"))->trigger();
+        w.action(QStringLiteral("actionVerify"))->trigger();
         QCOMPARE(requests.count(), 2);
         QCOMPARE(requests.at(0).at(0).toString(), QStringLiteral("Read"));
         QCOMPARE(requests.at(1).at(0).toString(), QStringLiteral("Verfy"));
@@ -877,11 +877,11 @@ private slots:
         w.tabStrip()->setFocus();
         QTest::keyClick(w.tabStrip(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(saveDialogs, 1);
-        QCOMPARE(w.action(QStringLiteral("mnuSA"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
-        QCOMPARE(w.action(QStringLiteral("mnuEB"))->shortcut(), QKeySequence(Qt::Key_F4));
-        QCOMPARE(w.action(QStringLiteral("mnuEntire"))->shortcut(), QKeySequence(Qt::Key_F3));
-        QCOMPARE(w.action(QStringLiteral("mnuEB1"))->shortcut(), QKeySequence(Qt::Key_F9));
-        QCOMPARE(w.action(QStringLiteral("mnuExit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QCOMPARE(w.action(QStringLiteral("actionSaveAs"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        QCOMPARE(w.action(QStringLiteral("actionWrite"))->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(w.action(QStringLiteral("actionRead"))->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(w.action(QStringLiteral("actionVerify"))->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(w.action(QStringLiteral("actionExit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     }
 
     // Ctrl+Tab / Ctrl+PgDn go to the next page, Ctrl+Shift+Tab / Ctrl+PgUp to the one before,
@@ -1089,7 +1089,7 @@ private slots:
         w_->show();
         QVERIFY(QTest::qWaitForWindowActive(w_.get()));
         QSignalSpy closed(w_.get(), &MainWindow::closed);
-        w_->action(QStringLiteral("mnuExit"))->trigger();
+        w_->action(QStringLiteral("actionExit"))->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w_->isVisible());
         QVERIFY(!QFile::exists(path("default.tbl")));  // nothing saved on the way out

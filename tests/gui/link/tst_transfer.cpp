@@ -313,10 +313,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(showsDisconnect(), 4000);
         QCOMPARE(w.state().link.programmerPort, -1);
         // Menu commands are off with the menu.
-        QVERIFY(!w.action(QStringLiteral("mnuEB"))->isEnabled());
+        QVERIFY(!w.action(QStringLiteral("actionWrite"))->isEnabled());
         fs::rename(linkPath() + ".off", linkPath());
         QTRY_VERIFY_WITH_TIMEOUT(showsConnect(), 4000);
-        QVERIFY(w.action(QStringLiteral("mnuEB"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("actionWrite"))->isEnabled());
     }
 
     void writeModeSpaceWritesAndVerifiesOnePager() {
@@ -652,7 +652,7 @@ private slots:
         const PagerImage edited = w.state().image;
         sink_.clear();
         sink_.saveAnswers = {answer};
-        w.action(QStringLiteral("mnuEntire"))->trigger();
+        w.action(QStringLiteral("actionRead"))->trigger();
         QCOMPARE(sink_.saveQuestions, QStringList{QStringLiteral("Save changes to %1?").arg(customer)});
         if (answer == SaveChoice::Cancel) {
             QVERIFY(sink_.messages.empty());
@@ -1061,7 +1061,7 @@ private slots:
         MainWindow& w = open();
         int windows = 0;
         connect(link_, &ProgrammerLink::transferWindowOpened, this, [&] { ++windows; });
-        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        w.action(QStringLiteral("actionCheckFirmware"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 5.5")});
         QCOMPARE(windows, 0);
     }
@@ -1069,12 +1069,12 @@ private slots:
     void checkFirmwareWithoutBoardSaysNoBoardAnswers() {
         MainWindow& w = open();  // no simulator: no board
         sink_.clear();
-        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        w.action(QStringLiteral("actionCheckFirmware"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBoardNotResponding)});
         // A board that appears is found by the same command.
         startSim({"--firmware", "45"});
         sink_.clear();
-        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        w.action(QStringLiteral("actionCheckFirmware"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 4.5")});
     }
 

@@ -132,7 +132,7 @@ private slots:
 
     void checkFirmwareReadsTheByte() {
         MainWindow& w = open();
-        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        w.action(QStringLiteral("actionCheckFirmware"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 5.5")});
     }
 
