@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(c<QLabel>("lblMsg")->isHidden(), !kMessageLineShown);
         // Caption, items and tags of bound controls come from the binding table.
         QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Switch Alert"));
-        QVERIFY(c<QWidget>("chkCtl_21")->property("Tag").toString().startsWith(QStringLiteral("&H31,7,1,chkN,#")));
+        QCOMPARE(QString::fromStdString(w.bindingOf(c<QWidget>("chkCtl_21"))->tagText), QStringLiteral("&H31,7,1,chkN"));
     }
 
     // The window stores the site's greeting as the command line's start-up does: a greeting
@@ -169,7 +169,8 @@ private slots:
         for (const BoundControl& b : boundControls(w.state().settings)) {
             QWidget* ctl = w.control(QString::fromStdString(b.objectName()));
             QVERIFY2(ctl, b.objectName().c_str());
-            QVERIFY(ctl->property("Tag").toString().startsWith(QString::fromStdString(b.tagText) + ",#"));
+            QVERIFY2(w.bindingOf(ctl), b.objectName().c_str());
+            QCOMPARE(w.bindingOf(ctl)->tagText, b.tagText);
             QVERIFY2(c<QWidget>(pages.value(QString::fromStdString(b.page)))->isAncestorOf(ctl), b.objectName().c_str());
             if (auto* box = qobject_cast<QCheckBox*>(ctl)) QCOMPARE(box->text(), QString::fromStdString(b.caption));
             if (auto* combo = qobject_cast<QComboBox*>(ctl)) {
@@ -177,11 +178,10 @@ private slots:
                 for (int i = 0; i < combo->count(); ++i) QCOMPARE(combo->itemText(i), QString::fromStdString(b.items[i]));
             }
         }
-        // The 66 prompt boxes with their record tags and labels.
+        // The 66 prompt boxes with their labels.
         for (int i = 0; i < kPromptBoxCount; ++i) {
             const PromptBox& p = promptBoxes()[i];
-            QVERIFY(c<QWidget>(QStringLiteral("txtPrompt_%1").arg(i))->property("Tag").toString().startsWith(
-                QString::fromStdString(p.tag) + ",#"));
+            QVERIFY(c<QLineEdit>(QStringLiteral("txtPrompt_%1").arg(i)));
             QCOMPARE(c<QLabel>(QStringLiteral("lblPrompt_%1").arg(i))->text(), QString::fromStdString(p.label));
         }
         // A few of the special controls and their lists.
@@ -214,9 +214,9 @@ private slots:
     void rdKeyDesignBindingWhenSettingOff() {
         SiteSettings s;
         s.rdKeySwitchAlert = false;
-        open(s);
+        MainWindow& w = open(s);
         QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Pager Off"));
-        QVERIFY(c<QWidget>("chkCtl_21")->property("Tag").toString().startsWith(QStringLiteral("&H3D,6,1,chk,#")));
+        QCOMPARE(QString::fromStdString(w.bindingOf(c<QWidget>("chkCtl_21"))->tagText), QStringLiteral("&H3D,6,1,chk"));
     }
 
     void greetingAndStepFromSiteSettings() {
@@ -734,12 +734,13 @@ private slots:
         QTRY_COMPARE(client->width(), 2 * MainWindow::kDesignWidth);
         QCOMPARE(client->height(), MainWindow::kDesignHeight);
         for (const Before& b : before) {
-            const auto n = layoutNumbers(b.w->property("Tag").toString());
-            QCOMPARE(b.w->x(), int(std::lround(2 * n[0])));
+            const DesignRect* d = w.designLayout().design(b.w);
+            QVERIFY(d);
+            QCOMPARE(b.w->x(), int(std::lround(2 * d->rect.left())));
             // Prompt boxes and their measuring label are measured again from the (unchanged) font.
             if (b.w->objectName().startsWith(QLatin1String("txtPrompt_")) || b.w->objectName() == QLatin1String("lblEdLen"))
                 QCOMPARE(b.w->width(), b.g.width());
-            else QCOMPARE(b.w->width(), int(std::lround(2 * n[2])));
+            else QCOMPARE(b.w->width(), int(std::lround(2 * d->rect.width())));
             QCOMPARE(b.w->y(), b.g.y());
             QCOMPARE(b.w->height(), b.g.height());
             QCOMPARE(b.w->font().pointSizeF(), b.font);
