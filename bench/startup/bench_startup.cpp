@@ -13,7 +13,7 @@
 #include "core/files/table_file.h"
 #include "core/editor/startup.h"
 #include "gui/app/main_window.h"
-#include "gui/app/message_sink.h"
+#include "support/recording_sink.h"
 #include "platform/files/system_files.h"
 
 using namespace ql480;

@@ -20,13 +20,13 @@
 
 namespace ql480::cli {
 
-bool loadForTransfer(LinkSession& session, const std::string& file) {
+bool loadForTransfer(CommandLink& session, const std::string& file) {
     if (!loadTableFile(session.state, file, false)) return false;
     refreshFromImage(session.state);
     return true;
 }
 
-int readPagerInto(LinkSession& session, const std::string& file) {
+int readPagerInto(CommandLink& session, const std::string& file) {
     const auto board = session.makeBoard(session.op);
     const bool read = TransferWorkflow(*board, session.op).read(session.state);
     session.op.finishRead(read);
@@ -35,12 +35,12 @@ int readPagerInto(LinkSession& session, const std::string& file) {
     return saveReadImage(session.state, file);
 }
 
-int verifyPagerAgainst(LinkSession& session) {
+int verifyPagerAgainst(CommandLink& session) {
     const auto board = session.makeBoard(session.op);
     return TransferWorkflow(*board, session.op).verifyAsWritten(session.state) ? 0 : 1;
 }
 
-int showFirmware(LinkSession& session) {
+int showFirmware(CommandLink& session) {
     const auto board = session.makeBoard(session.op);
     return TransferWorkflow(*board, session.op).checkFirmware(session.state) ? 0 : 1;
 }
@@ -118,7 +118,7 @@ private:
 
 }  // namespace
 
-int writeSeries(const SeriesJob& job, LinkSession& session) {
+int writeSeries(const SeriesJob& job, CommandLink& session) {
     ProgramState& state = session.state;
     TerminalOperator& op = session.op;
     // A log that would hang the series (a FIFO) or overwrite the table file is refused first.

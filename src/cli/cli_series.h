@@ -16,9 +16,9 @@ namespace ql480::cli {
 
 // One transfer command's link: the board of the kind chosen (--link), the person at the
 // terminal, and the editor's state the command works on.
-class LinkSession {
+class CommandLink {
 public:
-    virtual ~LinkSession() = default;
+    virtual ~CommandLink() = default;
     // A board on this command's port, reporting to `op` (a series' boards report to the run).
     virtual std::unique_ptr<ProgrammerBoard> makeBoard(Operator& op) = 0;
     // Gives the port back once the pager is done with (before a read is saved).
@@ -29,12 +29,12 @@ public:
 };
 
 // FILE into the session's state; the entries mirror the image, as after opening it in the window.
-bool loadForTransfer(LinkSession& session, const std::string& file);
+bool loadForTransfer(CommandLink& session, const std::string& file);
 
 // The commands over the transfer workflow; each returns the exit status.
-int readPagerInto(LinkSession& session, const std::string& file);
-int verifyPagerAgainst(LinkSession& session);
-int showFirmware(LinkSession& session);
+int readPagerInto(CommandLink& session, const std::string& file);
+int verifyPagerAgainst(CommandLink& session);
+int showFirmware(CommandLink& session);
 
 // Saves an image read from a pager; an old pager's 2016 bytes are padded with zeros to the
 // 2048 bytes of a table file (with a note on stderr). Exit status.
@@ -61,6 +61,6 @@ struct SeriesJob {
 // Writes job.count pagers from the session's image one after another as a production run on one
 // board without a journal on the disk: asking for the next pager on a terminal, logging each,
 // and saving the increased capcodes back into the file. Exit status.
-int writeSeries(const SeriesJob& job, LinkSession& session);
+int writeSeries(const SeriesJob& job, CommandLink& session);
 
 }  // namespace ql480::cli

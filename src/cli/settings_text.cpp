@@ -28,8 +28,6 @@ QString toQString(std::string_view text) {
     return QString::fromStdString(cp1252ToUtf8(text));
 }
 
-std::string trimmed(std::string_view s) { return settingtext::trimmed(s); }
-
 // The JSON string literal of `text`, quotes included.
 std::string jsonLiteral(std::string_view text) {
     const QByteArray array = QJsonDocument(QJsonArray{toQString(text)}).toJson(QJsonDocument::Compact);

@@ -1,6 +1,7 @@
 #pragma once
 // Every text the operator is shown by a message box, a status line or a refusal, word for word:
 // the window, the command line and the tests take them from here so that they cannot drift.
+#include <cstddef>
 #include <string>
 
 namespace ql480::msg {
@@ -69,6 +70,10 @@ inline constexpr char kAutoIncrease2Tip[] = "2nd capcode always increments by on
 inline constexpr char kBoardNotResponding[] = "The Programmed Board is not responding!";
 inline constexpr char kBoardConnected[] = "  The Programmed Board Connect !";
 inline constexpr char kBoardDisconnected[] = "  The Programmed Board Disconnect !";
+// The window's Board menu: the kinds of programmer board.
+inline constexpr char kBoardMenu[] = "&Board";
+inline constexpr char kBoardKindSerial[] = "USB-serial board";
+inline constexpr char kBoardKindParallel[] = "Parallel-port board";
 inline constexpr char kModifyModeCannotWrite[] = "Modify Mode can not write! Please check!";
 inline constexpr char kWritingNow[] = "Writing Now.......";
 inline constexpr char kVerifyingNow[] = "Verifying Now.....";
@@ -124,6 +129,73 @@ inline std::string capcodeInAnotherPager(const std::string& capcode, const std::
                                          const std::string& verified, const std::string& port) {
     return "Capcode " + capcode + " is already in another pager: issued " + issued + " and verified " + verified +
            " on " + port + ".\r\n\r\nWrite it into this pager too?";
+}
+
+// ---- Refusals of the editing rules and table files (the command line's settings, the window's checks) ----
+inline std::string noPromptBox(int index) { return "There is no prompt box " + std::to_string(index) + "."; }
+inline constexpr char kPromptRecordOutside[] = "The prompt record lies outside the image.";
+inline constexpr char kNoPromptSelected[] = "No prompt is selected.";
+inline constexpr char kNoSourcePromptItem[] = "There is no such source prompt item.";
+inline std::string noSourcePromptSwitch(int index) {
+    return "There is no source prompt switch " + std::to_string(index) + ".";
+}
+inline constexpr char kNoLanguageItem[] = "There is no such language item.";
+inline constexpr char kNoLogoItem[] = "There is no such logo item.";
+// `items` are the setting's items, already joined.
+inline std::string notAnItemOf(const std::string& value, const std::string& label, const std::string& items) {
+    return "\"" + value + "\" is not an item of " + label + "; the items are " + items + ".";
+}
+inline std::string notASwitchOf(const std::string& value, const std::string& label) {
+    return "\"" + value + "\" is not a value of " + label + "; use on or off.";
+}
+// `shown` is the character as typed, `code` its code point as "U+00E9".
+inline std::string noCharacterCode(const std::string& shown, const std::string& code) {
+    return "The character \"" + shown + "\" (" + code + ") has no code in the pager's character set (Windows-1252).";
+}
+inline std::string noBoundCheckBox(int index) {
+    return "There is no bound check box chkCtl(" + std::to_string(index) + ").";
+}
+inline constexpr char kCheckBoxValue[] = "A check box is either 0 (unchecked) or 1 (checked).";
+inline std::string noBoundSelector(int index) {
+    return "There is no bound selector cboCtl(" + std::to_string(index) + ").";
+}
+inline std::string selectorHasNoItem(const std::string& label, int item) {
+    return "\"" + label + "\" has no item " + std::to_string(item) + ".";
+}
+// `hint` (may be empty) says where the value is set instead.
+inline std::string shownOnly(const std::string& name, const std::string& hint) {
+    return "\"" + name + "\" is shown only and cannot be set" + (hint.empty() ? "" : "; " + hint) + ".";
+}
+inline std::string promptBoxDisabledSetSourceFirst(int box) {
+    return "Prompt box " + std::to_string(box) + " is disabled: its source prompt is not in use (set source and source." +
+           std::to_string(box) + "=on first).";
+}
+inline std::string promptBoxDisabled(int box) {
+    return "Prompt box " + std::to_string(box) + " is disabled: its source prompt is not in use.";
+}
+inline std::string promptBoxTakesAtMost(int box, int width) {
+    return "Prompt box " + std::to_string(box) + " takes at most " + std::to_string(width) + " characters.";
+}
+inline std::string notAPromptBox(const std::string& value) { return "\"" + value + "\" is not a prompt box; use 0 to 65."; }
+inline std::string notAContrast(const std::string& value, int lowest, int highest) {
+    return "\"" + value + "\" is not a screen contrast; use a whole number from " + std::to_string(lowest) + " to " +
+           std::to_string(highest) + ".";
+}
+inline std::string computedFromFrequency(const std::string& name) {
+    return "\"" + name + "\" is computed from the frequency and cannot be set; set freq instead.";
+}
+inline constexpr char kChannelStepBands[] =
+    "The channel step is chosen only in the bands \"130-180MHz\" and \"130-180MHz-GP(RoHS)\"; set band first.";
+inline std::string notALegacyValue(const std::string& value) {
+    return "\"" + value + "\" is not a value of legacy; use 0 or 1.";
+}
+inline std::string notOnThisSitesWindow(const std::string& name) {
+    return "\"" + name + "\" is not on the window with this site's RdKeySwitchAlert setting.";
+}
+inline std::string oldFormatCannotBeSaved(std::size_t bytes) {
+    return "The configuration holds " + std::to_string(bytes) +
+           " bytes (read from an old-format pager) and cannot be saved as a table file. "
+           "Open a table file or read the pager again first.";
 }
 
 }  // namespace ql480::msg

@@ -16,6 +16,7 @@ struct SiteSettings {
     std::string productionJournal;           // ProductionLedger (old name ProductionJournal): the series' capcode ledger; empty = off
     std::string traceFile;                   // link byte trace; empty = off
     int readRequestPauseMs = 300;            // pause after each read request; the board needs it
+    std::string boardKind;                   // "serial" or "parallel"; empty = the build's default kind
 };
 
 }  // namespace ql480

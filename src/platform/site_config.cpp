@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/link/board_factory.h"
+
 namespace ql480::site {
 
 namespace {
@@ -74,6 +76,9 @@ SiteSettings loadSiteSettings(const QStringList& iniPaths, QString* companyFile)
     s.productionJournal = text(lookUp(files, QStringLiteral("ProductionJournal")), s.productionJournal);
     s.productionJournal = text(lookUp(files, QStringLiteral("ProductionLedger")), s.productionJournal);
     s.traceFile = text(lookUp(files, QStringLiteral("TraceFile")), s.traceFile);
+    // A name that is no board kind keeps the default.
+    const std::string kind = text(lookUp(files, QStringLiteral("BoardKind")), s.boardKind);
+    if (boardKindNamed(kind)) s.boardKind = kind;
     // Milliseconds the board is given after each read request; other values keep the default.
     if (const QVariant pause = lookUp(files, QStringLiteral("ReadRequestPauseMs")); pause.isValid()) {
         bool ok = false;

@@ -27,8 +27,9 @@ inline constexpr const char* kDefaultTableName = "default.tbl";
 inline constexpr const char* kBackgroundName = "background.gif";
 
 // Reads CompanyName, PowerUpText, RdKeySwitchAlert, DefaultChannelStep, IgnoreFileCheck,
-// ExtraPorts, ProductionLog, ProductionLedger (or its old name ProductionJournal), TraceFile and ReadRequestPauseMs (top level or
-// under [Site]). An unknown DefaultChannelStep keeps "5KHz".
+// ExtraPorts, ProductionLog, ProductionLedger (or its old name ProductionJournal), TraceFile,
+// ReadRequestPauseMs and BoardKind (top level or under [Site]). An unknown DefaultChannelStep keeps
+// "5KHz", an unknown BoardKind the build's default kind.
 SiteSettings loadSiteSettings(const QString& iniPath);
 
 // The settings of several files: each key from the first file that has it. `companyFile`

@@ -83,6 +83,23 @@ const Text kTexts[] = {
      msg::capcodeInAnotherPager("0001000", "2026-05-01T10:00:00+0000", "2026-05-01T10:00:09+0000", "COM3"),
      "Capcode 0001000 is already in another pager: issued 2026-05-01T10:00:00+0000 and verified "
      "2026-05-01T10:00:09+0000 on COM3.\r\n\r\nWrite it into this pager too?"},
+    {"board_kind_serial", msg::kBoardKindSerial, "USB-serial board"},
+    {"board_kind_parallel", msg::kBoardKindParallel, "Parallel-port board"},
+    {"not_an_item_of", msg::notAnItemOf("Blue", "band", "\"A\", \"B\""),
+     "\"Blue\" is not an item of band; the items are \"A\", \"B\"."},
+    {"no_character_code", msg::noCharacterCode("\xe2\x82\xac", "U+20AC"),
+     "The character \"\xe2\x82\xac\" (U+20AC) has no code in the pager's character set (Windows-1252)."},
+    {"shown_only", msg::shownOnly("bfreq", ""), "\"bfreq\" is shown only and cannot be set."},
+    {"shown_only_with_hint", msg::shownOnly("bfreq", "set freq instead"),
+     "\"bfreq\" is shown only and cannot be set; set freq instead."},
+    {"prompt_box_disabled_set_source_first", msg::promptBoxDisabledSetSourceFirst(40),
+     "Prompt box 40 is disabled: its source prompt is not in use (set source and source.40=on first)."},
+    {"not_a_contrast", msg::notAContrast("9", 0, 7), "\"9\" is not a screen contrast; use a whole number from 0 to 7."},
+    {"channel_step_bands", msg::kChannelStepBands,
+     "The channel step is chosen only in the bands \"130-180MHz\" and \"130-180MHz-GP(RoHS)\"; set band first."},
+    {"old_format_cannot_be_saved", msg::oldFormatCannotBeSaved(2016),
+     "The configuration holds 2016 bytes (read from an old-format pager) and cannot be saved as a table file. "
+     "Open a table file or read the pager again first."},
 };
 
 class OperatorTexts : public ::testing::TestWithParam<Text> {};

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -32,6 +33,8 @@ class Sim {
 public:
     // Starts the simulator with `args` (besides --link and --state-dir) in `dir`.
     Sim(const TempDir& dir, std::vector<std::string> args, const std::string& name = "board")
+        : Sim(dir.path(), std::move(args), name) {}
+    Sim(const std::filesystem::path& dir, std::vector<std::string> args, const std::string& name = "board")
         : link(dir / (name + "-link")), stateDir(dir / (name + "-state")) {
         ensureApp();
         args.insert(args.begin(), {"--link", link.string(), "--state-dir", stateDir.string()});
@@ -50,6 +53,15 @@ public:
     }
     bool running() { return proc.state() == QProcess::Running && std::filesystem::exists(link); }
     std::vector<std::uint8_t> memory() const { return readFileBytes(stateDir / "pager.bin"); }
+    // Waits until the pager memory the simulator keeps in its state folder is no longer `from`:
+    // a write has landed on the board. False when that did not happen within `limitMs`.
+    bool waitForMemoryOtherThan(const std::vector<std::uint8_t>& from, int limitMs = 60000) const {
+        for (int waited = 0; waited < limitMs; waited += 20) {
+            if (memory() != from) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return memory() != from;
+    }
 
     std::filesystem::path link;
     std::filesystem::path stateDir;
@@ -138,9 +150,13 @@ inline CliResult runCli(const std::vector<std::string>& args, const std::string&
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!ports.empty()) env.insert("QL480_PORTS", QString::fromStdString(ports));
     p.setProcessEnvironment(env);
-    // The transfer commands take the serial link whatever link the build chose.
+    // The transfer commands take the serial board whatever kind the build makes the default,
+    // unless the test names a kind.
     std::vector<std::string> all = args;
-    if (!all.empty() && (all[0] == "read" || all[0] == "write" || all[0] == "verify" || all[0] == "firmware"))
+    const bool kindNamed = std::find_if(all.begin(), all.end(), [](const std::string& a) {
+                               return a == "--kind" || a == "--link";
+                           }) != all.end();
+    if (!all.empty() && !kindNamed && (all[0] == "read" || all[0] == "write" || all[0] == "verify" || all[0] == "firmware"))
         all.insert(all.end(), {"--link", "usb"});
     p.start(QL480_BINARY_DIR "/src/cli/ql480", qargs(all));
     p.waitForStarted(5000);

@@ -9,6 +9,7 @@
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
 #include "core/model/fields.h"
+#include "core/messages.h"
 
 namespace ql480 {
 
@@ -111,8 +112,6 @@ int logoIndexFromCode(int code) { return logoIndexForCode(code).value_or(-1); }
 
 int logoCodeFromIndex(int index) { return index >= 0 && index < 7 ? logoCode(index) : -1; }
 
-int languageIndexFromCode(int code) { return languageIndexForCode(code).value_or(-1); }
-
 int shownValue(const PagerImage& image, const FieldTag& tag) {
     const int v = image.getField(tag.address, tag.firstBit, tag.width);
     switch (tag.kind) {
@@ -160,8 +159,8 @@ void storeValue(PagerImage& image, const FieldTag& tag, int value) {
 
 Outcome applyOptionCheck(Editing s, int index, int value) {
     auto c = findBoundControl(s.settings, "chkCtl", index);
-    if (!c) return Outcome::refused("There is no bound check box chkCtl(" + std::to_string(index) + ").");
-    if (value != 0 && value != 1) return Outcome::refused("A check box is either 0 (unchecked) or 1 (checked).");
+    if (!c) return Outcome::refused(msg::noBoundCheckBox(index));
+    if (value != 0 && value != 1) return Outcome::refused(msg::kCheckBoxValue);
     storeValue(s.image, c->tag, value);
     // The visibility that follows "Push Key Lamp On Enable" is read from its bit.
     return Outcome::done();
@@ -169,9 +168,9 @@ Outcome applyOptionCheck(Editing s, int index, int value) {
 
 Outcome applyOptionChoice(Editing s, int index, int listIndex) {
     auto c = findBoundControl(s.settings, "cboCtl", index);
-    if (!c) return Outcome::refused("There is no bound selector cboCtl(" + std::to_string(index) + ").");
+    if (!c) return Outcome::refused(msg::noBoundSelector(index));
     if (listIndex < 0 || listIndex >= static_cast<int>(c->items.size()))
-        return Outcome::refused("\"" + c->label + "\" has no item " + std::to_string(listIndex) + ".");
+        return Outcome::refused(msg::selectorHasNoItem(c->label, listIndex));
     storeValue(s.image, c->tag, listIndex);
     if (index == kBaudControlIndex) s.editor.baudIndex = listIndex;
     return Outcome::done();

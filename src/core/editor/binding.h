@@ -46,8 +46,6 @@ std::optional<BoundControl> findBoundControl(const SiteSettings& settings, std::
 // what it showed).
 int logoIndexFromCode(int code);
 int logoCodeFromIndex(int index);  // -1 for an index with no item
-// Language selector languageChoice: code of 0x3E -> item index; -1 for a code with no item.
-int languageIndexFromCode(int code);
 
 // What a bound control shows for the image:
 //   chk: the field; chkN: 1 when the field is 0, else 0; sourceSwitches: 1 when the field is exactly 1;

@@ -1,4 +1,5 @@
 #include "core/editor/codepage.h"
+#include "core/messages.h"
 
 #include <array>
 #include <cstdio>
@@ -112,8 +113,7 @@ Outcome noPagerCode(char32_t ch) {
     }
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
-    return Outcome::refused("The character \"" + shown + "\" (" + code +
-                            ") has no code in the pager's character set (Windows-1252).");
+    return Outcome::refused(msg::noCharacterCode(shown, code));
 }
 
 Outcome refuseControlCharacters(std::string_view utf8) {

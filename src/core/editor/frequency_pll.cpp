@@ -163,8 +163,6 @@ int selectedStepItem(EditingView s) {
     return -1;
 }
 
-void storeFrequencyWord(PagerImage& image, std::uint32_t value, int address) { image.setBE(address, 4, value); }
-
 Outcome storeStandardSynthesizer(PagerImage& image, int band, std::int32_t base, double spacing, int incd) {
     Writes w;
     w.put32(addr::kBaseFrequency, static_cast<std::uint32_t>(base));

@@ -44,9 +44,6 @@ using model::GridRow;
 using model::Synth;
 std::vector<GridRow> gridRows(int band, int stepItem, bool legacyFirmware);
 
-// Stores `value` as four bytes, big-endian, at address..address+3 (0x64 BFreq, 0x68 Freq).
-void storeFrequencyWord(PagerImage& image, std::uint32_t value, int address);
-
 // Standard synthesizer for `base` (100 Hz units), `spacing` (kHz) and `incd`; `band` picks the
 // reference multiplier (5, 3, else 2). Overflow or a zero step writes nothing and is refused.
 Outcome storeStandardSynthesizer(PagerImage& image, int band, std::int32_t base, double spacing, int incd);

@@ -4,6 +4,7 @@
 #include "core/model/fields.h"
 #include "core/image/default_images.h"
 #include "core/editor/prompts.h"
+#include "core/messages.h"
 
 namespace ql480 {
 
@@ -22,11 +23,6 @@ const std::array<std::string, 6>& languageItems() {
     return items;
 }
 
-int languageCode(int languageIndex) {
-    return languageIndex >= 0 && languageIndex < fields::promptLanguage.size() ? fields::promptLanguage.code(languageIndex)
-                                                                               : fields::promptLanguage.code(0);
-}
-
 const std::array<std::string, 7>& logoItems() {
     static const std::array<std::string, 7> items = {"English(Large)", "English(Small)", "Spainish", "French",
                                                      "German",         "Danish",         "Swedish"};
@@ -42,7 +38,7 @@ std::optional<int> languageIndexForCode(int code) { return fields::promptLanguag
 std::optional<int> logoIndexForCode(int code) { return fields::logo.itemOf(code); }
 
 Outcome applyLanguageChoice(Editing state, int listIndex) {
-    if (listIndex < 0 || listIndex >= 6) return Outcome::refused("There is no such language item.");
+    if (listIndex < 0 || listIndex >= 6) return Outcome::refused(msg::kNoLanguageItem);
     state.editor.languageIndex = listIndex;
     if (state.editor.suppressEvents) {
         state.editor.suppressEvents = false;
@@ -61,7 +57,7 @@ Outcome applyLanguageChoice(Editing state, int listIndex) {
 }
 
 Outcome applyLogoChoice(Editing state, int listIndex) {
-    if (listIndex < 0 || listIndex >= 7) return Outcome::refused("There is no such logo item.");
+    if (listIndex < 0 || listIndex >= 7) return Outcome::refused(msg::kNoLogoItem);
     state.editor.logoIndex = listIndex;
     fields::logo.setItem(state.image, listIndex);
     state.editor.powerUpMaxLength = listIndex == 0 ? kLargeLogoWidth : kPromptBoxWidth;

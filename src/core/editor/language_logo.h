@@ -12,7 +12,6 @@ namespace ql480 {
 
 // languageChoice items and the code each writes into 0x3A and 0x3E.
 const std::array<std::string, 6>& languageItems();  // "English", "Spainish", "French", "German", "Danish", "Swedish"
-int languageCode(int languageIndex);                // 2, 5, 6, 8, 11, 15
 // logoChoice items and their codes.
 const std::array<std::string, 7>& logoItems();  // "English(Large)", "English(Small)", "Spainish", ...
 int logoCode(int logoIndex);                    // 0, 2, 5, 6, 8, 11, 15

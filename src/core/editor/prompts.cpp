@@ -74,7 +74,7 @@ const std::array<PromptBox, kPromptBoxCount>& promptBoxes() {
 }
 
 Outcome storePrompt(PagerImage& image, int index, std::string_view text) {
-    if (!validBox(index)) return Outcome::refused("There is no prompt box " + std::to_string(index) + ".");
+    if (!validBox(index)) return Outcome::refused(msg::noPromptBox(index));
     if (utf8Length(trimLeft(text)) > static_cast<std::size_t>(kPromptMaxChars))
         return Outcome::refused(kTooLong, Icon::None);
     if (auto plain = refuseControlCharacters(text); !plain) return plain;
@@ -95,7 +95,7 @@ Outcome storePrompt(PagerImage& image, int index, std::string_view text) {
     // into the next record.
     if (t.size() > static_cast<std::size_t>(kPromptMaxChars)) return Outcome::refused(kTooLong, Icon::None);
     if (a + 1 + static_cast<int>(std::max<std::size_t>(t.size(), 1)) > image.last())
-        return Outcome::refused("The prompt record lies outside the image.");
+        return Outcome::refused(msg::kPromptRecordOutside);
 
     image[a] = static_cast<std::uint8_t>(c | (image[a] & 0xF0));
     if (t.empty()) {
@@ -177,12 +177,12 @@ bool alignFocusesBox(EditingView state, PromptAlign align) {
 Outcome alignAndStoreCurrentPrompt(Editing state, PromptAlign align) {
     const int box = state.editor.currentPrompt;
     auto shown = promptText(state.image, box);
-    if (!shown) return Outcome::refused("The prompt record lies outside the image.");
+    if (!shown) return Outcome::refused(msg::kPromptRecordOutside);
     return storePrompt(state.image, box, alignPrompt(*shown, align, promptBoxWidth(state, box)));
 }
 
 Outcome loadDefaultPrompt(Editing state, int /*index*/) {
-    if (!validBox(state.editor.currentPrompt)) return Outcome::refused("No prompt is selected.");
+    if (!validBox(state.editor.currentPrompt)) return Outcome::refused(msg::kNoPromptSelected);
     const int a = promptBoxes()[static_cast<std::size_t>(state.editor.currentPrompt)].address;
     const int l = state.editor.languageIndex;
     if (l < 0 || l > 5) return Outcome::done();
@@ -210,7 +210,7 @@ const std::array<std::string, 3>& sourceItems() {
 }
 
 Outcome applySourceChoice(PagerImage& image, int listIndex) {
-    if (listIndex < 0 || listIndex > 2) return Outcome::refused("There is no such source prompt item.");
+    if (listIndex < 0 || listIndex > 2) return Outcome::refused(msg::kNoSourcePromptItem);
     if (listIndex == 0) {
         fields::sourcePromptsInUse.set(image, false);
     } else {
@@ -222,7 +222,7 @@ Outcome applySourceChoice(PagerImage& image, int listIndex) {
 
 Outcome applySourceSwitch(PagerImage& image, int index, bool checked) {
     if (index < kFirstSourceBox || index > kLastSourceBox)
-        return Outcome::refused("There is no source prompt switch " + std::to_string(index) + ".");
+        return Outcome::refused(msg::noSourcePromptSwitch(index));
     fields::sourceUsed.at(index - kFirstSourceBox).set(image, checked ? 1 : 0);
     return Outcome::done();
 }

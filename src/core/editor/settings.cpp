@@ -1,4 +1,5 @@
 #include "core/editor/settings.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,12 +15,6 @@ std::string lower(std::string_view s) {
     std::string out(s);
     for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return std::string(s);
 }
 
 std::string joinItems(const std::vector<std::string>& items) {
@@ -38,8 +33,7 @@ std::optional<int> findItem(const std::vector<std::string>& items, std::string_v
 }
 
 Outcome notAnItem(const std::string& label, const std::vector<std::string>& items, std::string_view value) {
-    return Outcome::refused("\"" + std::string(value) + "\" is not an item of " + label + "; the items are " +
-                            joinItems(items) + ".");
+    return Outcome::refused(msg::notAnItemOf(std::string(value), label, joinItems(items)));
 }
 
 std::optional<int> parseSwitch(std::string_view value) {
@@ -50,7 +44,7 @@ std::optional<int> parseSwitch(std::string_view value) {
 }
 
 Outcome notASwitch(const std::string& label, std::string_view value) {
-    return Outcome::refused("\"" + std::string(value) + "\" is not a value of " + label + "; use on or off.");
+    return Outcome::refused(msg::notASwitchOf(std::string(value), label));
 }
 
 }  // namespace settingtext

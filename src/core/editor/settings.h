@@ -9,6 +9,7 @@
 
 #include "core/outcome.h"
 #include "core/program_state.h"
+#include "core/text_trim.h"
 
 namespace ql480 {
 
@@ -55,7 +56,7 @@ std::vector<Setting> promptLanguageOptionSettings();  // prompts, language, logo
 // Reading and writing setting values as text, shared by the groups.
 namespace settingtext {
 std::string lower(std::string_view s);
-std::string trimmed(std::string_view s);
+using ql480::trimmed;
 std::string joinItems(const std::vector<std::string>& items);  // "a", "b", "c"
 // The list item a value names: exact text first, then ignoring case and surrounding blanks.
 std::optional<int> findItem(const std::vector<std::string>& items, std::string_view value);

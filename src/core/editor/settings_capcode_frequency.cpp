@@ -8,6 +8,7 @@
 #include "core/editor/frequency_pll.h"
 #include "core/editor/settings.h"
 #include "core/model/fields.h"
+#include "core/messages.h"
 
 namespace ql480 {
 
@@ -36,7 +37,7 @@ Setting pllLabel(std::string name, std::string label, std::string PllDisplay::*f
     };
     const std::string n = s.name;
     s.set = [n](ProgramState&, std::string_view) {
-        return Outcome::refused("\"" + n + "\" is computed from the frequency and cannot be set; set freq instead.");
+        return Outcome::refused(msg::computedFromFrequency(n));
     };
     return s;
 }
@@ -135,8 +136,7 @@ std::vector<Setting> capcodeFrequencySettings() {
             st.editor.rohsStep = *i;
             return applyRohsStep(st);
         }
-        return Outcome::refused("The channel step is chosen only in the bands \"130-180MHz\" and "
-                                "\"130-180MHz-GP(RoHS)\"; set band first.");
+        return Outcome::refused(msg::kChannelStepBands);
     };
     out.push_back(step);
 
@@ -156,7 +156,7 @@ std::vector<Setting> capcodeFrequencySettings() {
     legacy.get = [](const ProgramState& st) { return std::string(st.editor.legacyFirmware ? "1" : "0"); };
     legacy.set = [](ProgramState& st, std::string_view value) -> Outcome {
         const auto v = parseSwitch(value);
-        if (!v) return Outcome::refused("\"" + std::string(value) + "\" is not a value of legacy; use 0 or 1.");
+        if (!v) return Outcome::refused(msg::notALegacyValue(std::string(value)));
         // As a write does after reading the pager's firmware: the flag, then the stored
         // frequency computed again for that firmware generation.
         st.editor.legacyFirmware = *v == 1;
@@ -165,7 +165,7 @@ std::vector<Setting> capcodeFrequencySettings() {
     };
     legacy.applyValue = [](ProgramState& st, std::string_view value) -> Outcome {
         const auto v = parseSwitch(value);
-        if (!v) return Outcome::refused("\"" + std::string(value) + "\" is not a value of legacy; use 0 or 1.");
+        if (!v) return Outcome::refused(msg::notALegacyValue(std::string(value)));
         st.editor.legacyFirmware = *v == 1;
         return Outcome::done();
     };
@@ -212,8 +212,7 @@ std::vector<Setting> capcodeFrequencySettings() {
                     s.applyValue = boundCheckBoxStore(c);
                     s.set = [set, rdSwitch, name](ProgramState& st, std::string_view v) -> Outcome {
                         if (st.settings.rdKeySwitchAlert != rdSwitch)
-                            return Outcome::refused("\"" + name + "\" is not on the window with this site's "
-                                                    "RdKeySwitchAlert setting.");
+                            return Outcome::refused(msg::notOnThisSitesWindow(name));
                         return set(st, v);
                     };
                 }

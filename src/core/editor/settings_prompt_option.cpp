@@ -11,6 +11,7 @@
 #include "core/editor/prompts.h"
 #include "core/editor/settings.h"
 #include "core/model/fields.h"
+#include "core/messages.h"
 
 namespace ql480 {
 
@@ -79,8 +80,7 @@ Setting shownOnly(std::string name, std::string page, std::string label,
     s.get = std::move(shown);
     const std::string n = s.name;
     s.set = [n, hint](ProgramState&, std::string_view) {
-        return Outcome::refused("\"" + n + "\" is shown only and cannot be set" + (hint.empty() ? "" : "; " + hint) +
-                                ".");
+        return Outcome::refused(msg::shownOnly(n, hint));
     };
     return s;
 }
@@ -132,14 +132,11 @@ void addPromptSettings(std::vector<Setting>& out) {
         };
         s.set = [b](ProgramState& st, std::string_view value) -> Outcome {
             if (b >= kFirstSourceBox && b <= kLastSourceBox && !sourceBoxEnabled(st.image, b))
-                return Outcome::refused("Prompt box " + std::to_string(b) +
-                                        " is disabled: its source prompt is not in use (set source and source." +
-                                        std::to_string(b) + "=on first).");
+                return Outcome::refused(msg::promptBoxDisabledSetSourceFirst(b));
             syncSelectors(st);
             const int width = promptBoxWidth(st, b);
             if (utf8Length(value) > static_cast<std::size_t>(width))
-                return Outcome::refused("Prompt box " + std::to_string(b) + " takes at most " +
-                                        std::to_string(width) + " characters.");
+                return Outcome::refused(msg::promptBoxTakesAtMost(b, width));
             st.editor.currentPrompt = b;
             return storePrompt(st.image, b, value);
         };
@@ -161,7 +158,7 @@ void addPromptSettings(std::vector<Setting>& out) {
     current.set = [](ProgramState& st, std::string_view value) -> Outcome {
         const std::string v(value);
         if (v.empty() || v.size() > 2 || !std::all_of(v.begin(), v.end(), ::isdigit) || std::stoi(v) >= kPromptBoxCount)
-            return Outcome::refused("\"" + v + "\" is not a prompt box; use 0 to 65.");
+            return Outcome::refused(msg::notAPromptBox(v));
         st.editor.currentPrompt = std::stoi(v);
         return Outcome::done();
     };
@@ -173,8 +170,7 @@ void addPromptSettings(std::vector<Setting>& out) {
                                syncSelectors(st);
                                const int b = st.editor.currentPrompt;
                                if (b >= kFirstSourceBox && b <= kLastSourceBox && !sourceBoxEnabled(st.image, b))
-                                   return Outcome::refused("Prompt box " + std::to_string(b) +
-                                                           " is disabled: its source prompt is not in use.");
+                                   return Outcome::refused(msg::promptBoxDisabled(b));
                                return alignAndStoreCurrentPrompt(st, static_cast<PromptAlign>(i));
                            }));
     out.back().kind = ValueKind::Action;
@@ -388,8 +384,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
     contrast.get = [](const ProgramState& st) { return contrastText(fields::contrast.get(st.image)); };
     contrast.set = [](ProgramState& st, std::string_view v) -> Outcome {
         if (v.size() != 1 || v[0] < '0' + kContrastMin || v[0] > '0' + kContrastMax)
-            return Outcome::refused("\"" + std::string(v) + "\" is not a screen contrast; use a whole number from " +
-                                    std::to_string(kContrastMin) + " to " + std::to_string(kContrastMax) + ".");
+            return Outcome::refused(msg::notAContrast(std::string(v), kContrastMin, kContrastMax));
         setContrast(st.image, v[0] - '0');
         return Outcome::done();
     };

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/fnv1a.h"
+
 namespace ql480 {
 
 namespace {
@@ -40,15 +42,6 @@ std::optional<std::string> fromHex(const std::string& hex) {
         out.push_back(static_cast<char>(hi * 16 + lo));
     }
     return out;
-}
-
-std::uint32_t fnv1a(const std::string& s) {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
 }
 
 // Version 1 named every key by its whole path (a file quadratic in the depth of the keys);
@@ -230,7 +223,7 @@ std::string MemoryRegistryStore::serialize() const {
             for (const auto& [childName, child] : key.children) walk(r, depth + 1, childName, child);
         };
     for (int r = 0; r < kRegRootCount; ++r) walk(r, 0, "", roots_[r]);
-    return body + "END " + std::to_string(records) + " " + std::to_string(fnv1a(body)) + "\n";
+    return body + "END " + std::to_string(records) + " " + std::to_string(fnv1a<std::uint32_t>(body)) + "\n";
 }
 
 bool MemoryRegistryStore::parse(const std::string& text) {
@@ -247,7 +240,7 @@ bool MemoryRegistryStore::parse(const std::string& text) {
     };
     if (!allDigits(countText) || !allDigits(sumText)) return false;
     std::size_t count = static_cast<std::size_t>(std::stoull(countText));
-    if (std::stoull(sumText) != fnv1a(body)) return false;
+    if (std::stoull(sumText) != fnv1a<std::uint32_t>(body)) return false;
 
     std::vector<Key> roots(kRegRootCount);
     std::istringstream in(body);

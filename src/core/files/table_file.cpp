@@ -112,10 +112,7 @@ Outcome replaceableTableFile(const std::string& full, FileSystem& files) {
 Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& files) {
     const std::string full = fullTablePath(path);
     if (s.image.size() != kTableFileSize)
-        return Outcome::refused("The configuration holds " + std::to_string(s.image.size()) +
-                                    " bytes (read from an old-format pager) and cannot be saved as a table file. "
-                                    "Open a table file or read the pager again first.",
-                                Icon::None);
+        return Outcome::refused(msg::oldFormatCannotBeSaved(s.image.size()), Icon::None);
     if (Outcome o = replaceableTableFile(full, files); !o) return o;
     storeChecksum(s.image, fileChecksum(s.image));
     const std::string why = files.replace(full, s.image.bytes());

@@ -1,4 +1,5 @@
 #include "core/image/field_tag.h"
+#include "core/text_trim.h"
 
 #include <cctype>
 #include <cstdint>
@@ -21,14 +22,8 @@ std::vector<std::string> splitTag(std::string_view tag) {
 }
 
 namespace {
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
 std::optional<int> parseDecimal(std::string_view s) {
-    s = trim(s);
+    s = trimmedView(s);
     if (s.empty() || s.size() > 6) return std::nullopt;
     bool neg = false;
     if (s.front() == '-' || s.front() == '+') {
@@ -48,7 +43,7 @@ std::optional<int> parseDecimal(std::string_view s) {
 }  // namespace
 
 std::optional<int> parseTagAddress(std::string_view element) {
-    std::string_view s = trim(element);
+    std::string_view s = trimmedView(element);
     if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h')) {
         s.remove_prefix(2);
         if (s.empty() || s.size() > 4) return std::nullopt;

@@ -1,8 +1,11 @@
 #pragma once
-// Makes the programmer board for a kind of link: the build's kind in the window, --link on
-// the command line. A new kind of board is its class and one line in makeProgrammerBoard.
+// The kinds of programmer board, one row each: the name the operator chooses it by (--kind on
+// the command line, BoardKind= in the site file, the window's Board menu), how the front end
+// finds the board, and the factory that makes the board over what the front end opened.
+// A new kind is its board class, its row here and its connection parts in BoardConnection.
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,17 +15,7 @@
 
 namespace ql480 {
 
-enum class LinkKind { Serial, Parallel };
-
-// The kind of link this build's window uses.
-#if defined(QL480_LINK_KIND_LPT)
-inline constexpr LinkKind kBuildLinkKind = LinkKind::Parallel;
-#else
-inline constexpr LinkKind kBuildLinkKind = LinkKind::Serial;
-#endif
-
-// "usb" or "lpt"; nullopt for any other name.
-std::optional<LinkKind> linkKindNamed(std::string_view name);
+enum class BoardKind { Serial, Parallel };
 
 // What the front end opened for a board; each kind takes its part.
 struct BoardConnection {
@@ -38,8 +31,38 @@ struct BoardConnection {
     ParallelBoard::PortClaim claim;
 };
 
+// How the front end finds the board of a kind.
+enum class Detection {
+    // Each programmer adapter present is probed; a poll watches adapters come and go and
+    // the window shows the connection on its message line.
+    AdapterPoll,
+    // The board probes its own port before every command; there is nothing to watch.
+    BeforeEachCommand,
+};
+
+struct BoardKindRow {
+    BoardKind kind;
+    std::string_view name;        // "serial", "parallel"
+    std::string_view linkName;    // the same kind as the command line's --link names it ("usb", "lpt")
+    std::string_view menuText;    // the window's Board menu
+    std::string_view captionWord; // in the window's caption after the company name ("" for none)
+    Detection detection;
+    // The board over `connection`, reporting to `op`; nullptr when the connection lacks this kind's part.
+    std::unique_ptr<ProgrammerBoard> (*make)(const BoardConnection& connection, Operator& op);
+};
+
+// Every kind, in menu order.
+std::span<const BoardKindRow> boardKinds();
+const BoardKindRow& boardKindRow(BoardKind kind);
+// The kind a name stands for: its name or its --link name, in any case; nullopt for another name.
+std::optional<BoardKind> boardKindNamed(std::string_view name);
+// The kind used when none is chosen: the build's choice (QL480_LINK_KIND).
+BoardKind defaultBoardKind();
+// The kind a site setting or option value chooses; the default for an empty value.
+std::optional<BoardKind> boardKindOrDefault(std::string_view name);
+
 // The board of `kind` over `connection`, reporting to `op`; nullptr when the connection
 // lacks what that kind needs.
-std::unique_ptr<ProgrammerBoard> makeProgrammerBoard(LinkKind kind, const BoardConnection& connection, Operator& op);
+std::unique_ptr<ProgrammerBoard> makeProgrammerBoard(BoardKind kind, const BoardConnection& connection, Operator& op);
 
 }  // namespace ql480

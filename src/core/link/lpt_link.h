@@ -72,7 +72,6 @@ public:
 
     void setBase(std::uint16_t base) { base_ = base; }
     std::uint16_t base() const { return base_; }
-    std::uint8_t dataImage() const { return image_; }
     void setDataImage(std::uint8_t value) { image_ = value; }
 
     // Line steps: change one bit of the data-register image and write the whole byte.

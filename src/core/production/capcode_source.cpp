@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/editor/capcodes.h"
+#include "core/fnv1a.h"
 
 namespace ql480 {
 
@@ -264,14 +265,7 @@ bool CapcodeSource::increasesAlike(const CapcodeSource& other) const {
            increase2_ == other.increase2_;
 }
 
-std::uint64_t textFingerprint(const std::string& text) {
-    std::uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : text) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
+std::uint64_t textFingerprint(const std::string& text) { return fnv1a<std::uint64_t>(text); }
 
 void applyCapcodes(PagerImage& image, const PagerCapcodes& c) {
     if (c.capcode1) storeCapcode(image, 0, std::to_string(*c.capcode1));

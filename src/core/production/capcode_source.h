@@ -61,7 +61,6 @@ public:
     bool increasesAlike(const CapcodeSource& other) const;
     // The order list's line number of item `index` (0 for the other sources).
     int listLine(std::int64_t index) const;
-    std::size_t listSize() const { return rows_.size(); }
 
 private:
     Kind kind_ = Kind::Fixed;

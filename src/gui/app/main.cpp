@@ -96,11 +96,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: ql480-programmer [FILE.tbl | --screenshot DIR]\n");
             return 2;
         }
-        MainWindow window(config);
-        window.startUp();
-        window.show();
-        QApplication::processEvents();
-        const QStringList files = saveScreenshots(window, args.at(shot + 1));
+        const QStringList files = renderScreenshots(config, args.at(shot + 1));
         for (const QString& f : files) std::printf("%s\n", qPrintable(f));
         return files.isEmpty() ? 1 : 0;
     }

@@ -1,6 +1,8 @@
 #include "gui/app/main_window.h"
+#include "gui/widgets/std_text.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -21,6 +23,7 @@
 #include "gui/editor/layout.h"
 #include "core/files/table_file.h"
 #include "core/image/default_images.h"
+#include "core/link/board_factory.h"
 #include "core/messages.h"
 #include "platform/files/system_files.h"
 #include "gui/widgets/snap_slider.h"
@@ -29,23 +32,22 @@
 namespace ql480::gui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The caption the window is designed with, and the one start-up gives it.
 const QString kDesignCaption = QStringLiteral("QL480 Pager Programmer V5.5");
-QString linkCaption() {
-#if defined(QL480_LINK_KIND_LPT)
-    return QStringLiteral("Kestrovane ") + QString::fromLatin1(kVersionTag);
-#else
-    return QStringLiteral("Kestrovane USB ") + QString::fromLatin1(kVersionTag);
-#endif
+QString linkCaption(BoardKind kind) {
+    return QStringLiteral("Kestrovane ") + qs(std::string(boardKindRow(kind).captionWord)) + QString::fromLatin1(kVersionTag);
 }
+
+bool showsConnectionLine(BoardKind kind) { return boardKindRow(kind).detection == Detection::AdapterPoll; }
 
 }  // namespace
 
 MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* parent)
     : QMainWindow(parent),
       config_(std::move(config)),
+      document_(config_.settings),
+      state_(document_.state()),
       ownSink_(sink ? nullptr : std::make_unique<BoxMessageSink>(this)),
       heldSink_(sink ? *sink : *ownSink_),
       sink_(&heldSink_),
@@ -75,12 +77,24 @@ MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* pare
     heldSink_.beforeFirst = [this] {
         if (splash_) splash_->close();
     };
+    // What the document reports is shown to the operator; what it changed is shown on the pages.
+    connect(&document_, &ConfigurationDocument::reported, this,
+            [this](const Outcome& o) { sink_->message(qs(o.message), o.icon); });
+    connect(&document_, &ConfigurationDocument::imageChanged, this, &MainWindow::showParts);
+    connect(&document_, &ConfigurationDocument::imageReplaced, this, &MainWindow::showWholeImage);
+    connect(&document_, &ConfigurationDocument::modifiedChanged, this, &QWidget::setWindowModified);
     if (!config_.windowStateFile.isEmpty())
         lastFolder_ = QSettings(config_.windowStateFile, QSettings::IniFormat).value(QStringLiteral("Dialogs/LastFolder")).toString();
 }
 
 MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
+}
+
+const BoundControl* MainWindow::bindingOf(const QWidget* control) const {
+    for (const BoundWidget& w : boundWidgets_)
+        if (w.widget == control) return &w.binding;
+    return nullptr;
 }
 
 QAction* MainWindow::action(const QString& name) const {
@@ -99,24 +113,37 @@ void MainWindow::buildMenus() {
         return a;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    add(file, QStringLiteral("mnuNew"), QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::actionNew);
-    add(file, QStringLiteral("mnuLBFF"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::actionOpen);
-    add(file, QStringLiteral("mnuSBTF"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::actionSave);
-    add(file, QStringLiteral("mnuSA"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::actionSaveAs);
-    file->addSeparator()->setObjectName(QStringLiteral("mnudash"));
-    add(file, QStringLiteral("mnuExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::actionExit);
+    file->setObjectName(QStringLiteral("menuFile"));
+    add(file, QStringLiteral("actionNew"), QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), &MainWindow::actionNew);
+    add(file, QStringLiteral("actionOpen"), QStringLiteral("Open"), QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::actionOpen);
+    add(file, QStringLiteral("actionSave"), QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::actionSave);
+    add(file, QStringLiteral("actionSaveAs"), QStringLiteral("Save As.."), QKeySequence(Qt::CTRL | Qt::Key_A), &MainWindow::actionSaveAs);
+    // The kind of programmer board the Pager commands use, one choice a kind.
+    QMenu* board = file->addMenu(qs(msg::kBoardMenu));
+    board->setObjectName(QStringLiteral("menuBoardKind"));
+    auto* kinds = new QActionGroup(board);
+    for (const BoardKindRow& row : boardKinds()) {
+        QAction* a = board->addAction(qs(std::string(row.menuText)));
+        a->setObjectName(QStringLiteral("actionBoard_") + qs(std::string(row.name)));
+        a->setCheckable(true);
+        a->setActionGroup(kinds);
+        a->setData(static_cast<int>(row.kind));
+        connect(a, &QAction::triggered, this, [this, kind = row.kind] { chooseBoardKind(kind); });
+        actions_[a->objectName()] = a;
+    }
+    file->addSeparator()->setObjectName(QStringLiteral("separatorBeforeExit"));
+    add(file, QStringLiteral("actionExit"), QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_E), &MainWindow::actionExit);
 
     pagerMenu_ = menuBar()->addMenu(QStringLiteral("&Pager"));
-    pagerMenu_->setObjectName(QStringLiteral("mnuPager"));
-    add(pagerMenu_, QStringLiteral("mnuEntire"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &MainWindow::actionRead);
-    add(pagerMenu_, QStringLiteral("mnuEB"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &MainWindow::actionWrite);
-    add(pagerMenu_, QStringLiteral("mnuEB1"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &MainWindow::actionVerify);
+    pagerMenu_->setObjectName(QStringLiteral("menuPager"));
+    add(pagerMenu_, QStringLiteral("actionRead"), QStringLiteral("Read"), QKeySequence(Qt::Key_F3), &MainWindow::actionRead);
+    add(pagerMenu_, QStringLiteral("actionWrite"), QStringLiteral("Write"), QKeySequence(Qt::Key_F4), &MainWindow::actionWrite);
+    add(pagerMenu_, QStringLiteral("actionVerify"), QStringLiteral("Verfy"), QKeySequence(Qt::Key_F9), &MainWindow::actionVerify);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("mnuHelp"));
-    add(help, QStringLiteral("mnuAbout"), QStringLiteral("About"), {}, &MainWindow::actionAbout);
-    add(help, QStringLiteral("mnuFirmware"), QStringLiteral("Check Firmware"), {}, &MainWindow::actionCheckFirmware);
+    help->setObjectName(QStringLiteral("menuHelp"));
+    add(help, QStringLiteral("actionAbout"), QStringLiteral("About"), {}, &MainWindow::actionAbout);
+    add(help, QStringLiteral("actionCheckFirmware"), QStringLiteral("Check Firmware"), {}, &MainWindow::actionCheckFirmware);
 
     // Page switching from the keyboard, as tabbed windows do.
     auto pageKeys = [this](const QString& name, const QList<QKeySequence>& keys, int step) {
@@ -169,8 +196,9 @@ void MainWindow::buildShell() {
     messageLine = reg(new QLabel(QStringLiteral("Message:"), tabStrip_), QStringLiteral("lblMsg"));
     messageLine->setGeometry(12, 598, 776, 20);
 
-    auto page = [this, central](const QString& name) {
-        auto* p = reg(new QWidget(central), name);
+    auto page = [this, central](const QString& name, QWidget* p = nullptr) {
+        if (!p) p = new QWidget(central);
+        reg(p, name);
         p->setGeometry(8, 40, 784, 548);
         p->setAutoFillBackground(true);
         QPalette pal = p->palette();
@@ -185,8 +213,13 @@ void MainWindow::buildShell() {
     buildAlertStatusPage(statusPage);
     promptsPage = page(QStringLiteral("picSet5"));
     buildPromptsPage(promptsPage);
-    sourcePage = page(QStringLiteral("picSet6"));
-    buildSourcePage(sourcePage);
+    sourcePage = new SourcePromptsPage(document_, central);
+    page(QStringLiteral("picSet6"), sourcePage);
+    sourcePage->build(*this);
+    for (int i = kFirstSourceBox; i < kFirstSourceBox + 32; ++i) {
+        promptEntries[i] = sourcePage->promptBox(i);
+        promptLabels[i] = sourcePage->promptLabel(i);
+    }
 
     // Generic handlers of the bound control arrays.
     for (auto& [index, box] : optionChecks) {
@@ -197,10 +230,6 @@ void MainWindow::buildShell() {
         const int i = index;
         connect(box, &QComboBox::currentIndexChanged, this, [this, i] { applyOptionChoice(i); });
     }
-    for (auto& [index, box] : sourceSwitches) {
-        const int i = index;
-        connect(box, &QCheckBox::toggled, this, [this, i] { applySourceSwitch(i); });
-    }
     connect(codesTab, &QPushButton::clicked, this, &MainWindow::showCodesPage);
     connect(statusTab, &QPushButton::clicked, this, &MainWindow::showStatusPage);
     connect(promptsTab, &QPushButton::clicked, this, &MainWindow::showPromptsPage);
@@ -208,10 +237,9 @@ void MainWindow::buildShell() {
     connect(modifyModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterModifyMode(); });
     connect(writeModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterWriteMode(); });
     connect(contrastSlider, &SnapSlider::valueChanged, this, [this] {
-        const int grey = setContrast(state_.image, contrastSlider->value());
+        const int grey = document_.setContrast(contrastSlider->value());
         contrastValue->setText(qs(contrastText(contrastSlider->value())));
         contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
-        noteEdits();
     });
     connectPageHandlers();
 
@@ -239,7 +267,8 @@ void MainWindow::startUp(SplashWindow* splash) {
     if (state_.settings.rdKeySwitchAlert) {
         if (auto b = findBoundControl(state_.settings, "chkCtl", 21); b && optionChecks.count(21)) {
             optionChecks[21]->setText(qs(b->caption));
-            optionChecks[21]->setProperty("Tag", qs(b->tagText));
+            for (BoundWidget& w : boundWidgets_)
+                if (w.widget == optionChecks[21]) w.binding = *b;
         }
     }
     // Messages wait until the window stands (showEvent).
@@ -249,22 +278,20 @@ void MainWindow::startUp(SplashWindow* splash) {
     if (splash) splash->enableCloseTimer();
     // 6. Design size; 7. layout data on every control.
     designSize_ = QSize(kDesignWidth, kDesignHeight);
-    appendLayoutTags(controls_);
+    layout_.record(controls_);
     // 8. Registry access and device information.
     if (createLinkObjects) createLinkObjects(*this);
     // 9. Caption and connection line; the core's default image on the start band.
-    setCaption(linkCaption());
-#if defined(QL480_LINK_KIND_LPT)
-    messageLine->hide();
-#endif
-    showMessage(startOnDefaultImage(state_));
-    refreshFromImage();
+    setCaption(linkCaption(boardKind()));
+    showBoardKind();
+    if (!showsConnectionLine(boardKind())) messageLine->hide();
+    document_.editAll([](Editing e) { return startOnDefaultImage(e); });
     // 10. First search for the programmer board (starts the poll).
     if (firstDetection) firstDetection(*this);
     // 11. The site's greeting and channel steps, through the core.
     const SiteStartOutcomes site = applySiteStart(state_);
-    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) showMessage(*o);
-    refreshFromImage();
+    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) document_.report(*o);
+    document_.refreshFromImage();
     // 12. The first default.tbl present, else band "130-180MHz". Save then writes to the
     // start-up save place, whichever file was opened.
     const QString saveTable = startupSaveTable();
@@ -281,8 +308,7 @@ void MainWindow::startUp(SplashWindow* splash) {
         openTable(state_.tablePath, true);
         if (found != saveTable) state_.tablePath = saveTable.toStdString();
     } else {
-        showMessage(applyStartBand(state_));
-        refreshFromImage();
+        document_.editAll([](Editing e) { return applyStartBand(e); });
     }
     // The file the program was started with, refused as File > Open refuses it.
     if (!config_.openAtStart.isEmpty()) openTable(config_.openAtStart.toStdString(), false);
@@ -300,49 +326,32 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::startConfiguration() {
-    state_.editor = EditorSession{};
-    showMessage(startOnDefaultImage(state_));
-    refreshFromImage();
+    document_.editSession([](EditorSession& e) { e = EditorSession{}; });
+    document_.editAll([](Editing e) { return startOnDefaultImage(e); });
     const SiteStartOutcomes site = applySiteStart(state_);
-    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) showMessage(*o);
-    refreshFromImage();
-    showMessage(applyStartBand(state_));
-    refreshFromImage();
+    for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) document_.report(*o);
+    document_.refreshFromImage();
+    document_.editAll([](Editing e) { return applyStartBand(e); });
 }
 
 // ---- Refresh ----
 
-void MainWindow::showMessage(const Outcome& outcome) {
-    if (!outcome.message.empty()) sink_->message(qs(outcome.message), outcome.icon);
-    // Every rule reports through here: the marker follows what it stored.
-    noteEdits();
-}
+void MainWindow::showMessage(const Outcome& outcome) { document_.report(outcome); }
 
 // ---- Unsaved edits ----
 
-bool MainWindow::hasUnsavedEdits() const { return savedImage_ && !(state_.image == *savedImage_); }
+bool MainWindow::hasUnsavedEdits() const { return document_.modified(); }
 
-void MainWindow::noteEdits() { setWindowModified(hasUnsavedEdits()); }
+void MainWindow::noteEdits() { document_.noteEdits(); }
 
-void MainWindow::setEditBaseline() {
-    savedImage_ = state_.image;
-    setWindowModified(false);
-}
+void MainWindow::setEditBaseline() { document_.setBaseline(); }
 
-void MainWindow::keepTransferChanges(const PagerImage& before) {
-    if (savedImage_ && savedImage_->size() == state_.image.size() && before.size() == state_.image.size()) {
-        // Each byte the transfer changed is taken into the unchanged image as well; the
-        // operator's own edits stay edits.
-        for (int i = 0; i < state_.image.size(); ++i)
-            if (state_.image[i] != before[i]) (*savedImage_)[i] = state_.image[i];
-    }
-    noteEdits();
-}
+void MainWindow::keepTransferChanges(const PagerImage& before) { document_.keepTransferChanges(before); }
 
 void MainWindow::notePagerRead(const PagerImage& before) {
     // A read that left the image as it was (refused before it replaced it) keeps the file.
     if (state_.link.transferFailed && state_.image == before) return;
-    state_.tablePath.clear();
+    document_.setPath({});
     updateCaption();
     noteEdits();
 }
@@ -379,31 +388,25 @@ bool MainWindow::settleUnsavedEdits() {
 
 void MainWindow::applyOptionCheck(int index) {
     if (!optionChecks.count(index)) return;
-    showMessage(ql480::applyOptionCheck(state_, index, optionChecks[index]->isChecked() ? 1 : 0));
-    applyBoundVisibility();
+    const int value = optionChecks[index]->isChecked() ? 1 : 0;
+    document_.edit(ImagePart::OptionVisibility, [&](Editing e) { return ql480::applyOptionCheck(e, index, value); });
 }
 
 void MainWindow::applyOptionChoice(int index) {
     if (!optionChoices.count(index)) return;
     const int item = optionChoices[index]->currentIndex();
     if (item < 0) return;
-    showMessage(ql480::applyOptionChoice(state_, index, item));
-    applyBoundVisibility();
+    document_.edit(ImagePart::OptionVisibility, [&](Editing e) { return ql480::applyOptionChoice(e, index, item); });
 }
 
-void MainWindow::applySourceSwitch(int index) {
-    if (!sourceSwitches.count(index)) return;
-    const bool on = sourceSwitches[index]->isChecked();
-    showMessage(ql480::applySourceSwitch(state_.image, index, on));
-    refreshSourcePage();
-}
+
 
 // ---- Pages and modes ----
 
 void MainWindow::showPage(QPushButton* button, QWidget* page) {
     for (QPushButton* b : {codesTab, statusTab, promptsTab, sourceTab}) b->setVisible(b != button);
     tabStrip_->raise();
-    for (QWidget* p : {codesPage, statusPage, promptsPage, sourcePage}) p->setVisible(p == page);
+    for (QWidget* p : std::array<QWidget*, 4>{codesPage, statusPage, promptsPage, sourcePage}) p->setVisible(p == page);
     page->raise();
     currentPage_ = page;
     if (isVisible()) page->setFocus(Qt::OtherFocusReason);
@@ -433,12 +436,15 @@ void MainWindow::setEditingEnabled(bool enabled) {
     for (QWidget* w : editingControls_) w->setEnabled(enabled);
 }
 
-void MainWindow::enterWriteMode() { setEditingEnabled(false); }
+void MainWindow::enterWriteMode() {
+    setEditingEnabled(false);
+    sourcePage->setWritable(false);
+}
 
 void MainWindow::enterModifyMode() {
     setEditingEnabled(true);
     // The source-prompt switches and boxes follow the image again, not the mode alone.
-    refreshSourcePage();
+    sourcePage->setWritable(true);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -481,7 +487,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!loaded_ || !centralWidget()) return;
     setUpdatesEnabled(false);
-    proportionalResize(controls_, designSize_, centralWidget()->size());
+    layout_.apply(designSize_, centralWidget()->size());
     sizePromptBoxes();
     setUpdatesEnabled(true);
 }
@@ -514,6 +520,29 @@ QString MainWindow::captionText() const {
 
 void MainWindow::setCaption(const QString& text) { setWindowTitle(text + QStringLiteral("[*]")); }
 
+BoardKind MainWindow::boardKind() const {
+    return boardKindOrDefault(state_.settings.boardKind).value_or(defaultBoardKind());
+}
+
+void MainWindow::showBoardKind() {
+    for (const auto& [name, a] : actions_)
+        if (a->isCheckable() && a->actionGroup() && a->data().toInt() == static_cast<int>(boardKind()))
+            a->setChecked(true);
+}
+
+void MainWindow::chooseBoardKind(BoardKind kind) {
+    if (kind == boardKind()) return;
+    // The caption's kind word changes; the file it names, if any, stays.
+    const QString before = linkCaption(boardKind());
+    if (const QString text = captionText(); text.startsWith(before))
+        setCaption(linkCaption(kind) + text.mid(before.size()));
+    state_.settings.boardKind = std::string(boardKindRow(kind).name);
+    messageLine->setText(QStringLiteral("Message:"));
+    messageLine->setVisible(showsConnectionLine(kind));
+    showBoardKind();
+    emit boardKindChosen(kind);
+}
+
 void MainWindow::updateCaption() { setCaption(qs(captionWithPath(captionText().toStdString(), state_.tablePath))); }
 
 QString MainWindow::fileDialogFolder() const {
@@ -537,7 +566,7 @@ void MainWindow::actionNew() {
     if (!settleUnsavedEdits()) return;
     startConfiguration();
     // No file holds the new configuration yet: Save asks for a name.
-    state_.tablePath.clear();
+    document_.setPath({});
     updateCaption();
     setEditBaseline();
 }
@@ -562,9 +591,9 @@ bool MainWindow::openTable(const std::string& path, bool startupLoad) {
         showMessage(opened);
         return false;
     }
-    state_.editor.refreshingFromImage = true;
-    refreshFromImage();
-    state_.editor.refreshingFromImage = false;
+    document_.editSession([](EditorSession& e) { e.refreshingFromImage = true; });
+    document_.refreshFromImage();
+    document_.editSession([](EditorSession& e) { e.refreshingFromImage = false; });
     updateCaption();
     setEditBaseline();
     return true;

@@ -21,9 +21,17 @@
 #include "core/editor/binding.h"
 #include "core/program_state.h"
 #include "core/site_settings.h"
+#include "gui/document/configuration_document.h"
+#include "gui/editor/layout.h"
+#include "gui/pages/page_controls.h"
+#include "gui/pages/source_prompts_page.h"
 
 class QAction;
 class QMenu;
+
+namespace ql480 {
+enum class BoardKind;
+}
 
 namespace ql480::gui {
 
@@ -51,7 +59,7 @@ struct MainWindowConfig {
     QString windowStateFile;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private PageControls {
     Q_OBJECT
 public:
     // The inner size the controls are placed for; resizing scales from it.
@@ -68,6 +76,8 @@ public:
 
     ProgramState& state() { return state_; }
     const ProgramState& state() const { return state_; }
+    // The configuration being edited; the pages repaint on its signals.
+    ConfigurationDocument& document() { return document_; }
     MessageSink& sink() { return *sink_; }
     Operator& op() { return op_; }
     QString programFolder() const { return programFolder_; }
@@ -82,12 +92,20 @@ public:
     }
     // Every control in window order.
     const QList<QWidget*>& controls() const { return controls_; }
+    // Where each control sits at the design size.
+    const ProportionalLayout& designLayout() const { return layout_; }
+    // The image field a control is bound to; nullptr for a control bound to none.
+    const BoundControl* bindingOf(const QWidget* control) const;
     // The controls that edit the image (entry boxes, selectors, switches and the page buttons),
     // in window order: Write Mode disables them, Modify Mode enables them again.
     const QList<QWidget*>& editingControls() const { return editingControls_; }
     QWidget* currentPage() const { return currentPage_; }
     QAction* action(const QString& name) const;
     QMenu* pagerMenu() const { return pagerMenu_; }
+    // The kind of programmer board the Pager commands use: the site's BoardKind, else the
+    // build's default, until the Board menu chooses another.
+    BoardKind boardKind() const;
+    void chooseBoardKind(BoardKind kind);
     bool writeMode() const;
 
     // Refreshes every control from the image: the bound controls, then each page. It stops
@@ -98,7 +116,6 @@ public:
     void refreshCodesPage();    // "Freq. & Codes": capcodes, band, frequency, PLL, steps, baud, function-bit summaries
     void refreshStatusPage();   // "Alert & Status": lockout, out of service, frequency lock, contrast, menu, password, battery, alert status, tone, zoom
     void refreshPromptsPage();  // "Prompts Edit": language, logo, every prompt box's size and text
-    void refreshSourcePage();   // "Source Prompts": source selector, switches and which boxes may be edited
 
     // Messages to the operator.
     void showMessage(const Outcome& outcome);
@@ -125,7 +142,6 @@ public:
     // Bound-control handlers: store the control's value into its field.
     void applyOptionCheck(int index);
     void applyOptionChoice(int index);
-    void applySourceSwitch(int index);
 
     // Tab buttons.
     void showCodesPage();
@@ -152,10 +168,10 @@ public:
 
     // Pager menu. The transfer code fills these in; until then they only commit the entry
     // being edited and report the request.
-    virtual void actionRead();
-    virtual void actionWrite();
-    virtual void actionVerify();  // "Verfy"
-    virtual void actionCheckFirmware();
+    void actionRead();
+    void actionWrite();
+    void actionVerify();  // "Verfy"
+    void actionCheckFirmware();
 
     // File dialogs; tests replace them to pick a path without a modal dialog.
     // Return an empty string for Cancel.
@@ -168,7 +184,7 @@ public:
     std::function<void(MainWindow&)> firstDetection;
 
     // Sizes the prompt boxes from the prompt font (run by the refresh and on resize).
-    virtual void sizePromptBoxes();
+    void sizePromptBoxes();
 
     // Handlers of the page controls (editor/page_handlers.cpp).
     // Capcodes and auto increase.
@@ -197,7 +213,6 @@ public:
     void alignPromptCentre(int index);
     void alignPromptRight(int index);
     void loadDefaultPrompt(int index);
-    void applySourceChoice();
     void applyLanguageChoice();
     void applyLogoChoice();
     // Options.
@@ -215,6 +230,7 @@ public:
 signals:
     void pagerCommandRequested(const QString& command);  // "Read", "Write", "Verfy", "Firmware"
     void closed();  // the window was closed: the program ends
+    void boardKindChosen(ql480::BoardKind kind);  // the Board menu chose another kind
 
 protected:
     void resizeEvent(QResizeEvent*) override;
@@ -223,13 +239,18 @@ protected:
     void closeEvent(QCloseEvent*) override;
 
 private:
-    // Registers a control: object name, design tag, window order.
+    // Registers a control: object name (for the tests and accessibility), window order.
     template <class T>
-    T* reg(T* w, const QString& name, const QString& tag = {}) {
+    T* reg(T* w, const QString& name) {
         w->setObjectName(name);
-        w->setProperty("Tag", tag);
         controls_.append(w);
         byName_[name] = w;
+        return w;
+    }
+    // Binds a control to the image field the table gives it.
+    template <class T>
+    T* bind(T* w, const BoundControl& b) {
+        boundWidgets_.push_back({w, b});
         return w;
     }
     // Adds a control to the editing controls; returns it.
@@ -243,7 +264,10 @@ private:
     void buildFreqCodesPage(QWidget* page);
     void buildAlertStatusPage(QWidget* page);
     void buildPromptsPage(QWidget* page);
-    void buildSourcePage(QWidget* page);
+    // PageControls: a page's controls join the window's lists as they are placed.
+    void placeControl(QWidget* control, const QString& name) override { reg(control, name); }
+    void editingControl(QWidget* control) override { editable(control); }
+    void boundControl(QWidget* control, const BoundControl& binding) override { bind(control, binding); }
     // Connects the handlers of the page controls that are not plain bound fields.
     void connectPageHandlers();
     QCheckBox* boundCheck(QWidget* parent, const BoundControl& b, int x, int y, int w);
@@ -263,11 +287,20 @@ private:
     // The caption without the modified marker, and setting it with the marker's place.
     QString captionText() const;
     void setCaption(const QString& text);
+    // Checks the Board menu's choice of the kind in use.
+    void showBoardKind();
     void loadBackground();
+
+    // Shows what the document reports changed, page by page.
+    void showParts(ImageParts parts);
+    // Shows the whole image again: every bound control in window order (stopping at a field
+    // value with no item), then each page.
+    void showWholeImage(bool controlsFail);
 
     MainWindowConfig config_;
     QString programFolder_;
-    ProgramState state_;
+    ConfigurationDocument document_;
+    ProgramState& state_;
     std::unique_ptr<BoxMessageSink> ownSink_;
     HeldMessageSink heldSink_;  // holds start-up's messages until the window stands
     MessageSink* sink_;
@@ -276,6 +309,13 @@ private:
     WindowOperator op_;
 
     QList<QWidget*> controls_;
+    // The controls bound to image fields, in window order.
+    struct BoundWidget {
+        QWidget* widget;
+        BoundControl binding;
+    };
+    std::vector<BoundWidget> boundWidgets_;
+    ProportionalLayout layout_;
     QList<QWidget*> editingControls_;
     std::map<QString, QWidget*> byName_;
     std::map<QString, QAction*> actions_;
@@ -284,13 +324,11 @@ private:
     QWidget* currentPage_ = nullptr;
     QSize designSize_;
     bool loaded_ = false;
-    std::optional<PagerImage> savedImage_;  // empty until start-up ends
 
 public:
     // Controls the editor code works with.
     std::map<int, QCheckBox*> optionChecks;
     std::map<int, QComboBox*> optionChoices;
-    std::map<int, QCheckBox*> sourceSwitches;  // 33..64
     std::array<QLineEdit*, 66> promptEntries{};
     std::array<QLabel*, 66> promptLabels{};
     std::array<QLineEdit*, 8> capcodeEntries{};
@@ -304,7 +342,7 @@ public:
     QRadioButton* defaultPromptButton = nullptr;
     QRadioButton* defaultGreetingButton = nullptr;  // "Load Default" beside the power-up box
     QComboBox *bandChoice = nullptr, *channelStepChoice = nullptr, *rohsStepChoice = nullptr, *languageChoice = nullptr, *logoChoice = nullptr,
-              *sourceChoice = nullptr, *toneChoice = nullptr, *zoomChoice = nullptr, *lockoutChoice = nullptr, *outOfServiceChoice = nullptr;
+              *toneChoice = nullptr, *zoomChoice = nullptr, *lockoutChoice = nullptr, *outOfServiceChoice = nullptr;
     QLineEdit *frequencyEntry = nullptr, *passwordEntry = nullptr;
     QLabel *baseFrequencyValue = nullptr, *pllRValue = nullptr, *pllNValue = nullptr, *incrementValue = nullptr, *channelValue = nullptr;
     QLabel* channelStepLabel = nullptr;  // "Channel Step", shown with a step selector
@@ -313,7 +351,8 @@ public:
     QPushButton *alertLengthsButton = nullptr;
     QPushButton *codesTab = nullptr, *statusTab = nullptr, *promptsTab = nullptr, *sourceTab = nullptr;
     QRadioButton *modifyModeButton = nullptr, *writeModeButton = nullptr;
-    QWidget *codesPage = nullptr, *statusPage = nullptr, *promptsPage = nullptr, *sourcePage = nullptr;
+    QWidget *codesPage = nullptr, *statusPage = nullptr, *promptsPage = nullptr;
+    SourcePromptsPage* sourcePage = nullptr;
     SnapSlider* contrastSlider = nullptr;
     TabStrip* tabStrip() const { return tabStrip_; }
 };

@@ -1,11 +1,9 @@
 #pragma once
 // Where the window's messages and questions go. The program shows message boxes with the
-// application title; tests install a recorder that reads the texts and answers questions,
-// so no modal box ever blocks a test.
+// application title; another sink (a test's recorder) can take the texts and answer the
+// questions instead, so no modal box blocks.
 #include <QString>
-#include <QStringList>
 #include <functional>
-#include <vector>
 
 #include "core/operator.h"
 
@@ -65,59 +63,11 @@ private:
     std::vector<Held> messages_;
 };
 
-// Records every message and question; answers questions from a queue (then `answer`).
-class RecordingSink : public MessageSink {
-public:
-    struct Entry {
-        QString text;
-        Icon icon;
-    };
-    void message(const QString& text, Icon icon) override { messages.push_back({text, icon}); }
-    bool askYesNo(const QString& text) override {
-        questions << text;
-        if (!answers.empty()) {
-            const bool a = answers.front();
-            answers.erase(answers.begin());
-            return a;
-        }
-        return answer;
-    }
-    // Kept apart from the Yes/No questions; answered from `saveAnswers`, then `saveAnswer`.
-    SaveChoice askSaveChanges(const QString& text) override {
-        saveQuestions << text;
-        if (!saveAnswers.empty()) {
-            const SaveChoice a = saveAnswers.front();
-            saveAnswers.erase(saveAnswers.begin());
-            return a;
-        }
-        return saveAnswer;
-    }
-    QStringList texts() const {
-        QStringList l;
-        for (const auto& m : messages) l << m.text;
-        return l;
-    }
-    void clear() {
-        messages.clear();
-        questions.clear();
-        saveQuestions.clear();
-    }
-
-    std::vector<Entry> messages;
-    QStringList questions;
-    std::vector<bool> answers;
-    bool answer = false;
-    QStringList saveQuestions;
-    std::vector<SaveChoice> saveAnswers;
-    SaveChoice saveAnswer = SaveChoice::Discard;
-};
-
 // The core's Operator over a sink: messages and questions go to the sink, progress and
 // status to optional callbacks, and long work lets window events run.
 class WindowOperator : public Operator {
 public:
     explicit WindowOperator(MessageSink& sink) : sink_(&sink) {}
-    void setSink(MessageSink& sink) { sink_ = &sink; }
     void message(const std::string& text, Icon icon) override;
     bool askYesNo(const std::string& text) override;
     void progress(int maximum, int position, ProgressColour colour) override;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QPixmap>
 
-#include "gui/app/main_window.h"
 #include "gui/editor/alert_lengths_dialog.h"
 #include "gui/editor/function_bits_dialog.h"
 #include "gui/widgets/splash_about.h"
@@ -60,6 +59,14 @@ QStringList saveScreenshots(MainWindow& window, const QString& folder) {
     if (splash.grab().save(splashPath)) written << splashPath;
     splash.close();
     return written;
+}
+
+QStringList renderScreenshots(const MainWindowConfig& config, const QString& folder) {
+    MainWindow window(config);
+    window.startUp();
+    window.show();
+    QApplication::processEvents();
+    return saveScreenshots(window, folder);
 }
 
 }  // namespace ql480::gui

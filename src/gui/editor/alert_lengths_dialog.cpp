@@ -1,4 +1,5 @@
 #include "gui/editor/alert_lengths_dialog.h"
+#include "gui/widgets/std_text.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -8,10 +9,6 @@
 #include "gui/widgets/face_button.h"
 
 namespace ql480::gui {
-
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
 
 AlertLengthsDialog::AlertLengthsDialog(PagerImage& image, std::function<void(const Outcome&)> changed, QWidget* parent)
     : QDialog(parent), image_(image), changed_(std::move(changed)) {

@@ -1,4 +1,5 @@
 #include "gui/editor/function_bits_dialog.h"
+#include "gui/widgets/std_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,7 +13,6 @@
 namespace ql480::gui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 const char* const kBitNames[] = {"A", "B", "C", "D"};
 }  // namespace
 

@@ -10,53 +10,34 @@
 
 namespace ql480::gui {
 
-void appendLayoutTags(const QList<QWidget*>& controls) {
-    for (QWidget* w : controls) {
-        const QRect g = w->geometry();
-        QString tag = w->property("Tag").toString();
-        tag += QStringLiteral(",#%1#%2#%3#%4#%5#")
-                   .arg(g.left())
-                   .arg(g.top())
-                   .arg(g.width())
-                   .arg(g.height())
-                   .arg(w->font().pointSizeF());
-        w->setProperty("Tag", tag);
-    }
+void ProportionalLayout::record(const QList<QWidget*>& controls) {
+    items_.clear();
+    for (QWidget* w : controls) items_.append({w, DesignRect{w->geometry(), w->font().pointSizeF()}});
 }
 
-std::array<double, 5> layoutNumbers(const QString& tag) {
-    std::array<double, 5> n{};
-    qsizetype pos = tag.indexOf(QLatin1Char('#'));
-    if (pos < 0) return n;
-    ++pos;
-    for (double& v : n) {
-        const qsizetype end = tag.indexOf(QLatin1Char('#'), pos);
-        if (end < 0) break;  // this number and all following stay 0
-        v = tag.mid(pos, end - pos).toDouble();
-        pos = end + 1;
-    }
-    return n;
+const DesignRect* ProportionalLayout::design(const QWidget* control) const {
+    for (const auto& [w, d] : items_)
+        if (w == control) return &d;
+    return nullptr;
 }
 
-void proportionalResize(const QList<QWidget*>& controls, QSize design, QSize current) {
+void ProportionalLayout::apply(QSize design, QSize current) const {
     if (design.width() <= 0 || design.height() <= 0) return;
     const double rw = static_cast<double>(current.width()) / design.width();
     const double rh = static_cast<double>(current.height()) / design.height();
     const double fontFactor = std::min(rw, rh);
-    for (QWidget* w : controls) {
-        const auto n = layoutNumbers(w->property("Tag").toString());
-        if (n[4] > 0) {
+    for (const auto& [w, d] : items_) {
+        if (d.fontSize > 0) {
             QFont f = w->font();
-            f.setPointSizeF(std::max(1.0, fontFactor * n[4]));
+            f.setPointSizeF(std::max(1.0, fontFactor * d.fontSize));
             w->setFont(f);
         }
-        const int left = static_cast<int>(std::lround(rw * n[0]));
-        const int top = static_cast<int>(std::lround(rh * n[1]));
-        const int width = static_cast<int>(std::lround(rw * n[2]));
+        const int left = static_cast<int>(std::lround(rw * d.rect.left()));
+        const int top = static_cast<int>(std::lround(rh * d.rect.top()));
+        const int width = static_cast<int>(std::lround(rw * d.rect.width()));
         // Combo boxes keep their own height.
-        const int height = w->objectName().startsWith(QLatin1String("cbo"))
-                               ? w->height()
-                               : static_cast<int>(std::lround(rh * n[3]));
+        const int height = qobject_cast<const QComboBox*>(w) ? w->height()
+                                                             : static_cast<int>(std::lround(rh * d.rect.height()));
         w->setGeometry(left, top, width, height);
     }
 }

@@ -1,26 +1,36 @@
 #pragma once
-// Proportional window layout: each control's design geometry and font size are appended to
-// its tag at start-up (",#L#T#W#H#S#"), and every resize places the controls from those
-// numbers scaled by the window's size against its design size. TabStrip is the background:
-// a tiled picture that takes the focus whenever the pointer passes over it.
+// Proportional window layout: each control's design rectangle and font size are recorded
+// once the window is built, and every resize places the controls from them scaled by the
+// window's size against its design size. TabStrip is the background: a tiled picture that
+// takes the focus whenever the pointer passes over it.
 #include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
-#include <array>
+#include <utility>
 
 namespace ql480::gui {
 
-// Appends ",#left#top#width#height#fontsize#" to the "Tag" property of each control.
-void appendLayoutTags(const QList<QWidget*>& controls);
+// Where a control sits at the design size, and its font's point size there.
+struct DesignRect {
+    QRect rect;
+    double fontSize = 0;
+};
 
-// The five layout numbers of a tag: read from just after the first "#", each up to the next
-// "#"; a missing one and all after it are 0.
-std::array<double, 5> layoutNumbers(const QString& tag);
+class ProportionalLayout {
+public:
+    // Records each control's present geometry and font as its design.
+    void record(const QList<QWidget*>& controls);
+    // The recorded design of a control; nullptr for one not recorded.
+    const DesignRect* design(const QWidget* control) const;
+    // Places every control at its design rectangle scaled by current / design; fonts scale by
+    // the smaller factor; combo boxes keep their height.
+    void apply(QSize design, QSize current) const;
 
-// Places every control at its design geometry scaled by current / design; fonts scale by
-// the smaller factor; combo boxes keep their height.
-void proportionalResize(const QList<QWidget*>& controls, QSize design, QSize current);
+private:
+    QList<std::pair<QWidget*, DesignRect>> items_;
+};
 
 class TabStrip : public QWidget {
     Q_OBJECT

@@ -6,6 +6,7 @@
 
 #include "gui/app/main_window.h"
 #include "core/editor/settings.h"
+#include "gui/widgets/std_text.h"
 #include "core/editor/capcodes.h"
 #include "gui/editor/entry_pattern.h"
 #include "gui/editor/alert_lengths_dialog.h"
@@ -20,7 +21,6 @@ namespace ql480::gui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 std::string text(const QLineEdit* box) { return box->text().toStdString(); }
 
 }  // namespace
@@ -64,7 +64,6 @@ void MainWindow::connectPageHandlers() {
     }
     connect(defaultPromptButton, &QRadioButton::clicked, this, [this] { loadDefaultPrompt(0); });
     connect(defaultGreetingButton, &QRadioButton::clicked, this, [this] { loadDefaultPrompt(1); });
-    connect(sourceChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applySourceChoice);
     connect(languageChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLanguageChoice);
     connect(logoChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLogoChoice);
 
@@ -90,22 +89,18 @@ void MainWindow::connectPageHandlers() {
 void MainWindow::capcodeEntryFocused(int index) { capcodeEntries[index]->clear(); }
 
 void MainWindow::capcodeEntryTyped(int index) {
-    const Outcome o = ql480::capcodeEntryTyped(state_.image, index, text(capcodeEntries[index]));
-    if (o) {
-        noteEdits();
-        return;
-    }
-    showMessage(o);
-    refreshCodesPage();
-    capcodeEntries[index]->setFocus(Qt::OtherFocusReason);
+    // Stored key by key; the entry shows what is typed until it is left or a key is refused.
+    const std::string typed = text(capcodeEntries[index]);
+    const Outcome o = document_.edit({}, [&](Editing e) { return ql480::capcodeEntryTyped(e.image, index, typed); },
+                                     ImagePart::Capcodes | ImagePart::FrequencyCodes);
+    if (!o) capcodeEntries[index]->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::capcodeEntryLeft(int) { refreshCodesPage(); }
 
 void MainWindow::openFunctionBits(int index) {
     FunctionBitsDialog dialog(state_.image, index, [this](const Outcome& o) {
-        showMessage(o);
-        refreshCodesPage();
+        document_.dialogEdited(o, ImagePart::Capcodes | ImagePart::FrequencyCodes);
     }, this);
     dialog.exec();
 }
@@ -117,27 +112,32 @@ void MainWindow::applyAutoIncrease2() { state_.link.autoIncrease2 = autoIncrease
 
 void MainWindow::frequencyEntryFocused() {
     frequencyEntry->clear();
-    state_.editor.freqEntry.clear();
+    document_.editSession([](EditorSession& e) { e.freqEntry.clear(); });
 }
 
-void MainWindow::frequencyEntryKeyPressed() { state_.editor.entryRejected = false; }
+void MainWindow::frequencyEntryKeyPressed() {
+    document_.editSession([](EditorSession& e) { e.entryRejected = false; });
+}
 
 void MainWindow::frequencyEntryTyped() {
-    state_.editor.freqEntry = text(frequencyEntry);
-    const Outcome o = ql480::frequencyEntryTyped(state_);
+    const std::string typed = text(frequencyEntry);
+    const Outcome o = document_.edit({}, [&](Editing e) {
+        e.editor.freqEntry = typed;
+        return ql480::frequencyEntryTyped(e);
+    });
     if (o) return;
-    showMessage(o);
     frequencyEntry->setText(qs(state_.editor.freqEntry));  // the stored frequency again
     frequencyEntry->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::applyFrequencyEntry() {
-    state_.editor.freqEntry = text(frequencyEntry);
-    const Outcome o = ql480::applyFrequencyEntry(state_);
+    const std::string typed = text(frequencyEntry);
+    // The frequency rules may set the frequency-lock bit, whose switch is on the status page.
+    const Outcome o = document_.edit(ImagePart::FrequencyCodes | ImagePart::Options, [&](Editing e) {
+        e.editor.freqEntry = typed;
+        return ql480::applyFrequencyEntry(e);
+    });
     if (!o) {
-        showMessage(o);
-        refreshCodesPage();
-        refreshStatusPage();
         // Back into the entry, emptied as any return of the focus does; a message box may have
         // left the window inactive, so the focus-in is not waited for.
         frequencyEntry->setFocus(Qt::OtherFocusReason);
@@ -145,46 +145,46 @@ void MainWindow::applyFrequencyEntry() {
         return;
     }
     frequencyEntry->setText(qs(state_.editor.freqEntry));
-    // The frequency rules may set the frequency-lock bit, whose switch is on the status page.
-    refreshCodesPage();
-    refreshStatusPage();
-    noteEdits();
 }
 
 void MainWindow::applyBandChoice() {
     if (state_.editor.suppressEvents || bandChoice->currentIndex() < 0) return;
-    state_.editor.band = bandChoice->currentIndex();
-    showMessage(ql480::applyBandChoice(state_));
-    refreshFromImage();
+    const int band = bandChoice->currentIndex();
+    document_.editAll([&](Editing e) {
+        e.editor.band = band;
+        return ql480::applyBandChoice(e);
+    });
 }
 
 void MainWindow::applyChannelStep(int) {
     if (state_.editor.suppressEvents || channelStepChoice->currentIndex() < 0) return;
-    state_.editor.channelStep = channelStepChoice->currentIndex();
-    showMessage(ql480::applyChannelStep(state_));
-    refreshFromImage();
+    const int step = channelStepChoice->currentIndex();
+    document_.editAll([&](Editing e) {
+        e.editor.channelStep = step;
+        return ql480::applyChannelStep(e);
+    });
 }
 
 void MainWindow::applyRohsStep() {
     if (state_.editor.suppressEvents || rohsStepChoice->currentIndex() < 0) return;
-    state_.editor.rohsStep = rohsStepChoice->currentIndex();
-    showMessage(ql480::applyRohsStep(state_));
-    refreshFromImage();
+    const int step = rohsStepChoice->currentIndex();
+    document_.editAll([&](Editing e) {
+        e.editor.rohsStep = step;
+        return ql480::applyRohsStep(e);
+    });
 }
 
 // ---- Prompts ----
 
-void MainWindow::promptEntryFocused(int index) { state_.editor.currentPrompt = index; }
+void MainWindow::promptEntryFocused(int index) {
+    document_.editSession([index](EditorSession& e) { e.currentPrompt = index; });
+}
 
 void MainWindow::storePrompt(int index) {
-    const Outcome o = ql480::storePrompt(state_.image, index, text(promptEntries[index]));
-    if (!o) {
-        showMessage(o);
-        promptEntries[index]->setFocus(Qt::OtherFocusReason);  // the text stays as typed
-        return;
-    }
-    refreshPromptsPage();
-    noteEdits();
+    const std::string typed = text(promptEntries[index]);
+    const Outcome o = document_.edit(ImagePart::Prompts, [&](Editing e) { return ql480::storePrompt(e.image, index, typed); }, {});
+    // A refused text stays as typed, and the box keeps the focus.
+    if (!o) promptEntries[index]->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
@@ -205,83 +205,79 @@ void MainWindow::alignPromptRight(int index) { alignPromptBox(*this, index, Prom
 
 void MainWindow::loadDefaultPrompt(int index) {
     (index == 0 ? defaultPromptButton : defaultGreetingButton)->setChecked(false);
-    showMessage(ql480::loadDefaultPrompt(state_, index));
-    refreshPromptsPage();
+    document_.edit(ImagePart::Prompts, [&](Editing e) { return ql480::loadDefaultPrompt(e, index); });
     const int box = state_.editor.currentPrompt;
     if (box >= 0 && box < kPromptBoxCount) promptEntries[box]->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::applySourceChoice() {
-    if (sourceChoice->currentIndex() < 0) return;
-    showMessage(ql480::applySourceChoice(state_.image, sourceChoice->currentIndex()));
-    refreshSourcePage();
-}
 
 void MainWindow::applyLanguageChoice() {
-    if (languageChoice->currentIndex() < 0) return;
-    showMessage(ql480::applyLanguageChoice(state_, languageChoice->currentIndex()));
-    refreshPromptsPage();
+    const int item = languageChoice->currentIndex();
+    if (item < 0) return;
+    document_.edit(ImagePart::Prompts, [&](Editing e) { return ql480::applyLanguageChoice(e, item); });
 }
 
 void MainWindow::applyLogoChoice() {
-    if (logoChoice->currentIndex() < 0) return;
-    showMessage(ql480::applyLogoChoice(state_, logoChoice->currentIndex()));
+    const int item = logoChoice->currentIndex();
+    if (item < 0) return;
     // Only the power-up box's size: a text refused in a box keeps its typing until stored.
-    sizePowerUpBox();
+    document_.edit(ImagePart::PowerUpSize, [&](Editing e) { return ql480::applyLogoChoice(e, item); });
 }
 
 // ---- Options ----
 
 void MainWindow::openAlertLengths() {
-    AlertLengthsDialog dialog(state_.image, [this](const Outcome& o) {
-        showMessage(o);
-        refreshStatusPage();
-    }, this);
+    AlertLengthsDialog dialog(state_.image, [this](const Outcome& o) { document_.dialogEdited(o, ImagePart::Options); }, this);
     dialog.exec();
 }
 
 void MainWindow::applyBatteryLevel(int index) {
-    if (batteryLevelChoices[index]->currentIndex() < 0) return;
-    // A level out of order is stored all the same; the warning comes with the outcome.
-    showMessage(ql480::applyBatteryLevel(state_.image, index, batteryLevelChoices[index]->currentIndex()));
+    const int item = batteryLevelChoices[index]->currentIndex();
+    if (item < 0) return;
+    // A level out of order is stored all the same; the warning comes with the outcome. The
+    // selector shows what it stored.
+    document_.edit({}, [&](Editing e) { return ql480::applyBatteryLevel(e.image, index, item); });
 }
 
 void MainWindow::applyMenuCheck(int) {
     std::array<bool, 7> disabled{};
     for (int k = 0; k < 7; ++k) disabled[k] = menuChecks[k]->isChecked();
-    const auto result = ql480::applyMenuCheck(state_, disabled);
-    if (!result) return;  // events suppressed
-    noteEdits();
-    refreshStatusPage();
+    const ImageParts changed = document_.editShowing([&](Editing e) -> ImageParts {
+        if (!ql480::applyMenuCheck(e, disabled)) return {};  // events suppressed
+        return ImagePart::Options;
+    });
+    if (!changed) return;
     // The zoom selector follows its switch here only, not on a refresh.
     zoomChoice->setVisible(findSetting("zoom")->offered(state_));  // the settings table decides
 }
 
+// The selectors below show what they stored: the edit changes nothing else on the pages.
 void MainWindow::applyToneChoice() {
-    if (toneChoice->currentIndex() >= 0) showMessage(ql480::applyToneChoice(state_.image, toneChoice->currentIndex()));
+    const int item = toneChoice->currentIndex();
+    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyToneChoice(e.image, item); });
 }
 
 void MainWindow::applyZoomChoice() {
-    if (zoomChoice->currentIndex() >= 0) showMessage(ql480::applyZoomChoice(state_.image, zoomChoice->currentIndex()));
+    const int item = zoomChoice->currentIndex();
+    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyZoomChoice(e.image, item); });
 }
 
 void MainWindow::applyLockoutChoice() {
-    if (lockoutChoice->currentIndex() >= 0) showMessage(ql480::applyLockoutChoice(state_.image, lockoutChoice->currentIndex()));
+    const int item = lockoutChoice->currentIndex();
+    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyLockoutChoice(e.image, item); });
 }
 
 void MainWindow::applyOutOfServiceChoice() {
-    if (outOfServiceChoice->currentIndex() >= 0) showMessage(ql480::applyOutOfServiceChoice(state_.image, outOfServiceChoice->currentIndex()));
+    const int item = outOfServiceChoice->currentIndex();
+    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyOutOfServiceChoice(e.image, item); });
 }
 
 void MainWindow::passwordEntryFocused() { passwordEntry->clear(); }
 
 void MainWindow::passwordEntryTyped() {
-    const Outcome o = ql480::passwordEntryTyped(state_.image, text(passwordEntry));
-    if (o) {
-        noteEdits();
-        return;
-    }
-    showMessage(o);
+    const std::string typed = text(passwordEntry);
+    const Outcome o = document_.edit({}, [&](Editing e) { return ql480::passwordEntryTyped(e.image, typed); });
+    if (o) return;
     passwordEntry->setText(qs(passwordText(state_.image)));
     passwordEntry->setFocus(Qt::OtherFocusReason);
 }

@@ -9,6 +9,7 @@
 
 #include "gui/app/main_window.h"
 #include "core/editor/settings.h"
+#include "gui/widgets/std_text.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/image_check.h"
@@ -22,7 +23,6 @@ namespace ql480::gui {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // What the line edit needs around its text: frame and inner margins.
 int entryChrome(const QLineEdit* box) {
@@ -45,19 +45,26 @@ constexpr const char* kPromptToolTip = " Small Font ( Less than 19 characters ) 
 
 }  // namespace
 
-void MainWindow::refreshFromImage() {
+void MainWindow::refreshFromImage() { document_.refreshFromImage(); }
+
+void MainWindow::showParts(ImageParts parts) {
+    if (parts & ImagePart::Capcodes) showCapcodes();
+    if (parts & ImagePart::FrequencyCodes) refreshCodesPage();
+    if (parts & ImagePart::Options) refreshStatusPage();
+    if (parts & ImagePart::Prompts) refreshPromptsPage();
+    if (parts & ImagePart::PowerUpSize) sizePowerUpBox();
+    if (parts & ImagePart::OptionVisibility) applyBoundVisibility();
+}
+
+void MainWindow::showWholeImage(bool controlsFail) {
     // Capcodes first: they show even when the refresh stops at a control below.
     showCapcodes();
-    // The rules' refresh of what the window mirrors (baud fields, logo and language, frequency);
-    // it records the image's check code, which the window's own steps leave as it is.
-    const ImageCheck check = ql480::refreshFromImage(state_);
-    const bool controlsFail = check.failed[static_cast<int>(ImageCheckCode::Controls)];
 
     // Every bound control in window order.
     bool failed = false;
-    for (QWidget* w : controls_) {
-        const auto tag = parseFieldTag(w->property("Tag").toString().toStdString());
-        if (!tag) continue;
+    for (const BoundWidget& bound : boundWidgets_) {
+        QWidget* w = bound.widget;
+        const FieldTag* tag = &bound.binding.tag;
         try {
             const int v = shownValue(state_.image, *tag);
             if (auto* box = qobject_cast<QCheckBox*>(w)) {
@@ -66,7 +73,7 @@ void MainWindow::refreshFromImage() {
                 const QSignalBlocker block(box);
                 box->setChecked(v == 1);
                 if (tag->kind == FieldKind::ChkSource) {
-                    const int index = w->objectName().section(QLatin1Char('_'), 1).toInt();
+                    const int index = bound.binding.index;
                     if (promptEntries[index]) promptEntries[index]->setEnabled(v == 1 && !writeMode());
                 }
             } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -88,8 +95,7 @@ void MainWindow::refreshFromImage() {
     refreshStatusPage();
     refreshPromptsPage();
     refreshCodesPage();
-    refreshSourcePage();
-    noteEdits();
+    sourcePage->showImage();
 }
 
 void MainWindow::applyBoundVisibility() {
@@ -281,27 +287,6 @@ void MainWindow::sizePowerUpBox() {
     promptMeasure->setText(QString(blanks, QLatin1Char(' ')));
     promptMeasure->resize(QFontMetrics(measure).horizontalAdvance(promptMeasure->text()), promptMeasure->height());
     box->resize(promptMeasure->width() + entryChrome(box), box->height());
-}
-
-// ---- "Source Prompts" ----
-
-void MainWindow::refreshSourcePage() {
-    // The source switch, the 32 check boxes and which boxes may be edited (none in Write Mode).
-    try {
-        const SourcePromptView view = sourcePromptView(state_.image);
-        const bool editable = !writeMode();
-        const QSignalBlocker block(sourceChoice);
-        sourceChoice->setCurrentIndex(view.sourceIndex);
-        for (int k = 0; k < 32; ++k) {
-            const int i = kFirstSourceBox + k;
-            const QSignalBlocker b(sourceSwitches[i]);
-            sourceSwitches[i]->setChecked(view.checked[k]);
-            sourceSwitches[i]->setEnabled(view.switchesEnabled && editable);
-            promptEntries[i]->setEnabled(view.boxEnabled[k] && editable);
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
 }
 
 }  // namespace ql480::gui

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "gui/app/main_window.h"
+#include "gui/widgets/std_text.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/language_logo.h"
@@ -16,7 +17,6 @@
 namespace ql480::gui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 // A label shows "&&" as one ampersand, as buttons and frames do.
 QString labelText(QString s) { return s.replace(QStringLiteral("&&"), QStringLiteral("&")); }
 template <class Array>
@@ -28,13 +28,13 @@ QStringList itemList(const Array& items) {
 }  // namespace
 
 QCheckBox* MainWindow::boundCheck(QWidget* parent, const BoundControl& b, int x, int y, int w) {
-    auto* c = editable(reg(new QCheckBox(qs(b.caption), parent), qs(b.objectName()), qs(b.tagText)));
+    auto* c = bind(editable(reg(new QCheckBox(qs(b.caption), parent), qs(b.objectName()))), b);
     c->setGeometry(x, y, w, 20);
     return c;
 }
 
 QComboBox* MainWindow::boundCombo(QWidget* parent, const BoundControl& b, int x, int y, int w) {
-    auto* c = editable(reg(new QComboBox(parent), qs(b.objectName()), qs(b.tagText)));
+    auto* c = bind(editable(reg(new QComboBox(parent), qs(b.objectName()))), b);
     for (const auto& item : b.items) c->addItem(qs(item));
     c->setGeometry(x, y, w, 22);
     return c;
@@ -270,7 +270,7 @@ void MainWindow::buildPromptsPage(QWidget* page) {
         return l;
     };
     auto promptBox = [&](QWidget* parent, int i, int x, int y, int w) {
-        promptEntries[i] = editable(reg(new QLineEdit(parent), QStringLiteral("txtPrompt_%1").arg(i), qs(boxes[i].tag)));
+        promptEntries[i] = editable(reg(new QLineEdit(parent), QStringLiteral("txtPrompt_%1").arg(i)));
         promptEntries[i]->setFont(promptFont);
         promptEntries[i]->setMaxLength(i == kPowerUpBox ? 14 : kPromptBoxWidth);
         promptEntries[i]->setGeometry(x, y, w, 22);
@@ -343,37 +343,6 @@ void MainWindow::buildPromptsPage(QWidget* page) {
     promptMeasure->setFont(promptFont);
     promptMeasure->setGeometry(634, 240, 140, 18);
     promptMeasure->hide();
-}
-
-void MainWindow::buildSourcePage(QWidget* page) {
-    const auto& boxes = promptBoxes();
-    const QFont promptFont(QStringLiteral("DejaVu Sans Mono"), 9);
-    auto* sourceLabel = reg(new QLabel(QStringLiteral("Source Prompt"), page), QStringLiteral("lblSource"));
-    sourceLabel->setGeometry(16, 14, 100, 18);
-    sourceChoice = editable(reg(new QComboBox(page), QStringLiteral("cboSource")));
-    sourceChoice->addItems(itemList(sourceItems()));
-    sourceChoice->setGeometry(120, 11, 130, 22);
-
-    auto* sourceGroup = reg(new QGroupBox(QStringLiteral("Source Prompts"), page), QStringLiteral("fraSource"));
-    sourceGroup->setGeometry(8, 40, 768, 500);
-    for (int n = 0; n < 32; ++n) {
-        const int i = kFirstSourceBox + n;
-        const int col = n < 16 ? 0 : 1;
-        const int r = n < 16 ? n : n - 16;
-        const int x = 12 + col * 380;
-        const int top = 22 + r * 29;
-        if (auto b = findBoundControl(state_.settings, "chkSource", i)) {
-            sourceSwitches[i] = editable(reg(new QCheckBox(sourceGroup), qs(b->objectName()), qs(b->tagText)));
-            sourceSwitches[i]->setGeometry(x, top + 2, 20, 20);
-        }
-        promptLabels[i] = reg(new QLabel(qs(boxes[i].label), sourceGroup), QStringLiteral("lblPrompt_%1").arg(i));
-        promptLabels[i]->setGeometry(x + 24, top + 3, 130, 18);
-        promptLabels[i]->setToolTip(qs(boxes[i].toolTip));
-        promptEntries[i] = editable(reg(new QLineEdit(sourceGroup), QStringLiteral("txtPrompt_%1").arg(i), qs(boxes[i].tag)));
-        promptEntries[i]->setFont(promptFont);
-        promptEntries[i]->setMaxLength(kPromptBoxWidth);
-        promptEntries[i]->setGeometry(x + 156, top, 190, 22);
-    }
 }
 
 }  // namespace ql480::gui

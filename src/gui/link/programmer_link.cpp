@@ -1,4 +1,5 @@
 #include "gui/link/programmer_link.h"
+#include "gui/widgets/std_text.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,7 +24,6 @@
 namespace ql480::gui {
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 ProgrammerLink& ensureLink(MainWindow& w, const LinkSetup& setup) {
     if (ProgrammerLink* link = ProgrammerLink::of(w)) return *link;
@@ -59,37 +59,16 @@ void LinkOperator::pumpEvents() { QCoreApplication::processEvents(QEventLoop::Al
 // ---- the link ----
 
 ProgrammerLink::ProgrammerLink(MainWindow& window, LinkSetup setup)
-    : QObject(&window), window_(window), setup_(setup), op_(window) {
+    : QObject(&window), window_(window), setup_(setup), kind_(window.boardKind()), op_(window) {
     setObjectName(QStringLiteral("ProgrammerLink"));
     pollTimer_.setObjectName(QStringLiteral("Timer1"));
     pollTimer_.setInterval(kPollIntervalMs);
     pollTimer_.setSingleShot(false);
     connect(&pollTimer_, &QTimer::timeout, this, &ProgrammerLink::pollConnection);
+    connect(&window_, &MainWindow::boardKindChosen, this, &ProgrammerLink::useKind);
+    if (watchesAdapters()) prepareSerialLink();
 
-    const SiteSettings& settings = window_.state().settings;
-    if (kBuildLinkKind == LinkKind::Serial) {
-        if (!setup_.devices) {
-            platform::portList().setExtraPorts(settings.extraPorts);
-            setup_.devices = &platform::portList();
-        }
-        qtPort_ = std::make_unique<platform::QtSerialPort>([](int n) { return platform::portList().pathFor(n); });
-        eventPort_ = std::make_unique<EventLoopSerialPort>(*qtPort_);
-        SerialPort* port = eventPort_.get();
-        if (!settings.traceFile.empty()) {
-            traceOut_.open(settings.traceFile, std::ios::app);
-            if (traceOut_) {
-                tracing_ = std::make_unique<TracingSerialPort>(*eventPort_, clock_, traceOut_);
-                port = tracing_.get();
-            } else {
-                op_.message("Cannot write the link trace to " + settings.traceFile + ".", Icon::Exclamation);
-            }
-        }
-        usb_ = std::make_unique<UsbLink>(UsbLink{*port, clock_, op_, window_.state(),
-                                                 [] { return platform::portList().serialPortCount(); },
-                                                 [this] { showConnection(false); }});
-    }
-
-    record_ = new ProductionRecord(settings, op_, this);
+    record_ = new ProductionRecord(window_.state().settings, op_, this);
     // The series window announces the capcodes the pager gets.
     connect(record_, &ProductionRecord::seriesPagerStarting, this, [this](const PagerCapcodes& c) {
         if (op_.form) op_.form->announceCapcodes(c);
@@ -116,6 +95,32 @@ ProgrammerLink::ProgrammerLink(MainWindow& window, LinkSetup setup)
     });
 }
 
+bool ProgrammerLink::watchesAdapters() const { return boardKindRow(kind_).detection == Detection::AdapterPoll; }
+
+void ProgrammerLink::prepareSerialLink() {
+    if (usb_) return;
+    const SiteSettings& settings = window_.state().settings;
+    if (!setup_.devices) {
+        platform::portList().setExtraPorts(settings.extraPorts);
+        setup_.devices = &platform::portList();
+    }
+    qtPort_ = std::make_unique<platform::QtSerialPort>([](int n) { return platform::portList().pathFor(n); });
+    eventPort_ = std::make_unique<EventLoopSerialPort>(*qtPort_);
+    SerialPort* port = eventPort_.get();
+    if (!settings.traceFile.empty()) {
+        traceOut_.open(settings.traceFile, std::ios::app);
+        if (traceOut_) {
+            tracing_ = std::make_unique<TracingSerialPort>(*eventPort_, clock_, traceOut_);
+            port = tracing_.get();
+        } else {
+            op_.message("Cannot write the link trace to " + settings.traceFile + ".", Icon::Exclamation);
+        }
+    }
+    usb_ = std::make_unique<UsbLink>(UsbLink{*port, clock_, op_, window_.state(),
+                                             [] { return platform::portList().serialPortCount(); },
+                                             [this] { showConnection(false); }});
+}
+
 ProgrammerLink::~ProgrammerLink() {
     pollTimer_.stop();
     if (ppdev_) ppdev_->close();
@@ -136,17 +141,17 @@ TransferHooks ProgrammerLink::windowHooks() {
 std::unique_ptr<ProgrammerBoard> ProgrammerLink::makeBoard(Operator& op) {
     BoardConnection c;
     c.portName = portText();
-    switch (kBuildLinkKind) {
-    case LinkKind::Serial:
+    switch (kind_) {
+    case BoardKind::Serial:
         c.serial = usb_.get();
         break;
-    case LinkKind::Parallel:
+    case BoardKind::Parallel:
         c.parallelPort = &parallelPort();
         c.timer = &lptTimer();
         c.claim = {[this] { return claimParallelPort(); }, [this] { releaseParallelPort(); }};
         break;
     }
-    return makeProgrammerBoard(kBuildLinkKind, c, op);
+    return makeProgrammerBoard(kind_, c, op);
 }
 
 ProgrammerBoard& ProgrammerLink::board() {
@@ -163,6 +168,30 @@ TransferWorkflow ProgrammerLink::workflow(std::function<bool(ProgrammerBoard&)> 
 // ---- detection and poll ----
 
 void ProgrammerLink::calibrateDelay() { board(); }
+
+void ProgrammerLink::useKind(BoardKind kind) {
+    if (busy()) {
+        // Chosen while a probe had the port: the kind the window then shows is taken once it is done.
+        QTimer::singleShot(100, this, [this] { useKind(window_.boardKind()); });
+        return;
+    }
+    if (kind == kind_) return;
+    pollTimer_.stop();
+    board_.reset();
+    releaseParallelPort();
+    kind_ = kind;
+    ProgramState& s = window_.state();
+    s.link.programmerPort = -1;
+    if (watchesAdapters()) {
+        prepareSerialLink();
+        s.link.adapterCount = 0;
+        showConnection(detectBoard(true));
+        pollTimer_.start();
+    } else {
+        enablePagerMenu(true);  // the board is looked for before every command
+        detectBoard(true);
+    }
+}
 
 LptTimer& ProgrammerLink::lptTimer() {
     if (!lptTimer_) lptTimer_ = std::make_unique<LptTimer>(setup_.lptClock ? *setup_.lptClock : clock_);
@@ -190,13 +219,13 @@ void ProgrammerLink::releaseParallelPort() {
 void ProgrammerLink::firstDetection() {
     detectBoard(true);
     // The poll watches the serial adapters; the parallel port has nothing to watch.
-    if (setup_.devices) pollTimer_.start();
+    if (watchesAdapters()) pollTimer_.start();
 }
 
 bool ProgrammerLink::detectBoard(bool reportDetection) {
     probing_ = true;
     bool found = false;
-    if (setup_.devices) {
+    if (watchesAdapters()) {
         // The serial adapters present are probed in turn; the one that answers is noted.
         if (reportDetection) pollTimer_.stop();
         found = detectSerialBoard(*usb_, *setup_.devices, reportDetection);
@@ -218,7 +247,7 @@ bool ProgrammerLink::detectBoard(bool reportDetection) {
 }
 
 void ProgrammerLink::pollConnection() {
-    if (!setup_.devices) return;  // nothing to watch on the parallel port
+    if (!watchesAdapters()) return;  // nothing to watch on the parallel port
     pollTimer_.stop();
     // While the link is in use the poll waits for its next tick (an open series window
     // between two pagers does not count).
@@ -271,10 +300,14 @@ void ProgrammerLink::showConnection(bool connected) {
         line->setPalette(pal);
         line->setText(connected ? kConnectText : kDisconnectText);
     }
+    enablePagerMenu(connected);
+}
+
+void ProgrammerLink::enablePagerMenu(bool enabled) {
     if (QMenu* menu = window_.pagerMenu()) {
-        menu->setEnabled(connected);
-        menu->menuAction()->setEnabled(connected);
-        for (QAction* a : menu->actions()) a->setEnabled(connected);
+        menu->setEnabled(enabled);
+        menu->menuAction()->setEnabled(enabled);
+        for (QAction* a : menu->actions()) a->setEnabled(enabled);
     }
 }
 
@@ -343,7 +376,7 @@ void ProgrammerLink::checkFirmware() {
     firmwareRunning_ = true;
     // With no serial board found yet, look for one first, so that no answer is reported as
     // such ("The Programmed Board is not responding!") rather than as a read error.
-    const bool searchFirst = setup_.devices && window_.state().link.programmerPort < 0;
+    const bool searchFirst = watchesAdapters() && window_.state().link.programmerPort < 0;
     if (!searchFirst || detectBoard(true)) workflow().checkFirmware(window_.state());
     firmwareRunning_ = false;
 }
@@ -389,7 +422,7 @@ bool ProgrammerLink::writeOnePager() {
 }
 
 std::string ProgrammerLink::portText() const {
-    if (!usb_) return "LPT";
+    if (!watchesAdapters()) return "LPT";
     const int n = window_.state().link.programmerPort;
     if (n < 0) return "none";
     std::string text = "COM" + std::to_string(n);

@@ -2,8 +2,8 @@
 // The main window's side of the programmer link: the search for the board at start-up, the
 // three-second connection poll behind the message line and the Pager menu, the Pager
 // commands through the transfer window, Check Firmware, the production log and the byte
-// trace. The commands run the transfer workflow on the board of the build's link kind (the
-// serial board as standard, the printer port's board in the parallel-port build).
+// trace. The commands run the transfer workflow on the board of the window's board kind (the
+// serial board or the printer port's board), which the Board menu can change.
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -35,9 +35,6 @@ class QtSerialPort;
 namespace ql480::gui {
 
 class MainWindow;
-
-// True in the parallel-port build.
-inline constexpr bool kLinkIsLpt = kBuildLinkKind == LinkKind::Parallel;
 
 // What the link works with; the defaults are the system's own.
 struct LinkSetup {
@@ -85,8 +82,12 @@ public:
     // The link attached to `window`, or nullptr.
     static ProgrammerLink* of(const MainWindow& window);
 
-    // Start-up: the board of the build's link kind (the parallel-port link's bit timing).
+    // Start-up: the board of the window's kind (the parallel-port link's bit timing).
     void calibrateDelay();
+    // The kind of board the commands use, and the switch to another (the Board menu): the
+    // old kind's port is let go and the new kind's board looked for.
+    BoardKind kind() const { return kind_; }
+    void useKind(BoardKind kind);
     // Start-up: one search for the board with ReportDetection set; starts the poll.
     void firstDetection();
     // Looks for the board: the probe of each serial adapter, or the board's own probe.
@@ -125,6 +126,7 @@ public:
     void showConnection(bool connected);
     // What the poll last found (true until its first finding, as the Pager menu shows).
     bool boardConnected() const { return connected_; }
+    void enablePagerMenu(bool enabled);
 
     LinkOperator& op() { return op_; }
     MainWindow& window() { return window_; }
@@ -134,8 +136,12 @@ signals:
     void transferWindowOpened(ql480::gui::TransferDialog* form);
 
 private:
+    // True when this kind's board is found by probing the adapters, with the poll watching them.
+    bool watchesAdapters() const;
+    // The serial port, its trace and the packet link, made when the serial kind is first used.
+    void prepareSerialLink();
     TransferHooks windowHooks();
-    // The board of the build's link kind, reporting to `op`.
+    // The board of the kind in use, reporting to `op`.
     std::unique_ptr<ProgrammerBoard> makeBoard(Operator& op);
     // The window's own board, made on first use.
     ProgrammerBoard& board();
@@ -158,6 +164,7 @@ private:
 
     MainWindow& window_;
     LinkSetup setup_;
+    BoardKind kind_;
     LinkOperator op_;
     QTimer pollTimer_;
     EventLoopClock clock_;

@@ -61,7 +61,6 @@ public:
     TransferMode mode() const { return mode_; }
     bool running() const { return running_; }
     // True while the window stays open for series writing.
-    bool seriesWriting() const { return series_; }
 
     ProgressBar* progressBar = nullptr;
     QLabel* statusLabel = nullptr;  // status line

@@ -68,9 +68,8 @@ public:
     void insertPager(std::vector<std::uint8_t> memory);
 
     int packets() const { return packets_; }
-    int writeBlocks() const { return writes_; }
-    int readBlocks() const { return reads_; }
     int probes() const { return probes_; }
+    int readBlocks() const { return reads_; }
 
 private:
     BoardAction handle(std::span<const std::uint8_t> packet);

@@ -152,12 +152,24 @@ struct Station {
         std::lock_guard lock(mutex);
         return newPager.erase(port) > 0;
     }
+    int boardsToMeet = 0;               // with n > 0, no board writes before n boards stand at their first write
+    int boardsMet = 0;
+    std::condition_variable boardMet;
 
     // Holds the caller until the run has closed a board whose write failed: by then the run has
     // put that pager's capcode back in the queue. (The bound only keeps a broken run from hanging.)
     void awaitAFailedBoardClosed() {
         std::unique_lock lock(mutex);
         boardClosed.wait_for(lock, std::chrono::seconds(60), [this] { return failedBoardsClosed > 0; });
+    }
+    // Holds a board at its first write until `boardsToMeet` boards are there, so every board
+    // takes pagers from the shared queue whatever the thread scheduling.
+    void meetAtTheFirstWrite() {
+        std::unique_lock lock(mutex);
+        if (boardsToMeet == 0) return;
+        ++boardsMet;
+        boardMet.notify_all();
+        boardMet.wait_for(lock, std::chrono::seconds(60), [this] { return boardsMet >= boardsToMeet; });
     }
 };
 
@@ -201,8 +213,8 @@ public:
     }
     bool writeRange(const PagerImage& image, int, int) override {
         takeNewPager();
+        if (pagers_ == 0) station_.meetAtTheFirstWrite();
         if (waitForAFailure_ && pagers_ == 0) station_.awaitAFailedBoardClosed();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // a write takes time: the boards interleave
         if (++pagers_ == failOn_) {
             failed_ = true;
             op_.message(msg::kWriteError, Icon::None);
@@ -354,6 +366,7 @@ protected:
 TEST_P(RunEngine, FourBoardsShareOneQueueWithoutDuplicates) {
     RecordingFrontEnd fe;
     Station station;
+    station.boardsToMeet = 4;  // the four boards write side by side
     const auto slots = slotsFor(station, {{"b1"}, {"b2"}, {"b3"}, {"b4"}});
     ProductionRun run(increaseSetup(40), *ledger, fe);
     ASSERT_TRUE(run.prepare(slots).ok);
@@ -362,8 +375,12 @@ TEST_P(RunEngine, FourBoardsShareOneQueueWithoutDuplicates) {
     EXPECT_EQ(r.verified, 40);
     EXPECT_EQ(sorted(station.written), range(1000, 40));
     EXPECT_EQ(capcodes(SlotState::Verified), range(1000, 40));
+    ASSERT_EQ(fe.last.size(), 4u);
     int total = 0;
-    for (const auto& [board, s] : fe.last) total += s.done;
+    for (const auto& [board, s] : fe.last) {
+        EXPECT_GE(s.done, 1) << "board " << board;
+        total += s.done;
+    }
     EXPECT_EQ(total, 40);
 }
 

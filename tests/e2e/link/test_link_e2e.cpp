@@ -348,6 +348,7 @@ TEST(CliLink, SeriesKeepsAnEditMadeToItsFileMeanwhile) {
     TempDir dir;
     Sim sim(dir, {});  // paced: each pager takes seconds
     const std::string file = newTable(dir, "s.tbl", {"capcode1=1000"});
+    const std::vector<std::uint8_t> before = sim.memory();
     test::ensureApp();
     QProcess series;
     series.start(QL480_BINARY_DIR "/src/cli/ql480",
@@ -355,7 +356,7 @@ TEST(CliLink, SeriesKeepsAnEditMadeToItsFileMeanwhile) {
                               "0", "--link", "usb"}));
     ASSERT_TRUE(series.waitForStarted(5000));
     series.closeWriteChannel();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // inside the first pager's write
+    ASSERT_TRUE(sim.waitForMemoryOtherThan(before));  // inside the first pager's write
     ASSERT_EQ(series.state(), QProcess::Running);
     const CliResult edit = runCli({"set", file, "prompt.1=EDITED", "contrast=7"});
     EXPECT_EQ(edit.code, 0) << edit.err;
@@ -365,6 +366,57 @@ TEST(CliLink, SeriesKeepsAnEditMadeToItsFileMeanwhile) {
     EXPECT_TRUE(has(show.out, "EDITED")) << show.out;
     EXPECT_TRUE(std::regex_search(show.out, std::regex("contrast +(= )?7"))) << show.out;
     EXPECT_EQ(capcodeValue(PagerImage(test::readFileBytes(file)), 0), 1002);
+}
+
+struct KindCase {
+    const char* name;
+    std::vector<std::string> args;  // "%" stands for the test's folder
+    int code;
+    std::string err;  // a part of what the command says on stderr
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class CliBoardKinds : public ::testing::TestWithParam<KindCase> {};
+
+// The transfer commands choose the board kind with --kind (or --link): each kind takes its own
+// options, and the parallel-port board opens the port it is given.
+TEST_P(CliBoardKinds, ChooseTheBoardAndItsOptions) {
+    const KindCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::string> args;
+    for (std::string a : c.args) {
+        if (const auto at = a.find('%'); at != std::string::npos) a.replace(at, 1, dir.path().string());
+        args.push_back(a);
+    }
+    const CliResult r = runCli(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    std::string expected = c.err;
+    if (const auto at = expected.find('%'); at != std::string::npos) expected.replace(at, 1, dir.path().string());
+    EXPECT_TRUE(has(r.err, expected)) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CliBoardKinds,
+    ::testing::Values(
+        KindCase{"unknown_kind", {"firmware", "--kind", "network"}, 2, "--kind wants serial or parallel (usb or lpt)"},
+        KindCase{"two_kinds", {"firmware", "--kind", "serial", "--link", "lpt"}, 2, "two board kinds are named"},
+        KindCase{"parallel_takes_no_trace", {"firmware", "--kind", "parallel", "--trace", "%/t"}, 2,
+                 "unknown option '--trace'\nusage: ql480 firmware --link lpt [--parport DEVICE]"},
+        KindCase{"lpt_names_the_parallel_kind", {"read", "--link", "LPT", "%/r.tbl", "--read-pause", "0"}, 2,
+                 "usage: ql480 read --link lpt FILE [--force] [--parport DEVICE]"},
+        KindCase{"serial_takes_no_parport", {"verify", "--kind", "serial", "--parport", "%/p", "%/v.tbl"}, 2,
+                 "unknown option '--parport'"},
+        KindCase{"parallel_opens_the_port_named", {"firmware", "--kind", "parallel", "--parport", "%/parport9"}, 1,
+                 "%/parport9"}),
+    test::RowName());
+
+TEST(CliLink, KindSerialIsTheSerialBoard) {
+    TempDir dir;
+    Sim sim(dir, {"--no-pace", "--firmware", "55"});
+    const CliResult r = runCli({"firmware", "--kind", "serial", "--port", sim.link.string(), "--read-pause", "0"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(has(r.out, "Version = 5.5")) << r.out;
 }
 
 TEST(CliLink, ReadForceReplacesOnlyARegularFile) {

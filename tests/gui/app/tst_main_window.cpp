@@ -38,13 +38,10 @@ using namespace ql480::gui::testing;
 
 namespace {
 
-#if defined(QL480_LINK_KIND_LPT)
-const QString kCaption = QStringLiteral("Kestrovane QL480 V05.5");
-constexpr bool kMessageLineShown = false;
-#else
-const QString kCaption = QStringLiteral("Kestrovane USB QL480 V05.5");
-constexpr bool kMessageLineShown = true;
-#endif
+// The caption and message line of the board kind under test.
+const bool kParallel = test::boardKindUnderTest() == BoardKind::Parallel;
+const QString kCaption = kParallel ? QStringLiteral("Kestrovane QL480 V05.5") : QStringLiteral("Kestrovane USB QL480 V05.5");
+const bool kMessageLineShown = !kParallel;
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -105,7 +102,7 @@ private slots:
         QCOMPARE(c<QLabel>("lblMsg")->isHidden(), !kMessageLineShown);
         // Caption, items and tags of bound controls come from the binding table.
         QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Switch Alert"));
-        QVERIFY(c<QWidget>("chkCtl_21")->property("Tag").toString().startsWith(QStringLiteral("&H31,7,1,chkN,#")));
+        QCOMPARE(QString::fromStdString(w.bindingOf(c<QWidget>("chkCtl_21"))->tagText), QStringLiteral("&H31,7,1,chkN"));
     }
 
     // The window stores the site's greeting as the command line's start-up does: a greeting
@@ -172,7 +169,8 @@ private slots:
         for (const BoundControl& b : boundControls(w.state().settings)) {
             QWidget* ctl = w.control(QString::fromStdString(b.objectName()));
             QVERIFY2(ctl, b.objectName().c_str());
-            QVERIFY(ctl->property("Tag").toString().startsWith(QString::fromStdString(b.tagText) + ",#"));
+            QVERIFY2(w.bindingOf(ctl), b.objectName().c_str());
+            QCOMPARE(w.bindingOf(ctl)->tagText, b.tagText);
             QVERIFY2(c<QWidget>(pages.value(QString::fromStdString(b.page)))->isAncestorOf(ctl), b.objectName().c_str());
             if (auto* box = qobject_cast<QCheckBox*>(ctl)) QCOMPARE(box->text(), QString::fromStdString(b.caption));
             if (auto* combo = qobject_cast<QComboBox*>(ctl)) {
@@ -180,11 +178,10 @@ private slots:
                 for (int i = 0; i < combo->count(); ++i) QCOMPARE(combo->itemText(i), QString::fromStdString(b.items[i]));
             }
         }
-        // The 66 prompt boxes with their record tags and labels.
+        // The 66 prompt boxes with their labels.
         for (int i = 0; i < kPromptBoxCount; ++i) {
             const PromptBox& p = promptBoxes()[i];
-            QVERIFY(c<QWidget>(QStringLiteral("txtPrompt_%1").arg(i))->property("Tag").toString().startsWith(
-                QString::fromStdString(p.tag) + ",#"));
+            QVERIFY(c<QLineEdit>(QStringLiteral("txtPrompt_%1").arg(i)));
             QCOMPARE(c<QLabel>(QStringLiteral("lblPrompt_%1").arg(i))->text(), QString::fromStdString(p.label));
         }
         // A few of the special controls and their lists.
@@ -217,9 +214,9 @@ private slots:
     void rdKeyDesignBindingWhenSettingOff() {
         SiteSettings s;
         s.rdKeySwitchAlert = false;
-        open(s);
+        MainWindow& w = open(s);
         QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Pager Off"));
-        QVERIFY(c<QWidget>("chkCtl_21")->property("Tag").toString().startsWith(QStringLiteral("&H3D,6,1,chk,#")));
+        QCOMPARE(QString::fromStdString(w.bindingOf(c<QWidget>("chkCtl_21"))->tagText), QStringLiteral("&H3D,6,1,chk"));
     }
 
     void greetingAndStepFromSiteSettings() {
@@ -244,7 +241,7 @@ private slots:
         // An edit, then File > Save: written to default.tbl without a question.
         auto* one = c<QCheckBox>("chkCtl_10");
         one->setChecked(!one->isChecked());
-        w.action(QStringLiteral("mnuSBTF"))->trigger();
+        w.action(QStringLiteral("actionSave"))->trigger();
         QVERIFY(sink_.questions.isEmpty());
         QVERIFY(sink_.messages.empty());
         const QByteArray saved = readAll(path("default.tbl"));
@@ -305,7 +302,7 @@ private slots:
         const PagerImage before = w.state().image;
         w.chooseOpenFile = [&] { return path("other.tbl"); };
         sink_.clear();
-        w.action(QStringLiteral("mnuLBFF"))->trigger();
+        w.action(QStringLiteral("actionOpen"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{refusal.arg(path("other.tbl"))});
         QVERIFY(w.state().image == before);
     }
@@ -342,7 +339,7 @@ private slots:
         QVERIFY(shownBefore.endsWith(QStringLiteral("[") + current + QStringLiteral("]")));
         w.chooseOpenFile = [&] { return file; };
         sink_.clear();
-        w.action(QStringLiteral("mnuLBFF"))->trigger();
+        w.action(QStringLiteral("actionOpen"))->trigger();
         if (message == QLatin1String("FORMAT"))
             message = QStringLiteral("The [") + file + QStringLiteral("] is not correct format, the file will discard !");
         QCOMPARE(sink_.texts(), QStringList{message});
@@ -352,7 +349,7 @@ private slots:
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
         // Save writes where the caption says; the refused file stays as it was.
         image()[0x2E] = 3;
-        w.action(QStringLiteral("mnuSBTF"))->trigger();
+        w.action(QStringLiteral("actionSave"))->trigger();
         QCOMPARE(readAll(current).at(0x2E), char(3));
         QCOMPARE(readAll(current).size(), currentBytes.size());
         if (create) QCOMPARE(readAll(file), content);
@@ -521,12 +518,12 @@ private slots:
         MainWindow& w = open();
         QSignalSpy requests(&w, &MainWindow::pagerCommandRequested);
         w.state().editor.entryRejected = true;
-        w.action(QStringLiteral("mnuEB"))->trigger();
+        w.action(QStringLiteral("actionWrite"))->trigger();
         QCOMPARE(requests.count(), 0);
         QVERIFY(!w.state().editor.entryRejected);
         QVERIFY(c<QWidget>("picTabBack")->hasFocus());
-        w.action(QStringLiteral("mnuEntire"))->trigger();
-        w.action(QStringLiteral("mnuEB1"))->trigger();
+        w.action(QStringLiteral("actionRead"))->trigger();
+        w.action(QStringLiteral("actionVerify"))->trigger();
         QCOMPARE(requests.count(), 2);
         QCOMPARE(requests.at(0).at(0).toString(), QStringLiteral("Read"));
         QCOMPARE(requests.at(1).at(0).toString(), QStringLiteral("Verfy"));
@@ -737,12 +734,13 @@ private slots:
         QTRY_COMPARE(client->width(), 2 * MainWindow::kDesignWidth);
         QCOMPARE(client->height(), MainWindow::kDesignHeight);
         for (const Before& b : before) {
-            const auto n = layoutNumbers(b.w->property("Tag").toString());
-            QCOMPARE(b.w->x(), int(std::lround(2 * n[0])));
+            const DesignRect* d = w.designLayout().design(b.w);
+            QVERIFY(d);
+            QCOMPARE(b.w->x(), int(std::lround(2 * d->rect.left())));
             // Prompt boxes and their measuring label are measured again from the (unchanged) font.
             if (b.w->objectName().startsWith(QLatin1String("txtPrompt_")) || b.w->objectName() == QLatin1String("lblEdLen"))
                 QCOMPARE(b.w->width(), b.g.width());
-            else QCOMPARE(b.w->width(), int(std::lround(2 * n[2])));
+            else QCOMPARE(b.w->width(), int(std::lround(2 * d->rect.width())));
             QCOMPARE(b.w->y(), b.g.y());
             QCOMPARE(b.w->height(), b.g.height());
             QCOMPARE(b.w->font().pointSizeF(), b.font);
@@ -803,9 +801,31 @@ private slots:
         }
         // Asked to shrink further, the window keeps its smallest size.
         w.resize(smallest - QSize(100, 100));
-        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(w.size(), smallest);
         QCOMPARE(client->size(), QSize(MainWindow::kDesignWidth, MainWindow::kDesignHeight));
+    }
+
+    // The Board menu switches the kind: caption, message line and the menu's check follow.
+    void boardMenuChoosesTheKind() {
+        MainWindow& w = open();
+        const BoardKind other = kParallel ? BoardKind::Serial : BoardKind::Parallel;
+        const QString otherCaption = kParallel ? QStringLiteral("Kestrovane USB QL480 V05.5") : QStringLiteral("Kestrovane QL480 V05.5");
+        QAction* own = w.action(QStringLiteral("actionBoard_") + QString::fromStdString(test::boardKindNameUnderTest()));
+        QAction* choice = w.action(QStringLiteral("actionBoard_") + QLatin1String(kParallel ? "serial" : "parallel"));
+        QVERIFY(own && choice);
+        QVERIFY(own->isChecked());
+        QVERIFY(caption().startsWith(kCaption));
+        const QString fileName = caption().mid(kCaption.size());  // the open file's part stays
+        choice->trigger();
+        QCOMPARE(w.boardKind(), other);
+        QVERIFY(choice->isChecked() && !own->isChecked());
+        QCOMPARE(caption(), otherCaption + fileName);
+        QCOMPARE(c<QLabel>("lblMsg")->isHidden(), kMessageLineShown);
+        own->trigger();
+        QCOMPARE(caption(), kCaption + fileName);
+        QCOMPARE(c<QLabel>("lblMsg")->isHidden(), !kMessageLineShown);
     }
 
     void pointerOverBackgroundTakesFocus() {
@@ -825,7 +845,7 @@ private slots:
     void siteSettingsFromIniFile() {
         writeAll(path("ql480.ini"),
                  "[Site]\nCompanyName=Acme Paging\nPowerUpText=HELLO\nRdKeySwitchAlert=0\nDefaultChannelStep=6.25KHz\n"
-                 "IgnoreFileCheck=true\nExtraPorts=/tmp/a:/tmp/b\n");
+                 "IgnoreFileCheck=true\nExtraPorts=/tmp/a:/tmp/b\nBoardKind=parallel\n");
         const SiteSettings s = loadSiteSettings(path("ql480.ini"));
         QCOMPARE(QString::fromStdString(s.companyName), QStringLiteral("Acme Paging"));
         QCOMPARE(QString::fromStdString(s.powerUpText), QStringLiteral("HELLO"));
@@ -833,12 +853,14 @@ private slots:
         QCOMPARE(QString::fromStdString(s.defaultChannelStep), QStringLiteral("6.25KHz"));
         QVERIFY(s.ignoreFileCheck);
         QCOMPARE(QString::fromStdString(s.extraPorts), QStringLiteral("/tmp/a:/tmp/b"));
+        QCOMPARE(QString::fromStdString(s.boardKind), QStringLiteral("parallel"));
         // Comment lines, top-level keys, an unknown step keeps the default.
         writeAll(path("commented.ini"), "; the maker's settings\nPowerUpText=HI THERE\nDefaultChannelStep=7KHz\n"
-                                        "RdKeySwitchAlert=off\n");
+                                        "RdKeySwitchAlert=off\nBoardKind=network\n");
         const SiteSettings commented = loadSiteSettings(path("commented.ini"));
         QCOMPARE(QString::fromStdString(commented.powerUpText), QStringLiteral("HI THERE"));
         QCOMPARE(QString::fromStdString(commented.defaultChannelStep), QStringLiteral("5KHz"));
+        QVERIFY(commented.boardKind.empty());  // no such kind: the build's default
         QVERIFY(!commented.rdKeySwitchAlert);
         QCOMPARE(QString::fromStdString(commented.companyName), QStringLiteral("Kestrovane"));
         const SiteSettings none = loadSiteSettings(path("missing.ini"));
@@ -876,11 +898,11 @@ private slots:
         w.tabStrip()->setFocus();
         QTest::keyClick(w.tabStrip(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(saveDialogs, 1);
-        QCOMPARE(w.action(QStringLiteral("mnuSA"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
-        QCOMPARE(w.action(QStringLiteral("mnuEB"))->shortcut(), QKeySequence(Qt::Key_F4));
-        QCOMPARE(w.action(QStringLiteral("mnuEntire"))->shortcut(), QKeySequence(Qt::Key_F3));
-        QCOMPARE(w.action(QStringLiteral("mnuEB1"))->shortcut(), QKeySequence(Qt::Key_F9));
-        QCOMPARE(w.action(QStringLiteral("mnuExit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+        QCOMPARE(w.action(QStringLiteral("actionSaveAs"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        QCOMPARE(w.action(QStringLiteral("actionWrite"))->shortcut(), QKeySequence(Qt::Key_F4));
+        QCOMPARE(w.action(QStringLiteral("actionRead"))->shortcut(), QKeySequence(Qt::Key_F3));
+        QCOMPARE(w.action(QStringLiteral("actionVerify"))->shortcut(), QKeySequence(Qt::Key_F9));
+        QCOMPARE(w.action(QStringLiteral("actionExit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     }
 
     // Ctrl+Tab / Ctrl+PgDn go to the next page, Ctrl+Shift+Tab / Ctrl+PgUp to the one before,
@@ -1088,7 +1110,7 @@ private slots:
         w_->show();
         QVERIFY(QTest::qWaitForWindowActive(w_.get()));
         QSignalSpy closed(w_.get(), &MainWindow::closed);
-        w_->action(QStringLiteral("mnuExit"))->trigger();
+        w_->action(QStringLiteral("actionExit"))->trigger();
         QCOMPARE(closed.count(), 1);
         QVERIFY(!w_->isVisible());
         QVERIFY(!QFile::exists(path("default.tbl")));  // nothing saved on the way out

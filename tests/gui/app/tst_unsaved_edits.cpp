@@ -66,8 +66,8 @@ class UnsavedEditsTest : public QObject, public WindowTestBase {
         };
         switch (how) {
             case Leave::Close: w_->close(); break;
-            case Leave::Exit: w_->action(QStringLiteral("mnuExit"))->trigger(); break;
-            case Leave::Open: w_->action(QStringLiteral("mnuLBFF"))->trigger(); break;
+            case Leave::Exit: w_->action(QStringLiteral("actionExit"))->trigger(); break;
+            case Leave::Open: w_->action(QStringLiteral("actionOpen"))->trigger(); break;
         }
         return dialogs;
     }
@@ -294,7 +294,7 @@ private slots:
         w.actionOpen();
         editOneMessageOnly();
         const PagerImage edited = w.state().image;
-        QAction* newAction = w.action(QStringLiteral("mnuNew"));
+        QAction* newAction = w.action(QStringLiteral("actionNew"));
         QVERIFY(newAction);
         QCOMPARE(newAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
         sink_.saveAnswers = {SaveChoice::Cancel};

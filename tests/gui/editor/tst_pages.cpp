@@ -131,7 +131,7 @@ private slots:
         // The same for a refused frequency: the entry keeps the focus and the command is cancelled.
         QSignalSpy requests(w_.get(), &MainWindow::pagerCommandRequested);
         typeInto(c<QLineEdit>("txtFreq"), QStringLiteral("1530001"));
-        w_->action(QStringLiteral("mnuEB"))->trigger();
+        w_->action(QStringLiteral("actionWrite"))->trigger();
         QCOMPARE(requests.count(), 0);
         QCOMPARE(w_->focusWidget(), c<QWidget>("txtFreq"));
         w_->activateWindow();
@@ -303,13 +303,13 @@ private slots:
         QCOMPARE(image().getBE(0x68, 4), 1530000u);
         // With a good entry the same command goes through.
         typeInto(entry, QStringLiteral("1530050"));
-        w.action(QStringLiteral("mnuEB"))->trigger();
+        w.action(QStringLiteral("actionWrite"))->trigger();
         QCOMPARE(requests.count(), 1);
         QCOMPARE(image().getBE(0x68, 4), 1530050u);
         // An entry left empty only shows the stored frequency again.
         QTest::mouseClick(entry, Qt::LeftButton);
         QCOMPARE(entry->text(), QString());
-        w.action(QStringLiteral("mnuEB1"))->trigger();
+        w.action(QStringLiteral("actionVerify"))->trigger();
         QCOMPARE(requests.count(), 2);
         QCOMPARE(entry->text(), QStringLiteral("1530050"));
     }
@@ -576,32 +576,33 @@ private slots:
 
     // ---- One repaint per page ----
 
-    // Each page's refresh shows a change made to the image behind the window's back.
+    // Each page repaints, on the document's word of what changed, a change made to the image
+    // behind the window's back.
     void eachPageRepaintsItsControls() {
         struct Row {
             const char* name;
             std::function<void(ProgramState&)> change;
-            void (MainWindow::*refresh)();
+            ImageParts changed;
             const char* control;
             QString shown;
         };
         const Row rows[] = {
             {"capcode", [](ProgramState& s) { QVERIFY(ql480::capcodeEntryTyped(s.image, 1, "765432")); },
-             &MainWindow::refreshCodesPage, "txtAddr_1", QStringLiteral("0765432")},
+             ImagePart::Capcodes, "txtAddr_1", QStringLiteral("0765432")},
             {"frequency", [](ProgramState& s) {
                  s.editor.freqEntry = "1540000";
                  QVERIFY(ql480::applyFrequencyEntry(s));
-             }, &MainWindow::refreshCodesPage, "txtFreq", QStringLiteral("1540000")},
+             }, ImagePart::FrequencyCodes, "txtFreq", QStringLiteral("1540000")},
             {"password", [](ProgramState& s) { QVERIFY(ql480::passwordEntryTyped(s.image, "2468")); },
-             &MainWindow::refreshStatusPage, "txtPass", QStringLiteral("2468")},
-            {"contrast", [](ProgramState& s) { s.image[0x89] = 7; }, &MainWindow::refreshStatusPage, "lblValue",
+             ImagePart::Options, "txtPass", QStringLiteral("2468")},
+            {"contrast", [](ProgramState& s) { s.image[0x89] = 7; }, ImagePart::Options, "lblValue",
              QString::fromStdString(contrastText(7))},
             {"prompt", [](ProgramState& s) { QVERIFY(ql480::storePrompt(s.image, 5, "HELLO")); },
-             &MainWindow::refreshPromptsPage, "txtPrompt_5", QStringLiteral("HELLO")},
+             ImagePart::Prompts, "txtPrompt_5", QStringLiteral("HELLO")},
             {"source prompt", [](ProgramState& s) { QVERIFY(ql480::storePrompt(s.image, 40, "SOURCE")); },
-             &MainWindow::refreshPromptsPage, "txtPrompt_40", QStringLiteral("SOURCE")},
+             ImagePart::Prompts, "txtPrompt_40", QStringLiteral("SOURCE")},
             {"source selector", [](ProgramState& s) { QVERIFY(ql480::applySourceChoice(s.image, 2)); },
-             &MainWindow::refreshSourcePage, "cboSource", QStringLiteral("Backward")},
+             ImagePart::SourcePrompts, "cboSource", QStringLiteral("Backward")},
         };
         MainWindow& w = open();
         auto shownBy = [&](const char* name) {
@@ -613,7 +614,7 @@ private slots:
         for (const Row& row : rows) {
             row.change(w.state());
             QVERIFY2(shownBy(row.control) != row.shown, row.name);
-            (w.*row.refresh)();
+            emit w.document().imageChanged(row.changed);
             QCOMPARE(shownBy(row.control), row.shown);
         }
         // The contrast slider stores what it shows; nothing else was stored by the repaints.
@@ -646,7 +647,7 @@ private slots:
 
         const QString file = dir_->filePath(QStringLiteral("edited.tbl"));
         w.chooseSaveFile = [&] { return file; };
-        w.action(QStringLiteral("mnuSA"))->trigger();
+        w.action(QStringLiteral("actionSaveAs"))->trigger();
         QVERIFY(QFileInfo::exists(file));
 
         QProcess cli;

@@ -19,14 +19,13 @@
 #include "gui/widgets/face_button.h"
 #include "sim/model/usb_board.h"
 #include "support/golden_rows.h"
+#include "support/recording_sink.h"
 #include "support/test_support.h"
 
-#if defined(QL480_LINK_KIND_LPT)
 #include "sim/model/eeprom_24c16.h"
 #include "sim/model/eeprom_port.h"
-#else
+#include "support/board_kind_under_test.h"
 #include "support/sim_process.h"
-#endif
 
 using namespace ql480;
 using namespace ql480::gui;
@@ -38,7 +37,15 @@ namespace {
 
 constexpr std::size_t kPagerBytes = 2048;
 
-#if defined(QL480_LINK_KIND_LPT)
+// A programmer board of the kind under test, holding a pager with the given firmware byte.
+class Board {
+public:
+    virtual ~Board() = default;
+    virtual bool ready() = 0;
+    virtual void attachTo(MainWindow& w) = 0;
+    virtual void findFrom(ProgrammerLink& link) = 0;
+    virtual std::vector<std::uint8_t> memory() const = 0;
+};
 
 // Every look at the microsecond clock moves it on by one, so the bit timing passes at once.
 class TickingClock : public test::FakeClock {
@@ -46,16 +53,16 @@ public:
     std::int64_t nowUs() override { return ++us; }
 };
 
-// The parallel-port board: a two-wire EEPROM holding a pager with the given firmware byte.
-class Board {
+// The parallel-port board: a two-wire EEPROM.
+class ParallelBoardRig : public Board {
 public:
-    Board(const test::TempDir&, int firmware) : chip_(clock_), port_(chip_) {
+    explicit ParallelBoardRig(int firmware) : chip_(clock_), port_(chip_) {
         chip_.memory() = sim::makePagerMemory({}, "", firmware);
     }
-    bool ready() const { return true; }
-    void attachTo(MainWindow& w) { attachProgrammerLink(w, LinkSetup{nullptr, &port_, &clock_}); }
-    void findFrom(ProgrammerLink&) {}  // looked for before every command
-    std::vector<std::uint8_t> memory() const {
+    bool ready() override { return true; }
+    void attachTo(MainWindow& w) override { attachProgrammerLink(w, LinkSetup{nullptr, &port_, &clock_}); }
+    void findFrom(ProgrammerLink&) override {}  // looked for before every command
+    std::vector<std::uint8_t> memory() const override {
         std::vector<std::uint8_t> m = chip_.memory();
         m.resize(kPagerBytes);
         return m;
@@ -67,25 +74,26 @@ private:
     sim::EepromPort port_;
 };
 
-#else
-
-// The USB-serial board: `ql480-sim` with a pager of the given firmware byte.
-class Board {
+// The USB-serial board: `ql480-sim`.
+class SerialBoardRig : public Board {
 public:
-    Board(const test::TempDir& dir, int firmware) : sim_(dir, {"--no-pace", "--firmware", std::to_string(firmware)}) {}
-    bool ready() { return sim_.running(); }
-    void attachTo(MainWindow& w) {
+    SerialBoardRig(const test::TempDir& dir, int firmware) : sim_(dir, {"--no-pace", "--firmware", std::to_string(firmware)}) {}
+    bool ready() override { return sim_.running(); }
+    void attachTo(MainWindow& w) override {
         qputenv("QL480_PORTS", QByteArray::fromStdString(sim_.link.string()));
         attachProgrammerLink(w);
     }
-    void findFrom(ProgrammerLink& link) { link.pollConnection(); }
-    std::vector<std::uint8_t> memory() const { return sim_.memory(); }
+    void findFrom(ProgrammerLink& link) override { link.pollConnection(); }
+    std::vector<std::uint8_t> memory() const override { return sim_.memory(); }
 
 private:
     test::Sim sim_;
 };
 
-#endif
+std::unique_ptr<Board> boardUnderTest(const test::TempDir& dir, int firmware) {
+    if (test::boardKindUnderTest() == BoardKind::Parallel) return std::make_unique<ParallelBoardRig>(firmware);
+    return std::make_unique<SerialBoardRig>(dir, firmware);
+}
 
 // Empty when `now` is the fixture's bytes; otherwise the first differing address.
 std::string differenceFromFixture(const std::string& fixtureName, const std::vector<std::uint8_t>& now) {
@@ -108,7 +116,8 @@ private slots:
         test::TempDir dir;
         // A series draws from the site's default ledger: each row its own.
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString((dir / "xdg").string()));
-        Board board(dir, write.firmware);
+        const std::unique_ptr<Board> rig = boardUnderTest(dir, write.firmware);
+        Board& board = *rig;
         QVERIFY(board.ready());
         const std::string table = (dir / "opened.tbl").string();
         test::writeFileBytes(table, test::readFileBytes(golden::fixture(write.row.name + ".tbl")));
@@ -116,6 +125,7 @@ private slots:
         RecordingSink sink;
         SiteSettings settings;
         settings.readRequestPauseMs = 0;
+        settings.boardKind = test::boardKindNameUnderTest();
         MainWindow w(MainWindowConfig{QString::fromStdString(dir.path().string()), settings}, &sink);
         board.attachTo(w);
         w.startUp();

@@ -1,4 +1,4 @@
-// The Pager menu of the parallel-port build: the window drives the simulator's two-wire
+// The Pager menu on the parallel-port board: the window drives the simulator's two-wire
 // EEPROM board through the port-I/O interface, detecting the board before every command.
 #include <QLabel>
 #include <QMenu>
@@ -15,16 +15,13 @@
 #include "core/messages.h"
 #include "gui/link/programmer_link.h"
 #include "support/test_support.h"
-
-#if defined(QL480_LINK_KIND_LPT)
+#include "support/window_test_base.h"
 #include "sim/model/eeprom_24c16.h"
 #include "sim/model/eeprom_port.h"
-#endif
 
 using namespace ql480;
 using namespace ql480::gui;
-
-#if defined(QL480_LINK_KIND_LPT)
+using ql480::gui::testing::WindowTestBase;
 
 namespace {
 
@@ -47,29 +44,23 @@ PagerImage pagerImage(std::uint8_t firmware) {
 
 }  // namespace
 
-class TransferLptTest : public QObject {
+class TransferLptTest : public QObject, public WindowTestBase {
     Q_OBJECT
 
     TickingClock clock_;
     std::unique_ptr<sim::Eeprom24c16> chip_;
     std::unique_ptr<sim::EepromPort> port_;
-    RecordingSink sink_;
-    std::unique_ptr<MainWindow> w_;
-    QTemporaryDir dir_;
 
-    MainWindow& open(std::uint16_t base = 0x378) {
+    void beforeStartUp(MainWindow& w) override { attachProgrammerLink(w, LinkSetup{nullptr, port_.get(), &clock_}); }
+    MainWindow& open(std::uint16_t base = 0x378, const std::string& kind = "parallel") {
         w_.reset();
-        sink_.clear();
         chip_ = std::make_unique<sim::Eeprom24c16>(clock_);
         const PagerImage pager = pagerImage(55);
         chip_->memory().assign(pager.bytes().begin(), pager.bytes().end());
         port_ = std::make_unique<sim::EepromPort>(*chip_, base);
-        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_.path(), SiteSettings{}}, &sink_);
-        attachProgrammerLink(*w_, LinkSetup{nullptr, port_.get(), &clock_});
-        w_->startUp();
-        w_->show();
-        if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
-        return *w_;
+        SiteSettings settings;
+        settings.boardKind = kind;
+        return WindowTestBase::open(settings);
     }
     void pressSpace() {
         w_->tabStrip()->setFocus();
@@ -77,6 +68,7 @@ class TransferLptTest : public QObject {
     }
 
 private slots:
+    void init() { QVERIFY(makeFolder()); }
     void cleanup() { w_.reset(); }
 
     void startsWithoutMessageLineOrPoll() {
@@ -109,6 +101,29 @@ private slots:
         QVERIFY(chip_->clockLine());
     }
 
+    // A window started on the serial board switches to the parallel-port board from its Board
+    // menu: the poll stops, the Pager menu is there, and Write Mode writes through the port.
+    void boardMenuSwitchesToTheParallelPort() {
+        qputenv("QL480_PORTS", "");
+        MainWindow& w = open(0x378, "serial");
+        ProgrammerLink* link = ProgrammerLink::of(w);
+        QVERIFY(link);
+        QCOMPARE(link->kind(), BoardKind::Serial);
+        QVERIFY(link->pollTimer()->isActive());
+        w.action(QStringLiteral("actionBoard_parallel"))->trigger();
+        QCOMPARE(link->kind(), BoardKind::Parallel);
+        QVERIFY(!link->pollTimer()->isActive());
+        QVERIFY(w.pagerMenu()->isEnabled());
+        QVERIFY(!w.messageLine->isVisible());
+        sink_.clear();
+        QVERIFY(storeCapcode(w.state().image, 0, "1200007").ok);
+        w.refreshFromImage();
+        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
+        QCOMPARE(capcodeValue(PagerImage(chip_->memory()), 0), 1200007);
+    }
+
     // Pager > Verfy compares the pager with the editor's image as a write of it leaves the
     // pager (marker, firmware byte, checksum), as `ql480 verify` does; the image stays as it is.
     void verifyMatchesThePagerWrittenFromTheSameImage() {
@@ -132,7 +147,7 @@ private slots:
 
     void checkFirmwareReadsTheByte() {
         MainWindow& w = open();
-        w.action(QStringLiteral("mnuFirmware"))->trigger();
+        w.action(QStringLiteral("actionCheckFirmware"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 5.5")});
     }
 
@@ -155,16 +170,6 @@ private slots:
     }
 };
 
-#else
-
-// The parallel-port window belongs to the "LPT" build.
-class TransferLptTest : public QObject {
-    Q_OBJECT
-private slots:
-    void parallelPortBuildOnly() { QSKIP("built with the serial link"); }
-};
-
-#endif
 
 QTEST_MAIN(TransferLptTest)
 #include "tst_transfer_lpt.moc"
