@@ -24,6 +24,7 @@
 #include "gui/document/configuration_document.h"
 #include "gui/editor/layout.h"
 #include "gui/pages/page_controls.h"
+#include "gui/pages/alert_status_page.h"
 #include "gui/pages/source_prompts_page.h"
 
 class QAction;
@@ -114,7 +115,6 @@ public:
     // One repaint per page from the image and the editor session; a handler that changed its
     // page calls its refresh (editor/page_refresh.cpp).
     void refreshCodesPage();    // "Freq. & Codes": capcodes, band, frequency, PLL, steps, baud, function-bit summaries
-    void refreshStatusPage();   // "Alert & Status": lockout, out of service, frequency lock, contrast, menu, password, battery, alert status, tone, zoom
     void refreshPromptsPage();  // "Prompts Edit": language, logo, every prompt box's size and text
 
     // Messages to the operator.
@@ -215,17 +215,6 @@ public:
     void loadDefaultPrompt(int index);
     void applyLanguageChoice();
     void applyLogoChoice();
-    // Options.
-    void openAlertLengths();  // opens AlertLengthsDialog
-    void applyBatteryLevel(int index);
-    void applyMenuCheck(int index);
-    void applyToneChoice();
-    void applyZoomChoice();
-    void applyLockoutChoice();
-    void applyOutOfServiceChoice();
-    void passwordEntryFocused();
-    void passwordEntryTyped();
-    void passwordEntryLeft();
 
 signals:
     void pagerCommandRequested(const QString& command);  // "Read", "Write", "Verfy", "Firmware"
@@ -262,7 +251,6 @@ private:
     void buildMenus();
     void buildShell();
     void buildFreqCodesPage(QWidget* page);
-    void buildAlertStatusPage(QWidget* page);
     void buildPromptsPage(QWidget* page);
     // PageControls: a page's controls join the window's lists as they are placed.
     void placeControl(QWidget* control, const QString& name) override { reg(control, name); }
@@ -334,26 +322,20 @@ public:
     std::array<QLineEdit*, 8> capcodeEntries{};
     std::array<QPushButton*, 8> functionBitButtons{};
     std::array<QLabel*, 8> displaySummaries{}, typeSummaries{}, prioritySummaries{};
-    std::array<QComboBox*, 3> batteryLevelChoices{};
-    std::array<QCheckBox*, 7> menuChecks{};
-    std::array<QLabel*, 15> mailDropLabels{};
-    std::array<QLabel*, 16> alertLengthLabels{}, alertMemoryLabels{};
     std::array<QRadioButton*, 2> alignLeftButtons{}, alignCentreButtons{}, alignRightButtons{};
     QRadioButton* defaultPromptButton = nullptr;
     QRadioButton* defaultGreetingButton = nullptr;  // "Load Default" beside the power-up box
-    QComboBox *bandChoice = nullptr, *channelStepChoice = nullptr, *rohsStepChoice = nullptr, *languageChoice = nullptr, *logoChoice = nullptr,
-              *toneChoice = nullptr, *zoomChoice = nullptr, *lockoutChoice = nullptr, *outOfServiceChoice = nullptr;
-    QLineEdit *frequencyEntry = nullptr, *passwordEntry = nullptr;
+    QComboBox *bandChoice = nullptr, *channelStepChoice = nullptr, *rohsStepChoice = nullptr, *languageChoice = nullptr, *logoChoice = nullptr;
+    QLineEdit* frequencyEntry = nullptr;
     QLabel *baseFrequencyValue = nullptr, *pllRValue = nullptr, *pllNValue = nullptr, *incrementValue = nullptr, *channelValue = nullptr;
     QLabel* channelStepLabel = nullptr;  // "Channel Step", shown with a step selector
-    QLabel *messageLine = nullptr, *contrastValue = nullptr, *contrastLabel = nullptr, *personalAlertLabel = nullptr, *promptMeasure = nullptr;
+    QLabel *messageLine = nullptr, *promptMeasure = nullptr;
     QCheckBox *autoIncrease1Box = nullptr, *autoIncrease2Box = nullptr;
-    QPushButton *alertLengthsButton = nullptr;
     QPushButton *codesTab = nullptr, *statusTab = nullptr, *promptsTab = nullptr, *sourceTab = nullptr;
     QRadioButton *modifyModeButton = nullptr, *writeModeButton = nullptr;
-    QWidget *codesPage = nullptr, *statusPage = nullptr, *promptsPage = nullptr;
+    QWidget *codesPage = nullptr, *promptsPage = nullptr;
+    AlertStatusPage* statusPage = nullptr;
     SourcePromptsPage* sourcePage = nullptr;
-    SnapSlider* contrastSlider = nullptr;
     TabStrip* tabStrip() const { return tabStrip_; }
 };
 

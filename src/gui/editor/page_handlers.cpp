@@ -9,7 +9,6 @@
 #include "gui/widgets/std_text.h"
 #include "core/editor/capcodes.h"
 #include "gui/editor/entry_pattern.h"
-#include "gui/editor/alert_lengths_dialog.h"
 #include "gui/editor/function_bits_dialog.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/language_logo.h"
@@ -66,22 +65,6 @@ void MainWindow::connectPageHandlers() {
     connect(defaultGreetingButton, &QRadioButton::clicked, this, [this] { loadDefaultPrompt(1); });
     connect(languageChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLanguageChoice);
     connect(logoChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLogoChoice);
-
-    // Options.
-    connect(alertLengthsButton, &QPushButton::clicked, this, &MainWindow::openAlertLengths);
-    for (int k = 0; k < 3; ++k)
-        connect(batteryLevelChoices[k], &QComboBox::currentIndexChanged, this, [this, k] { applyBatteryLevel(k); });
-    for (int k = 0; k < 7; ++k) connect(menuChecks[k], &QCheckBox::toggled, this, [this, k] { applyMenuCheck(k); });
-    connect(toneChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyToneChoice);
-    connect(zoomChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyZoomChoice);
-    connect(lockoutChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLockoutChoice);
-    connect(outOfServiceChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyOutOfServiceChoice);
-    {
-        auto* p = new EntryPattern(passwordEntry, strip);
-        p->gotFocus = [this] { passwordEntryFocused(); };
-        p->keyUp = [this] { passwordEntryTyped(); };
-        p->lostFocus = [this] { passwordEntryLeft(); };
-    }
 }
 
 // ---- Capcodes ----
@@ -223,65 +206,5 @@ void MainWindow::applyLogoChoice() {
     // Only the power-up box's size: a text refused in a box keeps its typing until stored.
     document_.edit(ImagePart::PowerUpSize, [&](Editing e) { return ql480::applyLogoChoice(e, item); });
 }
-
-// ---- Options ----
-
-void MainWindow::openAlertLengths() {
-    AlertLengthsDialog dialog(state_.image, [this](const Outcome& o) { document_.dialogEdited(o, ImagePart::Options); }, this);
-    dialog.exec();
-}
-
-void MainWindow::applyBatteryLevel(int index) {
-    const int item = batteryLevelChoices[index]->currentIndex();
-    if (item < 0) return;
-    // A level out of order is stored all the same; the warning comes with the outcome. The
-    // selector shows what it stored.
-    document_.edit({}, [&](Editing e) { return ql480::applyBatteryLevel(e.image, index, item); });
-}
-
-void MainWindow::applyMenuCheck(int) {
-    std::array<bool, 7> disabled{};
-    for (int k = 0; k < 7; ++k) disabled[k] = menuChecks[k]->isChecked();
-    const ImageParts changed = document_.editShowing([&](Editing e) -> ImageParts {
-        if (!ql480::applyMenuCheck(e, disabled)) return {};  // events suppressed
-        return ImagePart::Options;
-    });
-    if (!changed) return;
-    // The zoom selector follows its switch here only, not on a refresh.
-    zoomChoice->setVisible(findSetting("zoom")->offered(state_));  // the settings table decides
-}
-
-// The selectors below show what they stored: the edit changes nothing else on the pages.
-void MainWindow::applyToneChoice() {
-    const int item = toneChoice->currentIndex();
-    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyToneChoice(e.image, item); });
-}
-
-void MainWindow::applyZoomChoice() {
-    const int item = zoomChoice->currentIndex();
-    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyZoomChoice(e.image, item); });
-}
-
-void MainWindow::applyLockoutChoice() {
-    const int item = lockoutChoice->currentIndex();
-    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyLockoutChoice(e.image, item); });
-}
-
-void MainWindow::applyOutOfServiceChoice() {
-    const int item = outOfServiceChoice->currentIndex();
-    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyOutOfServiceChoice(e.image, item); });
-}
-
-void MainWindow::passwordEntryFocused() { passwordEntry->clear(); }
-
-void MainWindow::passwordEntryTyped() {
-    const std::string typed = text(passwordEntry);
-    const Outcome o = document_.edit({}, [&](Editing e) { return ql480::passwordEntryTyped(e.image, typed); });
-    if (o) return;
-    passwordEntry->setText(qs(passwordText(state_.image)));
-    passwordEntry->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::passwordEntryLeft() { refreshStatusPage(); }
 
 }  // namespace ql480::gui

@@ -1,7 +1,6 @@
 // The window's repaint from the image and the editor session: refreshFromImage fills every
 // bound control and then each page repaints itself; a handler that changed one page calls that
-// page's refresh. Nothing here stores into the image but the contrast slider (see
-// refreshStatusPage).
+// page's refresh. Nothing here stores into the image.
 #include <QFontMetrics>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -17,7 +16,6 @@
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
 #include "core/model/fields.h"
-#include "gui/widgets/snap_slider.h"
 
 namespace ql480::gui {
 
@@ -50,7 +48,6 @@ void MainWindow::refreshFromImage() { document_.refreshFromImage(); }
 void MainWindow::showParts(ImageParts parts) {
     if (parts & ImagePart::Capcodes) showCapcodes();
     if (parts & ImagePart::FrequencyCodes) refreshCodesPage();
-    if (parts & ImagePart::Options) refreshStatusPage();
     if (parts & ImagePart::Prompts) refreshPromptsPage();
     if (parts & ImagePart::PowerUpSize) sizePowerUpBox();
     if (parts & ImagePart::OptionVisibility) applyBoundVisibility();
@@ -92,7 +89,7 @@ void MainWindow::showWholeImage(bool controlsFail) {
     }
     if (failed || controlsFail) return;
     applyBoundVisibility();
-    refreshStatusPage();
+    statusPage->showImage();
     refreshPromptsPage();
     refreshCodesPage();
     sourcePage->showImage();
@@ -161,69 +158,6 @@ void MainWindow::showStepSelectors() {
     else channelStepChoice->raise();
     // The label goes with its selector: a band without a step selector shows neither.
     channelStepLabel->setVisible(!channelStepChoice->isHidden() || !rohsStepChoice->isHidden());
-}
-
-// ---- "Alert & Status" ----
-
-void MainWindow::refreshStatusPage() {
-    PagerImage& image = state_.image;
-    // Sequential lockout and out-of-service control.
-    {
-        const QSignalBlocker a(lockoutChoice), b(outOfServiceChoice);
-        lockoutChoice->setCurrentIndex(lockoutItem(image));
-        outOfServiceChoice->setCurrentIndex(outOfServiceItem(image));
-    }
-    // "Frequency Modification Enable" follows the frequency-lock bit the frequency rules set.
-    if (auto lock = findBoundControl(state_.settings, "chkCtl", 4); lock && optionChecks.count(4)) {
-        const QSignalBlocker block(optionChecks[4]);
-        optionChecks[4]->setChecked(shownValue(image, lock->tag) == 1);
-        optionChecks[4]->setVisible(boundControlVisible(state_, *lock));
-    }
-    // Contrast.
-    {
-        // The slider's valueChanged handler stores the (range-limited) value, as for a move.
-        contrastSlider->setValue(fields::contrast.get(image));
-        const int grey = contrastGreyRefresh(fields::contrast.get(image));  // as the handler left it
-        contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
-        contrastValue->setText(qs(contrastText(contrastSlider->value())));
-    }
-    // Pager menu; the tone selector is offered while "Set Alert Disable" is checked. The zoom
-    // selector follows its switch only when that is clicked.
-    if (auto menu = disabledMenuItems(image)) {
-        for (int k = 0; k < 7; ++k) {
-            const QSignalBlocker block(menuChecks[k]);
-            menuChecks[k]->setChecked((*menu)[k]);
-        }
-        toneChoice->setVisible(findSetting("tone")->offered(state_));  // the settings table decides
-    }
-    // Password (not while it is being typed), battery levels, alert lengths, tone and zoom.
-    try {
-        if (!passwordEntry->hasFocus()) passwordEntry->setText(qs(passwordText(image)));
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    try {
-        for (int k = 0; k < 3; ++k) {
-            const QSignalBlocker block(batteryLevelChoices[k]);
-            if (auto item = batteryLevelItem(image, k)) batteryLevelChoices[k]->setCurrentIndex(*item);
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    try {
-        const AlertStatus alert = alertStatus(image);
-        for (int k = 0; k < 16; ++k) {
-            if (alert.length[k]) alertLengthLabels[k]->setText(qs(*alert.length[k]));
-            if (alert.memory[k]) alertMemoryLabels[k]->setText(qs(*alert.memory[k]));
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    {
-        const QSignalBlocker a(toneChoice), b(zoomChoice);
-        if (auto tone = toneItem(image)) toneChoice->setCurrentIndex(*tone);
-        zoomChoice->setCurrentIndex(zoomItem(image));
-    }
 }
 
 // ---- "Prompts Edit" ----
