@@ -207,8 +207,16 @@ void MainWindow::buildShell() {
         p->setFocusPolicy(Qt::ClickFocus);
         return p;
     };
-    codesPage = page(QStringLiteral("picSet1"));
-    buildFreqCodesPage(codesPage);
+    codesPage = new FrequencyCodesPage(document_, central);
+    page(QStringLiteral("picSet1"), codesPage);
+    codesPage->build(*this, tabStrip_);
+    for (int i = 0; i < kCapcodeCount; ++i) capcodeEntries[i] = codesPage->capcodeEntry(i);
+    frequencyEntry = codesPage->frequencyEntry();
+    bandChoice = codesPage->bandChoice();
+    channelStepChoice = codesPage->channelStepChoice();
+    rohsStepChoice = codesPage->rohsStepChoice();
+    autoIncrease1Box = codesPage->autoIncrease1Box();
+    autoIncrease2Box = codesPage->autoIncrease2Box();
     statusPage = new AlertStatusPage(document_, central);
     page(QStringLiteral("picSet2"), statusPage);
     statusPage->build(*this, tabStrip_);
@@ -222,7 +230,9 @@ void MainWindow::buildShell() {
         promptLabels[i] = sourcePage->promptLabel(i);
     }
 
-    // Generic handlers of the bound control arrays, the status page's too.
+    // Generic handlers of the bound control arrays of the codes and status pages.
+    optionChecks.insert(codesPage->optionSwitches().begin(), codesPage->optionSwitches().end());
+    optionChoices.insert(codesPage->optionSelectors().begin(), codesPage->optionSelectors().end());
     optionChecks.insert(statusPage->optionSwitches().begin(), statusPage->optionSwitches().end());
     optionChoices.insert(statusPage->optionSelectors().begin(), statusPage->optionSelectors().end());
     for (auto& [index, box] : optionChecks) {

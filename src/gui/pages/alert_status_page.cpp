@@ -15,22 +15,11 @@
 #include "gui/document/configuration_document.h"
 #include "gui/editor/alert_lengths_dialog.h"
 #include "gui/editor/entry_pattern.h"
-#include "gui/pages/page_controls.h"
+#include "gui/pages/page_builder.h"
 #include "gui/widgets/snap_slider.h"
 #include "gui/widgets/std_text.h"
 
 namespace ql480::gui {
-
-namespace {
-// A label shows "&&" as one ampersand, as buttons and frames do.
-QString labelText(QString s) { return s.replace(QStringLiteral("&&"), QStringLiteral("&")); }
-template <class Array>
-QStringList itemList(const Array& items) {
-    QStringList l;
-    for (const auto& i : items) l << qs(i);
-    return l;
-}
-}  // namespace
 
 AlertStatusPage::AlertStatusPage(ConfigurationDocument& document, QWidget* parent)
     : QWidget(parent), document_(document) {
@@ -41,31 +30,11 @@ AlertStatusPage::AlertStatusPage(ConfigurationDocument& document, QWidget* paren
 
 void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
     const SiteSettings& site = document_.settings();
-    auto place = [&](auto* control, const QString& name) {
-        controls.placeControl(control, name);
-        return control;
-    };
-    auto editing = [&](auto* control) {
-        controls.editingControl(control);
-        return control;
-    };
+    const PageBuilder page{controls};
+    auto place = [&](auto* control, const QString& name) { return page.place(control, name); };
+    auto editing = [&](auto* control) { return page.editing(control); };
     auto label = [&](QWidget* parent, const QString& name, const QString& text, int x, int y, int w, int h = 18) {
-        auto* l = place(new QLabel(labelText(text), parent), name);
-        l->setGeometry(x, y, w, h);
-        return l;
-    };
-    auto boundCheck = [&](QWidget* parent, const BoundControl& b, int x, int y, int w) {
-        auto* c = editing(place(new QCheckBox(qs(b.caption), parent), qs(b.objectName())));
-        controls.boundControl(c, b);
-        c->setGeometry(x, y, w, 20);
-        return c;
-    };
-    auto boundCombo = [&](QWidget* parent, const BoundControl& b, int x, int y, int w) {
-        auto* c = editing(place(new QComboBox(parent), qs(b.objectName())));
-        controls.boundControl(c, b);
-        for (const auto& item : b.items) c->addItem(qs(item));
-        c->setGeometry(x, y, w, 22);
-        return c;
+        return page.label(parent, name, text, x, y, w, h);
     };
 
     // Plain options: the bound check boxes of this page, in the table's order.
@@ -74,7 +43,7 @@ void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
     int y = 22;
     for (const auto& b : boundControls(site)) {
         if (b.control != "chkCtl" || b.page != kPageAlertStatus) continue;
-        optionSwitches_[b.index] = boundCheck(optionsGroup, b, 12, y, 232);
+        optionSwitches_[b.index] = page.boundCheck(optionsGroup, b, 12, y, 232);
         y += 22;
     }
 
@@ -90,7 +59,7 @@ void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
         auto b = findBoundControl(site, "cboCtl", index);
         if (!b) continue;
         row(QStringLiteral("lblCboCtl_%1").arg(index), qs(b->label));
-        optionSelectors_[index] = boundCombo(selectGroup, *b, 12, y, 228);
+        optionSelectors_[index] = page.boundCombo(selectGroup, *b, 12, y, 228);
         y += 27;
     }
     row(QStringLiteral("lblSLC"), qs(settingLabel("slc")));
