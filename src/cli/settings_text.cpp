@@ -14,6 +14,7 @@
 #include "core/files/table_file.h"
 #include "core/model/fields.h"
 #include "core/model/pager_model.h"
+#include "core/messages.h"
 
 namespace ql480::cli {
 
@@ -55,7 +56,7 @@ std::size_t endOfQuoted(std::string_view s, std::size_t open) {
 }
 
 std::string lineRefusal(int number, const std::string& text, const std::string& why) {
-    return "line " + std::to_string(number) + ": " + text + "\n" + why;
+    return msg::settingsLineRefusal(number, text, why);
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ std::optional<std::string> readSettingsText(std::string_view text, std::vector<S
         const std::size_t eq = line.find('=');
         const std::string name = eq == std::string::npos ? std::string() : trimmed(line.substr(0, eq));
         if (name.empty() || name.find_first_of(" \t\"#") != std::string::npos)
-            return lineRefusal(number, line, "Expected name = value.");
+            return lineRefusal(number, line, msg::kExpectedNameValue);
         const std::string rest = trimmed(line.substr(eq + 1));
         std::string value;
         if (!rest.empty() && rest.front() == '"') {
@@ -102,7 +103,7 @@ std::optional<std::string> readSettingsText(std::string_view text, std::vector<S
                 close == std::string::npos ? std::nullopt : fromJsonLiteral(std::string_view(rest).substr(0, close));
             const std::string after = close == std::string::npos ? std::string() : trimmed(rest.substr(close));
             if (!decoded || (!after.empty() && after.front() != '#'))
-                return lineRefusal(number, line, "The value in double quotes is not a complete JSON string.");
+                return lineRefusal(number, line, msg::kIncompleteQuotedValue);
             value = *decoded;
         } else {
             value = trimmed(rest.substr(0, rest.find('#')));
@@ -118,10 +119,10 @@ std::optional<std::string> readSettingsJson(std::string_view json, std::vector<S
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         const int line = static_cast<int>(bytes.left(error.offset).count('\n')) + 1;
-        return "not JSON: " + error.errorString().toStdString() + " on line " + std::to_string(line) + ".";
+        return msg::notJson(error.errorString().toStdString(), line);
     }
     const QJsonValue settings = doc.isObject() ? doc.object().value(QStringLiteral("settings")) : QJsonValue();
-    if (!settings.isArray()) return std::string("Expected the JSON of `ql480 show --json`: an object with a \"settings\" array.");
+    if (!settings.isArray()) return std::string(msg::kExpectedShowJson);
     const QJsonArray entries = settings.toArray();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QJsonObject entry = entries.at(i).toObject();
@@ -132,8 +133,7 @@ std::optional<std::string> readSettingsJson(std::string_view json, std::vector<S
         const std::string text = QJsonDocument(shown).toJson(QJsonDocument::Compact).toStdString();
         const int number = static_cast<int>(i) + 1;
         if (!entries.at(i).isObject() || !name.isString() || !value.isString())
-            return "entry " + std::to_string(number) + " of \"settings\": " + text +
-                   "\nExpected an object with the strings \"name\" and \"value\".";
+            return msg::badJsonEntry(number, text);
         out.push_back({number, text, name.toString().toStdString(), value.toString().toStdString()});
     }
     return std::nullopt;
@@ -202,7 +202,7 @@ std::vector<ShownLine> shownLines(const ProgramState& s) {
             line.label = trimmed(st->label);
             line.choices = st->choices;
         } else if (l.name == kRestName) {
-            line.label = "every byte no line holds is the start-up configuration's";
+            line.label = msg::kRestLabel;
             line.choices = {kRestStartUp, "kept"};
         }
         out.push_back(std::move(line));
@@ -245,7 +245,7 @@ std::string showSettingsText(const ProgramState& s, const std::string& path) {
         << "  path        " << path << "\n"
         << "  identity    " << trimmed(f.identity) << "\n"
         << "  checksum    " << hex4(f.storedChecksum)
-        << (f.storedChecksum == f.computedChecksum ? "" : " (does not match the content)") << "\n"
+        << (f.storedChecksum == f.computedChecksum ? "" : msg::kChecksumMismatch) << "\n"
         << "  band        " << f.bandText;
     if (stepSelectorOf(f.band) == StepSelector::Channel && !f.stepText.empty()) out << ", step " << f.stepText;
     out << "\n"
@@ -317,12 +317,7 @@ std::optional<std::string> decodeSettingsInput(std::string& content) {
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
         if (ok) ok = v >= kMin[extra] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
         if (!ok) {
-            char buf[200];
-            std::snprintf(buf, sizeof buf,
-                          "is not UTF-8 text: byte 0x%02X on line %d is no UTF-8 (a Latin-1 or Windows-1252 file?). "
-                          "Save it as UTF-8 and apply it again.",
-                          static_cast<unsigned>(c), line);
-            return std::string(buf);
+            return msg::notUtf8(c, line);
         }
         pos += static_cast<std::size_t>(extra) + 1;
     }
@@ -338,7 +333,7 @@ std::optional<std::string> applySettingsInput(ProgramState& s, std::string conte
     const ApplyResult r = applySettingLines(s, lines);
     if (!r.ok) {
         const SettingLine& l = lines.at(static_cast<std::size_t>(r.refusedLine));
-        return where + (json ? " entry " : " line ") + std::to_string(l.line) + ": " + l.text + "\n" + r.why;
+        return msg::settingsInputRefusal(where, json, l.line, l.text, r.why);
     }
     notes = r.notes;
     return std::nullopt;
