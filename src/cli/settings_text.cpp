@@ -55,6 +55,14 @@ std::size_t endOfQuoted(std::string_view s, std::size_t open) {
     return std::string_view::npos;
 }
 
+// An entry of the "settings" array as a refusal quotes it: its name and value, compact.
+std::string entryText(const QJsonValue& name, const QJsonValue& value) {
+    QJsonObject shown;
+    shown.insert(QStringLiteral("name"), name);
+    shown.insert(QStringLiteral("value"), value);
+    return QJsonDocument(shown).toJson(QJsonDocument::Compact).toStdString();
+}
+
 std::string lineRefusal(int number, const std::string& text, const std::string& why) {
     return msg::settingsLineRefusal(number, text, why);
 }
@@ -127,14 +135,11 @@ std::optional<std::string> readSettingsJson(std::string_view json, std::vector<S
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QJsonObject entry = entries.at(i).toObject();
         const QJsonValue name = entry.value(QStringLiteral("name")), value = entry.value(QStringLiteral("value"));
-        QJsonObject shown;
-        shown.insert(QStringLiteral("name"), name);
-        shown.insert(QStringLiteral("value"), value);
-        const std::string text = QJsonDocument(shown).toJson(QJsonDocument::Compact).toStdString();
         const int number = static_cast<int>(i) + 1;
         if (!entries.at(i).isObject() || !name.isString() || !value.isString())
-            return msg::badJsonEntry(number, text);
-        out.push_back({number, text, name.toString().toStdString(), value.toString().toStdString()});
+            return msg::badJsonEntry(number, entryText(name, value));
+        // The entry's text is made only for a refusal (jsonEntryText): most entries never need it.
+        out.push_back({number, {}, name.toString().toStdString(), value.toString().toStdString()});
     }
     return std::nullopt;
 }
@@ -333,7 +338,9 @@ std::optional<std::string> applySettingsInput(ProgramState& s, std::string conte
     const ApplyResult r = applySettingLines(s, lines);
     if (!r.ok) {
         const SettingLine& l = lines.at(static_cast<std::size_t>(r.refusedLine));
-        return msg::settingsInputRefusal(where, json, l.line, l.text, r.why);
+        const std::string text =
+            json ? entryText(QJsonValue(toQString(l.name)), QJsonValue(toQString(l.value))) : l.text;
+        return msg::settingsInputRefusal(where, json, l.line, text, r.why);
     }
     notes = r.notes;
     return std::nullopt;

@@ -177,6 +177,9 @@ inline constexpr char kToneOnlyWithSetAlert[] =
     "The alert tone can be chosen only while \"Set Alert Disable\" is checked (menu.alert=on).";
 inline constexpr char kZoomOnlyWithZoomInOut[] =
     "The zoom can be chosen only while \"Zoom In/Out Disable\" is checked (menu.zoom=on).";
+inline std::string keptOnlyWhileSetDirectly(const std::string& name) {
+    return "\"" + name + "\" is kept only while the synthesizer is set directly; here the step gives it (set freq).";
+}
 inline constexpr char kSourceSwitchesDisabled[] =
     "The source prompt switches are disabled while Source Prompt is \"Disable\" (set source=Forward or "
     "source=Backward first).";

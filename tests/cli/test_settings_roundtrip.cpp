@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -164,12 +165,14 @@ std::vector<std::uint8_t> withoutChecksum(const PagerImage& image) {
     return b;
 }
 
-// Empty when show -> apply gives the same bytes every way; else what went wrong.
-std::string check(const Case& c, const ProgramState& other) {
-    const ProgramState made = build(c);
+// Empty when show -> apply gives the same bytes every way; else what went wrong. `made` is
+// build(c); `shownText` (optional) receives what show printed for it.
+std::string check(const Case& c, const ProgramState& made, const ProgramState& other,
+                  std::string* shownText = nullptr) {
     const std::vector<std::uint8_t> want = withoutChecksum(made.image);
     for (bool json : {false, true}) {
         const std::string shown = json ? cli::showSettingsJson(made, "made.tbl") : cli::showSettingsText(made, "made.tbl");
+        if (!json && shownText) *shownText = shown;
         for (bool ontoOther : {false, true}) {
             ProgramState target = ontoOther ? other : startUpOpened(c.site);
             target.settings = c.site;  // one installation: the site is the program's, not the file's
@@ -177,8 +180,8 @@ std::string check(const Case& c, const ProgramState& other) {
             const auto refused = cli::applySettingsInput(target, shown, json, "settings", notes);
             const std::string how = std::string(json ? "JSON" : "text") + (ontoOther ? " onto another configuration" : " onto a new file");
             if (refused) return how + ": refused: " + *refused;
-            const auto got = withoutChecksum(target.image);
-            if (got != want) {
+            if (std::memcmp(target.image.bytes().data(), want.data(), want.size()) != 0) {
+                const auto got = withoutChecksum(target.image);
                 std::ostringstream o;
                 o << how << ": bytes differ at";
                 for (std::size_t a = 0; a < want.size(); ++a)
@@ -190,12 +193,13 @@ std::string check(const Case& c, const ProgramState& other) {
     return {};
 }
 
-// The fewest edits that still fail, one edit dropped at a time.
-Case shrink(Case c, const ProgramState& other) {
+// The fewest edits that still fail `fails`, one edit dropped at a time.
+template <typename Fails>
+Case shrink(Case c, const Fails& fails) {
     for (std::size_t i = 0; i < c.edits.size();) {
         Case smaller = c;
         smaller.edits.erase(smaller.edits.begin() + static_cast<std::ptrdiff_t>(i));
-        if (!check(smaller, other).empty()) c = std::move(smaller);
+        if (fails(smaller)) c = std::move(smaller);
         else ++i;
     }
     return c;
@@ -221,34 +225,40 @@ bool onlyPromptTails(const ProgramState& s, const std::string& shown) {
     return true;
 }
 
-// Runs `count` cases from `seed`; returns how many failed (each reported, shrunk).
-int runSeed(unsigned seed, int count, int& withByteLines) {
+// Runs `count` cases from `seed`; returns how many failed (each reported, shrunk). A case fails
+// when show -> apply does not give its bytes back, or when a configuration made through the
+// rules alone needs byte lines beyond prompt tails (its settings should say it).
+int runSeed(unsigned seed, int count) {
     std::mt19937 rng(seed);
     int failed = 0;
     ProgramState other = startUpOpened(SiteSettings{});
+    auto report = [&](int i, const Case& small, const std::string& why) {
+        ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << why << "\n" << describe(small);
+    };
     for (int i = 0; i < count; ++i) {
         const bool pagerBytes = i % 4 == 3;  // a quarter hold bytes as a pager may
         const Case c = generate(rng, pagerBytes);
-        const std::string why = check(c, other);
+        const ProgramState made = build(c);
+        std::string shown;
+        const std::string why = check(c, made, other, &shown);
         if (!why.empty()) {
-            ++failed;
-            if (failed <= 6) {
-                const Case small = shrink(c, other);
-                ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << check(small, other) << "\n"
-                              << describe(small);
+            if (++failed <= 6) {
+                const Case small = shrink(c, [&](const Case& k) { return !check(k, build(k), other).empty(); });
+                report(i, small, check(small, build(small), other));
             }
-        } else if (!pagerBytes) {
-            // A configuration made through the rules alone should be said by its settings, not by bytes.
-            // The one exception: a prompt's bytes after its length (left by a longer text before).
-            const ProgramState made = build(c);
-            const std::string shown = cli::showSettingsText(made, "made.tbl");
-            if (!onlyPromptTails(made, shown)) {
-                // Still exact (checked above); counted, since a setting would say it better.
-                ++withByteLines;
+        } else if (!pagerBytes && !onlyPromptTails(made, shown)) {
+            if (++failed <= 6) {
+                const Case small = shrink(c, [](const Case& k) {
+                    const ProgramState m = build(k);
+                    return !onlyPromptTails(m, cli::showSettingsText(m, "made.tbl"));
+                });
+                const ProgramState m = build(small);
+                report(i, small, "made through the rules, yet shown with byte lines:\n" + cli::showSettingsText(m, "made.tbl").substr(
+                                     cli::showSettingsText(m, "made.tbl").find("[Bytes]")));
             }
         }
         // The next case is applied onto this one.
-        if (i % 7 == 0) other = build(c);
+        if (i % 7 == 0) other = made;
     }
     return failed;
 }
@@ -262,14 +272,11 @@ TEST(SettingsRoundTrip, RandomConfigurationsComeBackByteForByte) {
     const char* again = std::getenv("QL480_ROUNDTRIP_SEED");
     const unsigned second = again ? static_cast<unsigned>(std::stoul(again)) : std::random_device{}();
     const auto start = std::chrono::steady_clock::now();
-    int byteLines = 0;
-    const int failedFixed = runSeed(kFixedSeed, kPerSeed, byteLines);
-    const int failedSecond = runSeed(second, kPerSeed, byteLines);
+    const int failedFixed = runSeed(kFixedSeed, kPerSeed);
+    const int failedSecond = runSeed(second, kPerSeed);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << "[ round trip ] " << 2 * kPerSeed << " configurations, seeds " << kFixedSeed << " and " << second << ", "
               << seconds << " s\n";
     EXPECT_EQ(failedFixed, 0) << "fixed seed " << kFixedSeed;
     EXPECT_EQ(failedSecond, 0) << "run again with QL480_ROUNDTRIP_SEED=" << second;
-    std::cout << "[ round trip ] configurations made through the rules that needed byte lines beyond prompt tails: "
-              << byteLines << "\n";
 }

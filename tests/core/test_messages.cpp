@@ -107,6 +107,8 @@ const Text kTexts[] = {
      "The alert tone can be chosen only while \"Set Alert Disable\" is checked (menu.alert=on)."},
     {"zoom_only_with_zoom_in_out", msg::kZoomOnlyWithZoomInOut,
      "The zoom can be chosen only while \"Zoom In/Out Disable\" is checked (menu.zoom=on)."},
+    {"kept_only_while_set_directly", msg::keptOnlyWhileSetDirectly("pll.kept.incd"),
+     "\"pll.kept.incd\" is kept only while the synthesizer is set directly; here the step gives it (set freq)."},
     {"source_switches_disabled", msg::kSourceSwitchesDisabled,
      "The source prompt switches are disabled while Source Prompt is \"Disable\" (set source=Forward or "
      "source=Backward first)."},
