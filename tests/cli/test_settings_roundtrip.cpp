@@ -3,6 +3,11 @@
 // configuration, as text and as JSON, gives the same bytes.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +19,7 @@
 
 #include "cli/settings_text.h"
 #include "core/editor/binding.h"
+#include "core/editor/codepage.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/prompts.h"
 #include "core/editor/settings.h"
@@ -279,4 +285,77 @@ TEST(SettingsRoundTrip, RandomConfigurationsComeBackByteForByte) {
               << seconds << " s\n";
     EXPECT_EQ(failedFixed, 0) << "fixed seed " << kFixedSeed;
     EXPECT_EQ(failedSecond, 0) << "run again with QL480_ROUNDTRIP_SEED=" << second;
+}
+
+namespace {
+
+// show --json's document as QJsonDocument writes it, texts that are not UTF-8 read as Windows-1252.
+std::string qtWrittenJson(const cli::JsonFacts& facts, const std::vector<cli::JsonSetting>& settings) {
+    auto text = [](const std::string& s) {
+        // Stateless: a sequence cut short at the end is no UTF-8 either.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+        return QJsonValue(utf8.hasError() ? QString::fromStdString(cp1252ToUtf8(s)) : decoded);
+    };
+    QJsonObject doc;
+    doc.insert(QStringLiteral("file"), text(facts.file));
+    doc.insert(QStringLiteral("identity"), text(facts.identity));
+    doc.insert(QStringLiteral("checksum"), text(facts.checksum));
+    doc.insert(QStringLiteral("band"), facts.band);
+    doc.insert(QStringLiteral("bandText"), text(facts.bandText));
+    doc.insert(QStringLiteral("channelStep"), text(facts.channelStep));
+    doc.insert(QStringLiteral("frequency"), static_cast<qint64>(facts.frequency));
+    doc.insert(QStringLiteral("baseFrequency"), static_cast<qint64>(facts.baseFrequency));
+    doc.insert(QStringLiteral("textLanguageCode"), facts.textLanguageCode);
+    doc.insert(QStringLiteral("promptLanguageCode"), facts.promptLanguageCode);
+    doc.insert(QStringLiteral("logoCode"), facts.logoCode);
+    QJsonArray list;
+    for (const cli::JsonSetting& s : settings) {
+        QJsonObject entry;
+        entry.insert(QStringLiteral("name"), text(s.name));
+        entry.insert(QStringLiteral("page"), text(s.page));
+        entry.insert(QStringLiteral("label"), text(s.label));
+        entry.insert(QStringLiteral("value"), text(s.value));
+        if (!s.choices.empty()) {
+            QJsonArray choices;
+            for (const std::string& c : s.choices) choices.append(text(c));
+            entry.insert(QStringLiteral("choices"), choices);
+        }
+        list.append(entry);
+    }
+    doc.insert(QStringLiteral("settings"), list);
+    return QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString();
+}
+
+}  // namespace
+
+// show --json writes its document by hand: byte for byte what QJsonDocument writes, for texts
+// of every kind, and for the configurations the generator makes.
+TEST(SettingsJson, WrittenAsQtWritesIt) {
+    const std::vector<std::string> texts = {"", "plain", "a\"b\\c/d", std::string("\x00\x01\x1F\x7F\t\n\r\b\f", 9),
+                                            "\xC3\xA9 \xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80", "\xE9t\xE9",
+                                            "\xEF\xBB\xBF" "bom first", "in \xEF\xBB\xBF the middle", "\xC0\x80",
+                                            "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x81\x8D\x8F\x90\x9D"};
+    for (const std::string& t : texts) {
+        cli::JsonFacts facts;
+        facts.file = t;
+        facts.identity = t;
+        facts.band = 3;
+        facts.frequency = 4294967295LL;
+        const std::vector<cli::JsonSetting> one = {{t, "page", t, t, {t, "x"}}, {"n", t, "l", "", {}}};
+        EXPECT_EQ(cli::settingsJson(facts, one), qtWrittenJson(facts, one)) << t;
+        EXPECT_EQ(cli::settingsJson(facts, {}), qtWrittenJson(facts, {})) << t;
+        EXPECT_EQ(cli::shownValue(t).front() == '"' ? cli::shownValue(t) : "", [&] {
+            if (cli::shownValue(t).front() != '"') return std::string();
+            const std::string doc = qtWrittenJson(cli::JsonFacts{}, {{"n", "p", "l", t, {}}});
+            const std::size_t at = doc.find("\"value\": ") + 9;
+            return doc.substr(at, doc.find('\n', at) - at);
+        }()) << t;
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) {
+        const ProgramState made = build(generate(rng, i % 2 == 1));
+        const std::string json = cli::showSettingsJson(made, "made.tbl");
+        EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(json)).toJson().toStdString(), json) << i;
+    }
 }
