@@ -145,7 +145,11 @@ ProgramState build(const Case& c) {
     for (const Edit& e : c.edits) {
         switch (e.kind) {
             case Edit::Set:
-                if (const Setting* st = findSetting(e.name)) (void)st->set(s, e.value);  // refusals leave it
+                // A refused edit leaves the configuration as it was, as `ql480 set` leaves the file.
+                if (const Setting* st = findSetting(e.name)) {
+                    ProgramState before = s;
+                    if (!st->set(s, e.value)) s = std::move(before);
+                }
                 break;
             case Edit::Legacy:
                 s.editor.legacyFirmware = e.value == "1";
