@@ -120,7 +120,7 @@ std::string settingValue(const Setting& setting, const ProgramState& s) {
     try {
         return setting.get(s);
     } catch (const std::exception& e) {
-        return std::string("<cannot be shown: ") + e.what() + ">";
+        return msg::cannotBeShown(e.what());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/files/table_file.h"
 #include "platform/files/system_files.h"
 #include "cli/settings_text.h"
+#include "core/messages.h"
 
 namespace ql480::cli {
 
@@ -35,7 +36,7 @@ int applyCommand(std::vector<std::string> args) {
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() != 2) return usageError("usage: ql480 apply FILE SETTINGS [--json] [--ignore-file-check]");
     const std::string& source = args[1];
-    const std::string where = source == "-" ? std::string("standard input") : source;
+    const std::string where = source == "-" ? std::string(msg::kStandardInput) : source;
 
     // Held from the load to the save, so that edits made at the same time are not lost.
     std::unique_ptr<FileHold> hold;
@@ -44,7 +45,7 @@ int applyCommand(std::vector<std::string> args) {
     if (!loadTableFile(s, args[0], ignore)) return 1;
     const std::optional<std::string> content = readSource(source);
     if (!content) {
-        std::cerr << "ql480: cannot read " << where << "\n";
+        std::cerr << "ql480: " << msg::cannotReadInput(where) << "\n";
         return 1;
     }
     std::vector<std::string> notes;

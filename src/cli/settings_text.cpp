@@ -14,6 +14,7 @@
 #include "core/files/table_file.h"
 #include "core/model/fields.h"
 #include "core/model/pager_model.h"
+#include "core/messages.h"
 
 namespace ql480::cli {
 
@@ -22,16 +23,78 @@ namespace {
 // Text of the image is UTF-8 once converted; anything else is taken as Windows-1252 so that
 // what is written is always valid JSON.
 QString toQString(std::string_view text) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
     if (!utf8.hasError()) return decoded;
     return QString::fromStdString(cp1252ToUtf8(text));
 }
 
+// Whether `text` is UTF-8 as QStringDecoder takes it: well-formed sequences, no overlong form,
+// no surrogate, nothing past U+10FFFF.
+bool isUtf8(std::string_view text) {
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x80) {
+            ++pos;
+            continue;
+        }
+        const int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+        if (extra == 0 || pos + static_cast<std::size_t>(extra) >= text.size()) return false;
+        char32_t v = c & (extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07);
+        for (int k = 1; k <= extra; ++k) {
+            const auto b = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(k)]);
+            if ((b & 0xC0) != 0x80) return false;
+            v = (v << 6) | (b & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (v < kMin[extra] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+        pos += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// Appends `text` as a JSON string, as QJsonDocument writes it: UTF-8 kept (a leading
+// byte-order mark dropped, as the decoder drops it), text that is not UTF-8 read as
+// Windows-1252 (toQString), '"', '\\' and control characters escaped.
+void appendJsonString(std::string& out, std::string_view text) {
+    std::string converted;
+    if (!isUtf8(text)) {
+        converted = cp1252ToUtf8(text);
+        text = converted;
+    } else if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        text.remove_prefix(3);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            out += ch;
+            continue;
+        }
+        out += '\\';
+        switch (c) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case 0x08: out += 'b'; break;
+            case 0x0C: out += 'f'; break;
+            case 0x0A: out += 'n'; break;
+            case 0x0D: out += 'r'; break;
+            case 0x09: out += 't'; break;
+            default:
+                out += "u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 0xF];
+        }
+    }
+    out += '"';
+}
+
 // The JSON string literal of `text`, quotes included.
 std::string jsonLiteral(std::string_view text) {
-    const QByteArray array = QJsonDocument(QJsonArray{toQString(text)}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2).toStdString();  // without the brackets
+    std::string out;
+    appendJsonString(out, text);
+    return out;
 }
 
 // Decodes the JSON string literal `literal` (quotes included); nullopt when it is none.
@@ -54,8 +117,16 @@ std::size_t endOfQuoted(std::string_view s, std::size_t open) {
     return std::string_view::npos;
 }
 
+// An entry of the "settings" array as a refusal quotes it: its name and value, compact.
+std::string entryText(const QJsonValue& name, const QJsonValue& value) {
+    QJsonObject shown;
+    shown.insert(QStringLiteral("name"), name);
+    shown.insert(QStringLiteral("value"), value);
+    return QJsonDocument(shown).toJson(QJsonDocument::Compact).toStdString();
+}
+
 std::string lineRefusal(int number, const std::string& text, const std::string& why) {
-    return "line " + std::to_string(number) + ": " + text + "\n" + why;
+    return msg::settingsLineRefusal(number, text, why);
 }
 
 }  // namespace
@@ -93,7 +164,7 @@ std::optional<std::string> readSettingsText(std::string_view text, std::vector<S
         const std::size_t eq = line.find('=');
         const std::string name = eq == std::string::npos ? std::string() : trimmed(line.substr(0, eq));
         if (name.empty() || name.find_first_of(" \t\"#") != std::string::npos)
-            return lineRefusal(number, line, "Expected name = value.");
+            return lineRefusal(number, line, msg::kExpectedNameValue);
         const std::string rest = trimmed(line.substr(eq + 1));
         std::string value;
         if (!rest.empty() && rest.front() == '"') {
@@ -102,7 +173,7 @@ std::optional<std::string> readSettingsText(std::string_view text, std::vector<S
                 close == std::string::npos ? std::nullopt : fromJsonLiteral(std::string_view(rest).substr(0, close));
             const std::string after = close == std::string::npos ? std::string() : trimmed(rest.substr(close));
             if (!decoded || (!after.empty() && after.front() != '#'))
-                return lineRefusal(number, line, "The value in double quotes is not a complete JSON string.");
+                return lineRefusal(number, line, msg::kIncompleteQuotedValue);
             value = *decoded;
         } else {
             value = trimmed(rest.substr(0, rest.find('#')));
@@ -118,57 +189,70 @@ std::optional<std::string> readSettingsJson(std::string_view json, std::vector<S
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         const int line = static_cast<int>(bytes.left(error.offset).count('\n')) + 1;
-        return "not JSON: " + error.errorString().toStdString() + " on line " + std::to_string(line) + ".";
+        return msg::notJson(error.errorString().toStdString(), line);
     }
     const QJsonValue settings = doc.isObject() ? doc.object().value(QStringLiteral("settings")) : QJsonValue();
-    if (!settings.isArray()) return std::string("Expected the JSON of `ql480 show --json`: an object with a \"settings\" array.");
+    if (!settings.isArray()) return std::string(msg::kExpectedShowJson);
     const QJsonArray entries = settings.toArray();
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QJsonObject entry = entries.at(i).toObject();
         const QJsonValue name = entry.value(QStringLiteral("name")), value = entry.value(QStringLiteral("value"));
-        QJsonObject shown;
-        shown.insert(QStringLiteral("name"), name);
-        shown.insert(QStringLiteral("value"), value);
-        const std::string text = QJsonDocument(shown).toJson(QJsonDocument::Compact).toStdString();
         const int number = static_cast<int>(i) + 1;
         if (!entries.at(i).isObject() || !name.isString() || !value.isString())
-            return "entry " + std::to_string(number) + " of \"settings\": " + text +
-                   "\nExpected an object with the strings \"name\" and \"value\".";
-        out.push_back({number, text, name.toString().toStdString(), value.toString().toStdString()});
+            return msg::badJsonEntry(number, entryText(name, value));
+        // The entry's text is made only for a refusal (jsonEntryText): most entries never need it.
+        out.push_back({number, {}, name.toString().toStdString(), value.toString().toStdString()});
     }
     return std::nullopt;
 }
 
 std::string settingsJson(const JsonFacts& facts, const std::vector<JsonSetting>& settings) {
-    auto text = [](const std::string& s) { return QJsonValue(toQString(s)); };
-    QJsonObject doc;
-    doc.insert(QStringLiteral("file"), text(facts.file));
-    doc.insert(QStringLiteral("identity"), text(facts.identity));
-    doc.insert(QStringLiteral("checksum"), text(facts.checksum));
-    doc.insert(QStringLiteral("band"), facts.band);
-    doc.insert(QStringLiteral("bandText"), text(facts.bandText));
-    doc.insert(QStringLiteral("channelStep"), text(facts.channelStep));
-    doc.insert(QStringLiteral("frequency"), static_cast<qint64>(facts.frequency));
-    doc.insert(QStringLiteral("baseFrequency"), static_cast<qint64>(facts.baseFrequency));
-    doc.insert(QStringLiteral("textLanguageCode"), facts.textLanguageCode);
-    doc.insert(QStringLiteral("promptLanguageCode"), facts.promptLanguageCode);
-    doc.insert(QStringLiteral("logoCode"), facts.logoCode);
-    QJsonArray list;
-    for (const JsonSetting& s : settings) {
-        QJsonObject entry;
-        entry.insert(QStringLiteral("name"), text(s.name));
-        entry.insert(QStringLiteral("page"), text(s.page));
-        entry.insert(QStringLiteral("label"), text(s.label));
-        entry.insert(QStringLiteral("value"), text(s.value));
-        if (!s.choices.empty()) {
-            QJsonArray choices;
-            for (const std::string& c : s.choices) choices.append(text(c));
-            entry.insert(QStringLiteral("choices"), choices);
+    // Written by hand, byte for byte as QJsonDocument::toJson(Indented) writes the same
+    // document (keys in order, four blanks a level), which took most of a show's time.
+    std::string out;
+    out.reserve(256 + settings.size() * 160);
+    auto key = [&](int level, const char* name) {
+        out.append(static_cast<std::size_t>(4 * level), ' ');
+        out += '"';
+        out += name;
+        out += "\": ";
+    };
+    auto text = [&](const std::string& value) { appendJsonString(out, value); };
+    auto number = [&](long long v) { out += std::to_string(v); };
+    out += "{\n";
+    key(1, "band"), number(facts.band), out += ",\n";
+    key(1, "bandText"), text(facts.bandText), out += ",\n";
+    key(1, "baseFrequency"), number(facts.baseFrequency), out += ",\n";
+    key(1, "channelStep"), text(facts.channelStep), out += ",\n";
+    key(1, "checksum"), text(facts.checksum), out += ",\n";
+    key(1, "file"), text(facts.file), out += ",\n";
+    key(1, "frequency"), number(facts.frequency), out += ",\n";
+    key(1, "identity"), text(facts.identity), out += ",\n";
+    key(1, "logoCode"), number(facts.logoCode), out += ",\n";
+    key(1, "promptLanguageCode"), number(facts.promptLanguageCode), out += ",\n";
+    key(1, "settings"), out += "[\n";
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        const JsonSetting& st = settings[i];
+        out += "        {\n";
+        if (!st.choices.empty()) {
+            key(3, "choices"), out += "[\n";
+            for (std::size_t k = 0; k < st.choices.size(); ++k) {
+                out += "                ";
+                text(st.choices[k]);
+                out += k + 1 < st.choices.size() ? ",\n" : "\n";
+            }
+            out += "            ],\n";
         }
-        list.append(entry);
+        key(3, "label"), text(st.label), out += ",\n";
+        key(3, "name"), text(st.name), out += ",\n";
+        key(3, "page"), text(st.page), out += ",\n";
+        key(3, "value"), text(st.value), out += "\n";
+        out += i + 1 < settings.size() ? "        },\n" : "        }\n";
     }
-    doc.insert(QStringLiteral("settings"), list);
-    return QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString();
+    out += "    ],\n";
+    key(1, "textLanguageCode"), number(facts.textLanguageCode), out += "\n";
+    out += "}\n";
+    return out;
 }
 
 namespace {
@@ -202,7 +286,7 @@ std::vector<ShownLine> shownLines(const ProgramState& s) {
             line.label = trimmed(st->label);
             line.choices = st->choices;
         } else if (l.name == kRestName) {
-            line.label = "every byte no line holds is the start-up configuration's";
+            line.label = msg::kRestLabel;
             line.choices = {kRestStartUp, "kept"};
         }
         out.push_back(std::move(line));
@@ -245,7 +329,7 @@ std::string showSettingsText(const ProgramState& s, const std::string& path) {
         << "  path        " << path << "\n"
         << "  identity    " << trimmed(f.identity) << "\n"
         << "  checksum    " << hex4(f.storedChecksum)
-        << (f.storedChecksum == f.computedChecksum ? "" : " (does not match the content)") << "\n"
+        << (f.storedChecksum == f.computedChecksum ? "" : msg::kChecksumMismatch) << "\n"
         << "  band        " << f.bandText;
     if (stepSelectorOf(f.band) == StepSelector::Channel && !f.stepText.empty()) out << ", step " << f.stepText;
     out << "\n"
@@ -317,12 +401,7 @@ std::optional<std::string> decodeSettingsInput(std::string& content) {
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
         if (ok) ok = v >= kMin[extra] && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF);
         if (!ok) {
-            char buf[200];
-            std::snprintf(buf, sizeof buf,
-                          "is not UTF-8 text: byte 0x%02X on line %d is no UTF-8 (a Latin-1 or Windows-1252 file?). "
-                          "Save it as UTF-8 and apply it again.",
-                          static_cast<unsigned>(c), line);
-            return std::string(buf);
+            return msg::notUtf8(c, line);
         }
         pos += static_cast<std::size_t>(extra) + 1;
     }
@@ -338,7 +417,9 @@ std::optional<std::string> applySettingsInput(ProgramState& s, std::string conte
     const ApplyResult r = applySettingLines(s, lines);
     if (!r.ok) {
         const SettingLine& l = lines.at(static_cast<std::size_t>(r.refusedLine));
-        return where + (json ? " entry " : " line ") + std::to_string(l.line) + ": " + l.text + "\n" + r.why;
+        const std::string text =
+            json ? entryText(QJsonValue(toQString(l.name)), QJsonValue(toQString(l.value))) : l.text;
+        return msg::settingsInputRefusal(where, json, l.line, text, r.why);
     }
     notes = r.notes;
     return std::nullopt;

@@ -198,4 +198,70 @@ inline std::string oldFormatCannotBeSaved(std::size_t bytes) {
            "Open a table file or read the pager again first.";
 }
 
+// ---- Settings as text: `ql480 show`, `set` and `apply` ----
+// A value a setting does not take; `use` says what it takes ("on or off").
+inline std::string notAValueOf(const std::string& value, const std::string& what, const std::string& use) {
+    return "\"" + value + "\" is not a value of " + what + "; use " + use + ".";
+}
+inline constexpr char kToneOnlyWithSetAlert[] =
+    "The alert tone can be chosen only while \"Set Alert Disable\" is checked (menu.alert=on).";
+inline constexpr char kZoomOnlyWithZoomInOut[] =
+    "The zoom can be chosen only while \"Zoom In/Out Disable\" is checked (menu.zoom=on).";
+inline std::string keptOnlyWhileSetDirectly(const std::string& name) {
+    return "\"" + name + "\" is kept only while the synthesizer is set directly; here the step gives it (set freq).";
+}
+inline constexpr char kSourceSwitchesDisabled[] =
+    "The source prompt switches are disabled while Source Prompt is \"Disable\" (set source=Forward or "
+    "source=Backward first).";
+// A value show cannot give, in its place.
+inline std::string cannotBeShown(const std::string& why) { return "<cannot be shown: " + why + ">"; }
+// show's label of the bytes.rest line, and the mark of a checksum that does not fit.
+inline constexpr char kRestLabel[] = "every byte no line holds is the start-up configuration's";
+inline constexpr char kChecksumMismatch[] = " (does not match the content)";
+// Refusals of apply's lines.
+inline std::string givenTwice(const std::string& name, int firstLine) {
+    return "\"" + name + "\" is given twice; first on line " + std::to_string(firstLine) + ".";
+}
+inline std::string noSuchByte(const std::string& address, int lastAddress) {
+    return "There is no byte " + address + " to set (the image ends at " + std::to_string(lastAddress) +
+           "; the checksum is computed).";
+}
+inline std::string notAByte(const std::string& value) {
+    return "\"" + value + "\" is not a byte; use two hexadecimal digits.";
+}
+inline std::string unknownSetting(const std::string& name) {
+    return "Unknown setting \"" + name + "\" (`ql480 show FILE` lists the names).";
+}
+inline std::string computedLineDiffers(const std::string& name, const std::string& computed, const std::string& given) {
+    return "\"" + name + "\" is computed from the other settings: they give \"" + computed + "\", not \"" + given +
+           "\". Leave the line out or change the settings it follows from.";
+}
+inline constexpr char kExpectedNameValue[] = "Expected name = value.";
+inline constexpr char kIncompleteQuotedValue[] = "The value in double quotes is not a complete JSON string.";
+inline std::string notJson(const std::string& error, int line) {
+    return "not JSON: " + error + " on line " + std::to_string(line) + ".";
+}
+inline constexpr char kExpectedShowJson[] =
+    "Expected the JSON of `ql480 show --json`: an object with a \"settings\" array.";
+inline std::string badJsonEntry(int number, const std::string& text) {
+    return "entry " + std::to_string(number) + " of \"settings\": " + text +
+           "\nExpected an object with the strings \"name\" and \"value\".";
+}
+// `byte` is the first byte that is no UTF-8.
+inline std::string notUtf8(unsigned byte, int line) {
+    const char* const hex = "0123456789ABCDEF";
+    return std::string("is not UTF-8 text: byte 0x") + hex[(byte >> 4) & 0xF] + hex[byte & 0xF] + " on line " +
+           std::to_string(line) + " is no UTF-8 (a Latin-1 or Windows-1252 file?). Save it as UTF-8 and apply it again.";
+}
+// The refused line or JSON entry of a settings input, `where` naming the input.
+inline std::string settingsLineRefusal(int line, const std::string& text, const std::string& why) {
+    return "line " + std::to_string(line) + ": " + text + "\n" + why;
+}
+inline std::string settingsInputRefusal(const std::string& where, bool json, int number, const std::string& text,
+                                        const std::string& why) {
+    return where + (json ? " entry " : " line ") + std::to_string(number) + ": " + text + "\n" + why;
+}
+inline constexpr char kStandardInput[] = "standard input";
+inline std::string cannotReadInput(const std::string& where) { return "cannot read " + where; }
+
 }  // namespace ql480::msg

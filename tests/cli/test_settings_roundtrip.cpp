@@ -3,9 +3,15 @@
 // configuration, as text and as JSON, gives the same bytes.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -13,6 +19,7 @@
 
 #include "cli/settings_text.h"
 #include "core/editor/binding.h"
+#include "core/editor/codepage.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/prompts.h"
 #include "core/editor/settings.h"
@@ -138,7 +145,11 @@ ProgramState build(const Case& c) {
     for (const Edit& e : c.edits) {
         switch (e.kind) {
             case Edit::Set:
-                if (const Setting* st = findSetting(e.name)) (void)st->set(s, e.value);  // refusals leave it
+                // A refused edit leaves the configuration as it was, as `ql480 set` leaves the file.
+                if (const Setting* st = findSetting(e.name)) {
+                    ProgramState before = s;
+                    if (!st->set(s, e.value)) s = std::move(before);
+                }
                 break;
             case Edit::Legacy:
                 s.editor.legacyFirmware = e.value == "1";
@@ -164,12 +175,14 @@ std::vector<std::uint8_t> withoutChecksum(const PagerImage& image) {
     return b;
 }
 
-// Empty when show -> apply gives the same bytes every way; else what went wrong.
-std::string check(const Case& c, const ProgramState& other) {
-    const ProgramState made = build(c);
+// Empty when show -> apply gives the same bytes every way; else what went wrong. `made` is
+// build(c); `shownText` (optional) receives what show printed for it.
+std::string check(const Case& c, const ProgramState& made, const ProgramState& other,
+                  std::string* shownText = nullptr) {
     const std::vector<std::uint8_t> want = withoutChecksum(made.image);
     for (bool json : {false, true}) {
         const std::string shown = json ? cli::showSettingsJson(made, "made.tbl") : cli::showSettingsText(made, "made.tbl");
+        if (!json && shownText) *shownText = shown;
         for (bool ontoOther : {false, true}) {
             ProgramState target = ontoOther ? other : startUpOpened(c.site);
             target.settings = c.site;  // one installation: the site is the program's, not the file's
@@ -177,8 +190,8 @@ std::string check(const Case& c, const ProgramState& other) {
             const auto refused = cli::applySettingsInput(target, shown, json, "settings", notes);
             const std::string how = std::string(json ? "JSON" : "text") + (ontoOther ? " onto another configuration" : " onto a new file");
             if (refused) return how + ": refused: " + *refused;
-            const auto got = withoutChecksum(target.image);
-            if (got != want) {
+            if (std::memcmp(target.image.bytes().data(), want.data(), want.size()) != 0) {
+                const auto got = withoutChecksum(target.image);
                 std::ostringstream o;
                 o << how << ": bytes differ at";
                 for (std::size_t a = 0; a < want.size(); ++a)
@@ -190,12 +203,13 @@ std::string check(const Case& c, const ProgramState& other) {
     return {};
 }
 
-// The fewest edits that still fail, one edit dropped at a time.
-Case shrink(Case c, const ProgramState& other) {
+// The fewest edits that still fail `fails`, one edit dropped at a time.
+template <typename Fails>
+Case shrink(Case c, const Fails& fails) {
     for (std::size_t i = 0; i < c.edits.size();) {
         Case smaller = c;
         smaller.edits.erase(smaller.edits.begin() + static_cast<std::ptrdiff_t>(i));
-        if (!check(smaller, other).empty()) c = std::move(smaller);
+        if (fails(smaller)) c = std::move(smaller);
         else ++i;
     }
     return c;
@@ -221,34 +235,40 @@ bool onlyPromptTails(const ProgramState& s, const std::string& shown) {
     return true;
 }
 
-// Runs `count` cases from `seed`; returns how many failed (each reported, shrunk).
-int runSeed(unsigned seed, int count, int& withByteLines) {
+// Runs `count` cases from `seed`; returns how many failed (each reported, shrunk). A case fails
+// when show -> apply does not give its bytes back, or when a configuration made through the
+// rules alone needs byte lines beyond prompt tails (its settings should say it).
+int runSeed(unsigned seed, int count) {
     std::mt19937 rng(seed);
     int failed = 0;
     ProgramState other = startUpOpened(SiteSettings{});
+    auto report = [&](int i, const Case& small, const std::string& why) {
+        ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << why << "\n" << describe(small);
+    };
     for (int i = 0; i < count; ++i) {
         const bool pagerBytes = i % 4 == 3;  // a quarter hold bytes as a pager may
         const Case c = generate(rng, pagerBytes);
-        const std::string why = check(c, other);
+        const ProgramState made = build(c);
+        std::string shown;
+        const std::string why = check(c, made, other, &shown);
         if (!why.empty()) {
-            ++failed;
-            if (failed <= 6) {
-                const Case small = shrink(c, other);
-                ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << check(small, other) << "\n"
-                              << describe(small);
+            if (++failed <= 6) {
+                const Case small = shrink(c, [&](const Case& k) { return !check(k, build(k), other).empty(); });
+                report(i, small, check(small, build(small), other));
             }
-        } else if (!pagerBytes) {
-            // A configuration made through the rules alone should be said by its settings, not by bytes.
-            // The one exception: a prompt's bytes after its length (left by a longer text before).
-            const ProgramState made = build(c);
-            const std::string shown = cli::showSettingsText(made, "made.tbl");
-            if (!onlyPromptTails(made, shown)) {
-                // Still exact (checked above); counted, since a setting would say it better.
-                ++withByteLines;
+        } else if (!pagerBytes && !onlyPromptTails(made, shown)) {
+            if (++failed <= 6) {
+                const Case small = shrink(c, [](const Case& k) {
+                    const ProgramState m = build(k);
+                    return !onlyPromptTails(m, cli::showSettingsText(m, "made.tbl"));
+                });
+                const ProgramState m = build(small);
+                report(i, small, "made through the rules, yet shown with byte lines:\n" + cli::showSettingsText(m, "made.tbl").substr(
+                                     cli::showSettingsText(m, "made.tbl").find("[Bytes]")));
             }
         }
         // The next case is applied onto this one.
-        if (i % 7 == 0) other = build(c);
+        if (i % 7 == 0) other = made;
     }
     return failed;
 }
@@ -262,14 +282,84 @@ TEST(SettingsRoundTrip, RandomConfigurationsComeBackByteForByte) {
     const char* again = std::getenv("QL480_ROUNDTRIP_SEED");
     const unsigned second = again ? static_cast<unsigned>(std::stoul(again)) : std::random_device{}();
     const auto start = std::chrono::steady_clock::now();
-    int byteLines = 0;
-    const int failedFixed = runSeed(kFixedSeed, kPerSeed, byteLines);
-    const int failedSecond = runSeed(second, kPerSeed, byteLines);
+    const int failedFixed = runSeed(kFixedSeed, kPerSeed);
+    const int failedSecond = runSeed(second, kPerSeed);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::cout << "[ round trip ] " << 2 * kPerSeed << " configurations, seeds " << kFixedSeed << " and " << second << ", "
               << seconds << " s\n";
     EXPECT_EQ(failedFixed, 0) << "fixed seed " << kFixedSeed;
     EXPECT_EQ(failedSecond, 0) << "run again with QL480_ROUNDTRIP_SEED=" << second;
-    std::cout << "[ round trip ] configurations made through the rules that needed byte lines beyond prompt tails: "
-              << byteLines << "\n";
+}
+
+namespace {
+
+// show --json's document as QJsonDocument writes it, texts that are not UTF-8 read as Windows-1252.
+std::string qtWrittenJson(const cli::JsonFacts& facts, const std::vector<cli::JsonSetting>& settings) {
+    auto text = [](const std::string& s) {
+        // Stateless: a sequence cut short at the end is no UTF-8 either.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = utf8(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+        return QJsonValue(utf8.hasError() ? QString::fromStdString(cp1252ToUtf8(s)) : decoded);
+    };
+    QJsonObject doc;
+    doc.insert(QStringLiteral("file"), text(facts.file));
+    doc.insert(QStringLiteral("identity"), text(facts.identity));
+    doc.insert(QStringLiteral("checksum"), text(facts.checksum));
+    doc.insert(QStringLiteral("band"), facts.band);
+    doc.insert(QStringLiteral("bandText"), text(facts.bandText));
+    doc.insert(QStringLiteral("channelStep"), text(facts.channelStep));
+    doc.insert(QStringLiteral("frequency"), static_cast<qint64>(facts.frequency));
+    doc.insert(QStringLiteral("baseFrequency"), static_cast<qint64>(facts.baseFrequency));
+    doc.insert(QStringLiteral("textLanguageCode"), facts.textLanguageCode);
+    doc.insert(QStringLiteral("promptLanguageCode"), facts.promptLanguageCode);
+    doc.insert(QStringLiteral("logoCode"), facts.logoCode);
+    QJsonArray list;
+    for (const cli::JsonSetting& s : settings) {
+        QJsonObject entry;
+        entry.insert(QStringLiteral("name"), text(s.name));
+        entry.insert(QStringLiteral("page"), text(s.page));
+        entry.insert(QStringLiteral("label"), text(s.label));
+        entry.insert(QStringLiteral("value"), text(s.value));
+        if (!s.choices.empty()) {
+            QJsonArray choices;
+            for (const std::string& c : s.choices) choices.append(text(c));
+            entry.insert(QStringLiteral("choices"), choices);
+        }
+        list.append(entry);
+    }
+    doc.insert(QStringLiteral("settings"), list);
+    return QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString();
+}
+
+}  // namespace
+
+// show --json writes its document by hand: byte for byte what QJsonDocument writes, for texts
+// of every kind, and for the configurations the generator makes.
+TEST(SettingsJson, WrittenAsQtWritesIt) {
+    const std::vector<std::string> texts = {"", "plain", "a\"b\\c/d", std::string("\x00\x01\x1F\x7F\t\n\r\b\f", 9),
+                                            "\xC3\xA9 \xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80", "\xE9t\xE9",
+                                            "\xEF\xBB\xBF" "bom first", "in \xEF\xBB\xBF the middle", "\xC0\x80",
+                                            "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x81\x8D\x8F\x90\x9D"};
+    for (const std::string& t : texts) {
+        cli::JsonFacts facts;
+        facts.file = t;
+        facts.identity = t;
+        facts.band = 3;
+        facts.frequency = 4294967295LL;
+        const std::vector<cli::JsonSetting> one = {{t, "page", t, t, {t, "x"}}, {"n", t, "l", "", {}}};
+        EXPECT_EQ(cli::settingsJson(facts, one), qtWrittenJson(facts, one)) << t;
+        EXPECT_EQ(cli::settingsJson(facts, {}), qtWrittenJson(facts, {})) << t;
+        EXPECT_EQ(cli::shownValue(t).front() == '"' ? cli::shownValue(t) : "", [&] {
+            if (cli::shownValue(t).front() != '"') return std::string();
+            const std::string doc = qtWrittenJson(cli::JsonFacts{}, {{"n", "p", "l", t, {}}});
+            const std::size_t at = doc.find("\"value\": ") + 9;
+            return doc.substr(at, doc.find('\n', at) - at);
+        }()) << t;
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 200; ++i) {
+        const ProgramState made = build(generate(rng, i % 2 == 1));
+        const std::string json = cli::showSettingsJson(made, "made.tbl");
+        EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(json)).toJson().toStdString(), json) << i;
+    }
 }

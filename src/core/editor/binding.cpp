@@ -58,11 +58,13 @@ const std::vector<std::string>& baudItems() {
     return items;
 }
 
-std::vector<BoundControl> boundControls(const SiteSettings& settings) {
+namespace {
+
+std::vector<BoundControl> makeBoundControls(bool rdKeySwitchAlert) {
     namespace f = fields;
     std::vector<BoundControl> list;
     list.push_back(check(10, "one_message_only", f::oneMessageOnly, "One Message Only"));
-    if (settings.rdKeySwitchAlert)
+    if (rdKeySwitchAlert)
         list.push_back(check(21, "rd_key_switch_alert", f::rdKeySwitchAlert, "RD Key Switch Alert"));
     else
         list.push_back(check(21, "rd_key_pager_off", f::rdKeyPagerOff, "RD Key Pager Off"));
@@ -102,8 +104,17 @@ std::vector<BoundControl> boundControls(const SiteSettings& settings) {
     return list;
 }
 
+}  // namespace
+
+const std::vector<BoundControl>& boundControls(const SiteSettings& settings) {
+    // Made once for each binding of the RD key box: the rules ask for them on every refresh.
+    static const std::vector<BoundControl> withSwitchAlert = makeBoundControls(true);
+    static const std::vector<BoundControl> withPagerOff = makeBoundControls(false);
+    return settings.rdKeySwitchAlert ? withSwitchAlert : withPagerOff;
+}
+
 std::optional<BoundControl> findBoundControl(const SiteSettings& settings, std::string_view control, int index) {
-    for (auto& c : boundControls(settings))
+    for (const auto& c : boundControls(settings))
         if (c.control == control && c.index == index) return c;
     return std::nullopt;
 }

@@ -37,7 +37,7 @@ struct BoundControl {
 
 // The bound controls in window order. The RD key box optionChecks(21) takes the "RD Key Switch Alert"
 // binding (0x31 bit 7, inverted) while rdKeySwitchAlert is on, else "RD Key Pager Off" (0x3D bit 6).
-std::vector<BoundControl> boundControls(const SiteSettings& settings);
+const std::vector<BoundControl>& boundControls(const SiteSettings& settings);
 // nullopt when no such bound control exists.
 std::optional<BoundControl> findBoundControl(const SiteSettings& settings, std::string_view control,
                                              int index = -1);

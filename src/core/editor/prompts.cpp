@@ -110,7 +110,7 @@ Outcome storePrompt(PagerImage& image, int index, std::string_view text) {
 }
 
 Outcome storePromptExactly(PagerImage& image, int index, std::string_view text) {
-    if (!validBox(index)) return Outcome::refused("There is no prompt box " + std::to_string(index) + ".");
+    if (!validBox(index)) return Outcome::refused(msg::noPromptBox(index));
     std::string s;
     if (auto converted = utf8ToCp1252(text, s); !converted) return converted;
     const std::string_view sv = s;
@@ -123,7 +123,7 @@ Outcome storePromptExactly(PagerImage& image, int index, std::string_view text) 
     if (chars.size() > static_cast<std::size_t>(kPromptMaxChars)) return Outcome::refused(kTooLong, Icon::None);
     const int a = promptBoxes()[static_cast<std::size_t>(index)].address;
     if (a + 1 + static_cast<int>(chars.size()) > image.last())
-        return Outcome::refused("The prompt record lies outside the image.");
+        return Outcome::refused(msg::kPromptRecordOutside);
     image[a] = static_cast<std::uint8_t>(static_cast<int>(kept) | (image[a] & 0xF0));
     image[a + 1] = static_cast<std::uint8_t>(chars.size());
     image.setText(a + 2, chars);

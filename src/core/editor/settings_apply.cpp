@@ -11,6 +11,7 @@
 #include "core/editor/settings.h"
 #include "core/editor/startup.h"
 #include "core/image/band_recognition.h"
+#include "core/messages.h"
 
 namespace ql480 {
 
@@ -42,7 +43,7 @@ std::string valueOf(const Setting& setting, const ProgramState& s) {
     try {
         return setting.get(s);
     } catch (const std::exception& e) {
-        return std::string("<cannot be shown: ") + e.what() + ">";
+        return msg::cannotBeShown(e.what());
     }
 }
 
@@ -125,8 +126,7 @@ ApplyResult checkComputed(const ProgramState& s, const std::vector<SettingLine>&
         if (computed == l.value) continue;
         r.ok = false;
         r.refusedLine = static_cast<int>(i);
-        r.why = "\"" + l.name + "\" is computed from the other settings: they give \"" + computed +
-                "\", not \"" + l.value + "\". Leave the line out or change the settings it follows from.";
+        r.why = msg::computedLineDiffers(l.name, computed, l.value);
         return r;
     }
     return r;
@@ -174,7 +174,6 @@ ApplyResult applySettingLines(ProgramState& s, const std::vector<SettingLine>& l
         r.why = why;
         return r;
     };
-    const auto& order = applyOrder();
     std::vector<int> settingOf(lines.size(), -1);
     std::map<std::string, std::size_t> seen;
     bool restStartUp = false;
@@ -182,11 +181,10 @@ ApplyResult applySettingLines(ProgramState& s, const std::vector<SettingLine>& l
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const SettingLine& l = lines[i];
         if (auto [it, fresh] = seen.emplace(l.name, i); !fresh)
-            return refuse(i, "\"" + l.name + "\" is given twice; first on line " +
-                                 std::to_string(lines[it->second].line) + ".");
+            return refuse(i, msg::givenTwice(l.name, lines[it->second].line));
         if (l.name == kRestName) {
             if (l.value != kRestStartUp && l.value != "kept")
-                return refuse(i, "\"" + l.value + "\" is not a value of " + kRestName + "; use start-up or kept.");
+                return refuse(i, msg::notAValueOf(l.value, kRestName, "start-up or kept"));
             restStartUp = l.value == kRestStartUp;
             continue;
         }
@@ -194,14 +192,13 @@ ApplyResult applySettingLines(ProgramState& s, const std::vector<SettingLine>& l
             const int hi = l.value.size() == 2 ? hexDigit(l.value[0]) : -1;
             const int lo = l.value.size() == 2 ? hexDigit(l.value[1]) : -1;
             if (a > s.image.last() || isChecksumByte(s.image, a))
-                return refuse(i, "There is no byte " + l.name.substr(5) + " to set (the image ends at " +
-                                     std::to_string(s.image.last() - 2) + "; the checksum is computed).");
-            if (hi < 0 || lo < 0) return refuse(i, "\"" + l.value + "\" is not a byte; use two hexadecimal digits.");
+                return refuse(i, msg::noSuchByte(l.name.substr(5), s.image.last() - 2));
+            if (hi < 0 || lo < 0) return refuse(i, msg::notAByte(l.value));
             bytes.emplace_back(a, hi * 16 + lo);
             continue;
         }
         settingOf[i] = orderIndex(l.name);
-        if (settingOf[i] < 0) return refuse(i, "Unknown setting \"" + l.name + "\" (`ql480 show FILE` lists the names).");
+        if (settingOf[i] < 0) return refuse(i, msg::unknownSetting(l.name));
     }
 
     ProgramState work = s;

@@ -12,7 +12,7 @@ namespace ql480 {
 // One value to apply, with where it came from.
 struct SettingLine {
     int line = 0;       // line number in the text (1-based), or entry number in the JSON (1-based)
-    std::string text;   // the line as written
+    std::string text;   // the line as written (empty for a JSON entry: a refusal quotes it from name and value)
     std::string name;
     std::string value;
 };

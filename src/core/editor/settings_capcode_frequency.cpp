@@ -1,5 +1,6 @@
 // Named settings of the frequency and capcode area and of the tag-bound controls, for the
 // command line's show / set. Each set goes through the same rule the window runs.
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/settings.h"
+#include "core/image/address_map.h"
 #include "core/model/fields.h"
 #include "core/messages.h"
 
@@ -23,6 +25,29 @@ Setting make(std::string name, std::string page, std::string label, std::vector<
     s.label = std::move(label);
     s.choices = std::move(choices);
     return s;
+}
+
+// Whether the stored frequency meets a grid whose synthesizer values are set directly (from the
+// frequency alone): the step's increment and spacing bytes then stay as they were.
+bool synthesizerSetDirectly(const ProgramState& st) {
+    const std::int64_t hz = static_cast<std::int64_t>(fields::frequency.get(st.image)) * 100;
+    for (const GridRow& row : gridRows(st.editor.band, selectedStepItem(st), st.editor.legacyFirmware))
+        if (row.stepHz > 0 && (hz - row.offsetHz) % row.stepHz == 0) return row.synth == Synth::Direct;
+    return false;
+}
+
+// A value kept by a synthesizer set directly: `set` changes it only then (else the step gives
+// it); `apply` stores what show printed, whatever the grid.
+void keptOnlyWhileDirect(Setting& s) {
+    s.applyValue = s.set;
+    s.offered = synthesizerSetDirectly;
+    s.set = [store = s.set, get = s.get, name = s.name](ProgramState& st, std::string_view value) -> Outcome {
+        if (synthesizerSetDirectly(st)) return store(st, value);
+        ProgramState changed = st;
+        const Outcome o = store(changed, value);
+        if (!o || get(changed) == get(st)) return o;
+        return Outcome::refused(msg::keptOnlyWhileSetDirectly(name));
+    };
 }
 
 // A PLL box label: shown only, computed from the image.
@@ -176,6 +201,63 @@ std::vector<Setting> capcodeFrequencySettings() {
     out.push_back(pllLabel("pll.n", "PLL-N:", &PllDisplay::pllN));
     out.push_back(pllLabel("pll.incd", "Incd:", &PllDisplay::incd));
     out.push_back(pllLabel("pll.channel", "Channel:", &PllDisplay::channel));
+    // What a synthesizer set directly leaves of the step's values (an earlier band or step wrote
+    // them): the increment's high byte and the channel spacing bytes.
+    Setting keptIncd = make("pll.kept.incd", kPageFreqCodes, "Incd high byte kept while the synthesizer is set directly");
+    keptIncd.kind = ValueKind::Number;
+    keptIncd.get = [](const ProgramState& st) { return std::to_string(st.image[addr::kSynthIncrement]); };
+    keptIncd.set = [](ProgramState& st, std::string_view value) -> Outcome {
+        const std::string v = trimmed(value);
+        if (v.empty() || v.size() > 3 || !std::all_of(v.begin(), v.end(), ::isdigit) || std::stoi(v) > 255)
+            return Outcome::refused(msg::notAValueOf(v, "pll.kept.incd", "0 to 255"));
+        st.image[addr::kSynthIncrement] = static_cast<std::uint8_t>(std::stoi(v));
+        return Outcome::done();
+    };
+    keptIncd.after = {"freq"};
+    keptOnlyWhileDirect(keptIncd);
+    out.push_back(keptIncd);
+    Setting keptSpacing = make("pll.kept.spacing", kPageFreqCodes,
+                               "Channel spacing (kHz) kept while the synthesizer is set directly");
+    keptSpacing.kind = ValueKind::Number;
+    keptSpacing.get = [](const ProgramState& st) {
+        const int k = st.image[addr::kChannelSpacingKHz], h = st.image[addr::kChannelSpacingHundredths];
+        // Hundredths past 99 have no decimal form: such bytes go as byte lines.
+        if (h > 99) return "(value " + std::to_string(k) + "/" + std::to_string(h) + ")";
+        return std::to_string(k) + (h < 10 ? ".0" : ".") + std::to_string(h);
+    };
+    keptSpacing.set = [](ProgramState& st, std::string_view value) -> Outcome {
+        const std::string v = trimmed(value);
+        const std::size_t dot = v.find('.');
+        const bool digits = dot != std::string::npos && dot >= 1 && dot <= 3 && v.size() == dot + 3 &&
+                            std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(dot), ::isdigit) &&
+                            std::isdigit(static_cast<unsigned char>(v[dot + 1])) &&
+                            std::isdigit(static_cast<unsigned char>(v[dot + 2]));
+        if (!digits || std::stoi(v.substr(0, dot)) > 255)
+            return Outcome::refused(msg::notAValueOf(v, "pll.kept.spacing", "kHz with two decimals, such as 6.25"));
+        const int k = std::stoi(v.substr(0, dot)), h = std::stoi(v.substr(dot + 1));
+        st.image[addr::kChannelSpacingKHz] = static_cast<std::uint8_t>(k);
+        st.image[addr::kChannelSpacingHundredths] = static_cast<std::uint8_t>(h);
+        return Outcome::done();
+    };
+    keptSpacing.after = {"freq"};
+    keptOnlyWhileDirect(keptSpacing);
+    out.push_back(keptSpacing);
+    Setting keptBase = make("pll.kept.bfreq", kPageFreqCodes,
+                            "Base frequency (100 Hz units) kept while the synthesizer is set directly");
+    keptBase.kind = ValueKind::Number;
+    keptBase.get = [](const ProgramState& st) { return std::to_string(fields::baseFrequency.get(st.image)); };
+    keptBase.set = [](ProgramState& st, std::string_view value) -> Outcome {
+        const std::string v = trimmed(value);
+        if (v.empty() || v.size() > 10 || !std::all_of(v.begin(), v.end(), ::isdigit) || std::stoull(v) > 0xFFFFFFFFull)
+            return Outcome::refused(msg::notAValueOf(v, "pll.kept.bfreq", "a whole number of 100 Hz"));
+        const auto base = static_cast<std::uint32_t>(std::stoull(v));
+        fields::baseFrequency.set(st.image, base);
+        loadBaseFrequency(st);
+        return Outcome::done();
+    };
+    keptBase.after = {"freq"};
+    keptOnlyWhileDirect(keptBase);
+    out.push_back(keptBase);
 
     for (int i = 0; i < kCapcodeCount; ++i) {
         Setting c = make("capcode" + std::to_string(i + 1), kPageFreqCodes,

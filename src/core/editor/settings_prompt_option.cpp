@@ -316,9 +316,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
                            [](const ProgramState& st) { return toneItem(st.image); },
                            [](ProgramState& st, int i) {
                                if (!menuChecks(st.image)[6])
-                                   return Outcome::refused(
-                                       "The alert tone can be chosen only while \"Set Alert Disable\" is checked "
-                                       "(menu.alert=on).");
+                                   return Outcome::refused(msg::kToneOnlyWithSetAlert);
                                return applyToneChoice(st.image, i);
                            },
                            fields::alertTone.bits.address));
@@ -333,9 +331,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
                            [](const ProgramState& st) { return std::optional<int>(zoomItem(st.image)); },
                            [](ProgramState& st, int i) {
                                if (!menuChecks(st.image)[0])
-                                   return Outcome::refused(
-                                       "The zoom can be chosen only while \"Zoom In/Out Disable\" is checked "
-                                       "(menu.zoom=on).");
+                                   return Outcome::refused(msg::kZoomOnlyWithZoomInOut);
                                return applyZoomChoice(st.image, i);
                            }));
     out.back().after = {"menu.*"};
@@ -445,9 +441,7 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                },
                                [b](ProgramState& st, bool on) {
                                    if (!sourcePromptView(st.image).switchesEnabled)
-                                       return Outcome::refused(
-                                           "The source prompt switches are disabled while Source Prompt is "
-                                           "\"Disable\" (set source=Forward or source=Backward first).");
+                                       return Outcome::refused(msg::kSourceSwitchesDisabled);
                                    return applySourceSwitch(st.image, b, on);
                                }));
         // Kept while the switches are disabled, and put back so.

@@ -207,10 +207,19 @@ void MainWindow::buildShell() {
         p->setFocusPolicy(Qt::ClickFocus);
         return p;
     };
-    codesPage = page(QStringLiteral("picSet1"));
-    buildFreqCodesPage(codesPage);
-    statusPage = page(QStringLiteral("picSet2"));
-    buildAlertStatusPage(statusPage);
+    codesPage = new FrequencyCodesPage(document_, central);
+    page(QStringLiteral("picSet1"), codesPage);
+    codesPage->build(*this, tabStrip_);
+    for (int i = 0; i < kCapcodeCount; ++i) capcodeEntries[i] = codesPage->capcodeEntry(i);
+    frequencyEntry = codesPage->frequencyEntry();
+    bandChoice = codesPage->bandChoice();
+    channelStepChoice = codesPage->channelStepChoice();
+    rohsStepChoice = codesPage->rohsStepChoice();
+    autoIncrease1Box = codesPage->autoIncrease1Box();
+    autoIncrease2Box = codesPage->autoIncrease2Box();
+    statusPage = new AlertStatusPage(document_, central);
+    page(QStringLiteral("picSet2"), statusPage);
+    statusPage->build(*this, tabStrip_);
     promptsPage = page(QStringLiteral("picSet5"));
     buildPromptsPage(promptsPage);
     sourcePage = new SourcePromptsPage(document_, central);
@@ -221,7 +230,11 @@ void MainWindow::buildShell() {
         promptLabels[i] = sourcePage->promptLabel(i);
     }
 
-    // Generic handlers of the bound control arrays.
+    // Generic handlers of the bound control arrays of the codes and status pages.
+    optionChecks.insert(codesPage->optionSwitches().begin(), codesPage->optionSwitches().end());
+    optionChoices.insert(codesPage->optionSelectors().begin(), codesPage->optionSelectors().end());
+    optionChecks.insert(statusPage->optionSwitches().begin(), statusPage->optionSwitches().end());
+    optionChoices.insert(statusPage->optionSelectors().begin(), statusPage->optionSelectors().end());
     for (auto& [index, box] : optionChecks) {
         const int i = index;
         connect(box, &QCheckBox::toggled, this, [this, i] { applyOptionCheck(i); });
@@ -236,11 +249,6 @@ void MainWindow::buildShell() {
     connect(sourceTab, &QPushButton::clicked, this, &MainWindow::showSourcePage);
     connect(modifyModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterModifyMode(); });
     connect(writeModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterWriteMode(); });
-    connect(contrastSlider, &SnapSlider::valueChanged, this, [this] {
-        const int grey = document_.setContrast(contrastSlider->value());
-        contrastValue->setText(qs(contrastText(contrastSlider->value())));
-        contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
-    });
     connectPageHandlers();
 
     // The first page shown is "Freq. & Codes".

@@ -24,6 +24,8 @@
 #include "gui/document/configuration_document.h"
 #include "gui/editor/layout.h"
 #include "gui/pages/page_controls.h"
+#include "gui/pages/alert_status_page.h"
+#include "gui/pages/frequency_codes_page.h"
 #include "gui/pages/source_prompts_page.h"
 
 class QAction;
@@ -111,10 +113,8 @@ public:
     // Refreshes every control from the image: the bound controls, then each page. It stops
     // after the capcodes when a bound selector's field value has no item.
     void refreshFromImage();
-    // One repaint per page from the image and the editor session; a handler that changed its
-    // page calls its refresh (editor/page_refresh.cpp).
-    void refreshCodesPage();    // "Freq. & Codes": capcodes, band, frequency, PLL, steps, baud, function-bit summaries
-    void refreshStatusPage();   // "Alert & Status": lockout, out of service, frequency lock, contrast, menu, password, battery, alert status, tone, zoom
+    // The "Prompts Edit" page from the image and the editor session (editor/page_refresh.cpp);
+    // the other pages are views of the document and repaint on its signals.
     void refreshPromptsPage();  // "Prompts Edit": language, logo, every prompt box's size and text
 
     // Messages to the operator.
@@ -187,25 +187,8 @@ public:
     void sizePromptBoxes();
 
     // Handlers of the page controls (editor/page_handlers.cpp).
-    // Capcodes and auto increase.
-    void capcodeEntryFocused(int index);
-    void capcodeEntryTyped(int index);
-    void capcodeEntryLeft(int index);
     // The capcode entries alone (a series' increase changes nothing else).
     void showCapcodes();
-    void openFunctionBits(int index);  // opens FunctionBitsDialog for that capcode
-    void applyAutoIncrease1();
-    void applyAutoIncrease2();
-    // Frequency editor.
-    void frequencyEntryFocused();
-    void frequencyEntryKeyPressed();
-    void frequencyEntryTyped();
-    void applyFrequencyEntry();
-    void applyBandChoice();
-    void applyChannelStep(int index);
-    void applyRohsStep();
-    // The channel-step selector of the band (channelStepChoice or rohsStepChoice) shown with the state's step.
-    void showStepSelectors();
     // Prompts, language and logo.
     void promptEntryFocused(int index);
     void storePrompt(int index);
@@ -215,17 +198,6 @@ public:
     void loadDefaultPrompt(int index);
     void applyLanguageChoice();
     void applyLogoChoice();
-    // Options.
-    void openAlertLengths();  // opens AlertLengthsDialog
-    void applyBatteryLevel(int index);
-    void applyMenuCheck(int index);
-    void applyToneChoice();
-    void applyZoomChoice();
-    void applyLockoutChoice();
-    void applyOutOfServiceChoice();
-    void passwordEntryFocused();
-    void passwordEntryTyped();
-    void passwordEntryLeft();
 
 signals:
     void pagerCommandRequested(const QString& command);  // "Read", "Write", "Verfy", "Firmware"
@@ -261,8 +233,6 @@ private:
     }
     void buildMenus();
     void buildShell();
-    void buildFreqCodesPage(QWidget* page);
-    void buildAlertStatusPage(QWidget* page);
     void buildPromptsPage(QWidget* page);
     // PageControls: a page's controls join the window's lists as they are placed.
     void placeControl(QWidget* control, const QString& name) override { reg(control, name); }
@@ -270,7 +240,6 @@ private:
     void boundControl(QWidget* control, const BoundControl& binding) override { bind(control, binding); }
     // Connects the handlers of the page controls that are not plain bound fields.
     void connectPageHandlers();
-    QCheckBox* boundCheck(QWidget* parent, const BoundControl& b, int x, int y, int w);
     QComboBox* boundCombo(QWidget* parent, const BoundControl& b, int x, int y, int w);
     void showPage(QPushButton* button, QWidget* page);
     void setEditingEnabled(bool enabled);
@@ -331,29 +300,22 @@ public:
     std::map<int, QComboBox*> optionChoices;
     std::array<QLineEdit*, 66> promptEntries{};
     std::array<QLabel*, 66> promptLabels{};
-    std::array<QLineEdit*, 8> capcodeEntries{};
-    std::array<QPushButton*, 8> functionBitButtons{};
-    std::array<QLabel*, 8> displaySummaries{}, typeSummaries{}, prioritySummaries{};
-    std::array<QComboBox*, 3> batteryLevelChoices{};
-    std::array<QCheckBox*, 7> menuChecks{};
-    std::array<QLabel*, 15> mailDropLabels{};
-    std::array<QLabel*, 16> alertLengthLabels{}, alertMemoryLabels{};
+    std::array<QLineEdit*, 8> capcodeEntries{};  // the codes page's, for the link
     std::array<QRadioButton*, 2> alignLeftButtons{}, alignCentreButtons{}, alignRightButtons{};
     QRadioButton* defaultPromptButton = nullptr;
     QRadioButton* defaultGreetingButton = nullptr;  // "Load Default" beside the power-up box
-    QComboBox *bandChoice = nullptr, *channelStepChoice = nullptr, *rohsStepChoice = nullptr, *languageChoice = nullptr, *logoChoice = nullptr,
-              *toneChoice = nullptr, *zoomChoice = nullptr, *lockoutChoice = nullptr, *outOfServiceChoice = nullptr;
-    QLineEdit *frequencyEntry = nullptr, *passwordEntry = nullptr;
-    QLabel *baseFrequencyValue = nullptr, *pllRValue = nullptr, *pllNValue = nullptr, *incrementValue = nullptr, *channelValue = nullptr;
-    QLabel* channelStepLabel = nullptr;  // "Channel Step", shown with a step selector
-    QLabel *messageLine = nullptr, *contrastValue = nullptr, *contrastLabel = nullptr, *personalAlertLabel = nullptr, *promptMeasure = nullptr;
+    QComboBox *languageChoice = nullptr, *logoChoice = nullptr;
+    // The codes page's band and step selectors, frequency entry and auto increase switches.
+    QComboBox *bandChoice = nullptr, *channelStepChoice = nullptr, *rohsStepChoice = nullptr;
+    QLineEdit* frequencyEntry = nullptr;
+    QLabel *messageLine = nullptr, *promptMeasure = nullptr;
     QCheckBox *autoIncrease1Box = nullptr, *autoIncrease2Box = nullptr;
-    QPushButton *alertLengthsButton = nullptr;
     QPushButton *codesTab = nullptr, *statusTab = nullptr, *promptsTab = nullptr, *sourceTab = nullptr;
     QRadioButton *modifyModeButton = nullptr, *writeModeButton = nullptr;
-    QWidget *codesPage = nullptr, *statusPage = nullptr, *promptsPage = nullptr;
+    QWidget* promptsPage = nullptr;
+    FrequencyCodesPage* codesPage = nullptr;
+    AlertStatusPage* statusPage = nullptr;
     SourcePromptsPage* sourcePage = nullptr;
-    SnapSlider* contrastSlider = nullptr;
     TabStrip* tabStrip() const { return tabStrip_; }
 };
 

@@ -1,7 +1,6 @@
-// Handlers of the page controls that are more than a plain bound field: the frequency
-// editor, capcode entries, prompts, language and logo, options and the two dialogs. Each
-// stores through the core rules, shows the refusal the rule returns and has its page
-// repainted (editor/page_refresh.cpp); what else is here is only about focus and visibility.
+// Handlers of the "Prompts Edit" controls: prompt boxes, alignment, default prompts, language
+// and logo. Each stores through the document, which reports the refusal the rule returns and
+// has the page repainted; what else is here is only about focus.
 #include <QSignalBlocker>
 
 #include "gui/app/main_window.h"
@@ -9,8 +8,6 @@
 #include "gui/widgets/std_text.h"
 #include "core/editor/capcodes.h"
 #include "gui/editor/entry_pattern.h"
-#include "gui/editor/alert_lengths_dialog.h"
-#include "gui/editor/function_bits_dialog.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/language_logo.h"
 #include "gui/editor/layout.h"
@@ -28,29 +25,6 @@ std::string text(const QLineEdit* box) { return box->text().toStdString(); }
 void MainWindow::connectPageHandlers() {
     QWidget* strip = tabStrip();
 
-    // Capcodes.
-    for (int i = 0; i < kCapcodeCount; ++i) {
-        auto* p = new EntryPattern(capcodeEntries[i], strip);
-        p->gotFocus = [this, i] { capcodeEntryFocused(i); };
-        p->keyUp = [this, i] { capcodeEntryTyped(i); };
-        p->lostFocus = [this, i] { capcodeEntryLeft(i); };
-        connect(functionBitButtons[i], &QPushButton::clicked, this, [this, i] { openFunctionBits(i); });
-    }
-    connect(autoIncrease1Box, &QCheckBox::toggled, this, &MainWindow::applyAutoIncrease1);
-    connect(autoIncrease2Box, &QCheckBox::toggled, this, &MainWindow::applyAutoIncrease2);
-
-    // Frequency.
-    {
-        auto* p = new EntryPattern(frequencyEntry, strip);
-        p->gotFocus = [this] { frequencyEntryFocused(); };
-        p->keyPress = [this] { frequencyEntryKeyPressed(); };
-        p->keyUp = [this] { frequencyEntryTyped(); };
-        p->lostFocus = [this] { applyFrequencyEntry(); };
-    }
-    connect(bandChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyBandChoice);
-    connect(channelStepChoice, &QComboBox::currentIndexChanged, this, [this] { applyChannelStep(0); });
-    connect(rohsStepChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyRohsStep);
-
     // Prompts.
     for (int i = 0; i < kPromptBoxCount; ++i) {
         auto* p = new EntryPattern(promptEntries[i], strip);
@@ -66,112 +40,6 @@ void MainWindow::connectPageHandlers() {
     connect(defaultGreetingButton, &QRadioButton::clicked, this, [this] { loadDefaultPrompt(1); });
     connect(languageChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLanguageChoice);
     connect(logoChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLogoChoice);
-
-    // Options.
-    connect(alertLengthsButton, &QPushButton::clicked, this, &MainWindow::openAlertLengths);
-    for (int k = 0; k < 3; ++k)
-        connect(batteryLevelChoices[k], &QComboBox::currentIndexChanged, this, [this, k] { applyBatteryLevel(k); });
-    for (int k = 0; k < 7; ++k) connect(menuChecks[k], &QCheckBox::toggled, this, [this, k] { applyMenuCheck(k); });
-    connect(toneChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyToneChoice);
-    connect(zoomChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyZoomChoice);
-    connect(lockoutChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyLockoutChoice);
-    connect(outOfServiceChoice, &QComboBox::currentIndexChanged, this, &MainWindow::applyOutOfServiceChoice);
-    {
-        auto* p = new EntryPattern(passwordEntry, strip);
-        p->gotFocus = [this] { passwordEntryFocused(); };
-        p->keyUp = [this] { passwordEntryTyped(); };
-        p->lostFocus = [this] { passwordEntryLeft(); };
-    }
-}
-
-// ---- Capcodes ----
-
-void MainWindow::capcodeEntryFocused(int index) { capcodeEntries[index]->clear(); }
-
-void MainWindow::capcodeEntryTyped(int index) {
-    // Stored key by key; the entry shows what is typed until it is left or a key is refused.
-    const std::string typed = text(capcodeEntries[index]);
-    const Outcome o = document_.edit({}, [&](Editing e) { return ql480::capcodeEntryTyped(e.image, index, typed); },
-                                     ImagePart::Capcodes | ImagePart::FrequencyCodes);
-    if (!o) capcodeEntries[index]->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::capcodeEntryLeft(int) { refreshCodesPage(); }
-
-void MainWindow::openFunctionBits(int index) {
-    FunctionBitsDialog dialog(state_.image, index, [this](const Outcome& o) {
-        document_.dialogEdited(o, ImagePart::Capcodes | ImagePart::FrequencyCodes);
-    }, this);
-    dialog.exec();
-}
-
-void MainWindow::applyAutoIncrease1() { state_.link.autoIncrease1 = autoIncrease1Box->isChecked(); }
-void MainWindow::applyAutoIncrease2() { state_.link.autoIncrease2 = autoIncrease2Box->isChecked(); }
-
-// ---- Frequency ----
-
-void MainWindow::frequencyEntryFocused() {
-    frequencyEntry->clear();
-    document_.editSession([](EditorSession& e) { e.freqEntry.clear(); });
-}
-
-void MainWindow::frequencyEntryKeyPressed() {
-    document_.editSession([](EditorSession& e) { e.entryRejected = false; });
-}
-
-void MainWindow::frequencyEntryTyped() {
-    const std::string typed = text(frequencyEntry);
-    const Outcome o = document_.edit({}, [&](Editing e) {
-        e.editor.freqEntry = typed;
-        return ql480::frequencyEntryTyped(e);
-    });
-    if (o) return;
-    frequencyEntry->setText(qs(state_.editor.freqEntry));  // the stored frequency again
-    frequencyEntry->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::applyFrequencyEntry() {
-    const std::string typed = text(frequencyEntry);
-    // The frequency rules may set the frequency-lock bit, whose switch is on the status page.
-    const Outcome o = document_.edit(ImagePart::FrequencyCodes | ImagePart::Options, [&](Editing e) {
-        e.editor.freqEntry = typed;
-        return ql480::applyFrequencyEntry(e);
-    });
-    if (!o) {
-        // Back into the entry, emptied as any return of the focus does; a message box may have
-        // left the window inactive, so the focus-in is not waited for.
-        frequencyEntry->setFocus(Qt::OtherFocusReason);
-        frequencyEntryFocused();
-        return;
-    }
-    frequencyEntry->setText(qs(state_.editor.freqEntry));
-}
-
-void MainWindow::applyBandChoice() {
-    if (state_.editor.suppressEvents || bandChoice->currentIndex() < 0) return;
-    const int band = bandChoice->currentIndex();
-    document_.editAll([&](Editing e) {
-        e.editor.band = band;
-        return ql480::applyBandChoice(e);
-    });
-}
-
-void MainWindow::applyChannelStep(int) {
-    if (state_.editor.suppressEvents || channelStepChoice->currentIndex() < 0) return;
-    const int step = channelStepChoice->currentIndex();
-    document_.editAll([&](Editing e) {
-        e.editor.channelStep = step;
-        return ql480::applyChannelStep(e);
-    });
-}
-
-void MainWindow::applyRohsStep() {
-    if (state_.editor.suppressEvents || rohsStepChoice->currentIndex() < 0) return;
-    const int step = rohsStepChoice->currentIndex();
-    document_.editAll([&](Editing e) {
-        e.editor.rohsStep = step;
-        return ql480::applyRohsStep(e);
-    });
 }
 
 // ---- Prompts ----
@@ -223,65 +91,5 @@ void MainWindow::applyLogoChoice() {
     // Only the power-up box's size: a text refused in a box keeps its typing until stored.
     document_.edit(ImagePart::PowerUpSize, [&](Editing e) { return ql480::applyLogoChoice(e, item); });
 }
-
-// ---- Options ----
-
-void MainWindow::openAlertLengths() {
-    AlertLengthsDialog dialog(state_.image, [this](const Outcome& o) { document_.dialogEdited(o, ImagePart::Options); }, this);
-    dialog.exec();
-}
-
-void MainWindow::applyBatteryLevel(int index) {
-    const int item = batteryLevelChoices[index]->currentIndex();
-    if (item < 0) return;
-    // A level out of order is stored all the same; the warning comes with the outcome. The
-    // selector shows what it stored.
-    document_.edit({}, [&](Editing e) { return ql480::applyBatteryLevel(e.image, index, item); });
-}
-
-void MainWindow::applyMenuCheck(int) {
-    std::array<bool, 7> disabled{};
-    for (int k = 0; k < 7; ++k) disabled[k] = menuChecks[k]->isChecked();
-    const ImageParts changed = document_.editShowing([&](Editing e) -> ImageParts {
-        if (!ql480::applyMenuCheck(e, disabled)) return {};  // events suppressed
-        return ImagePart::Options;
-    });
-    if (!changed) return;
-    // The zoom selector follows its switch here only, not on a refresh.
-    zoomChoice->setVisible(findSetting("zoom")->offered(state_));  // the settings table decides
-}
-
-// The selectors below show what they stored: the edit changes nothing else on the pages.
-void MainWindow::applyToneChoice() {
-    const int item = toneChoice->currentIndex();
-    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyToneChoice(e.image, item); });
-}
-
-void MainWindow::applyZoomChoice() {
-    const int item = zoomChoice->currentIndex();
-    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyZoomChoice(e.image, item); });
-}
-
-void MainWindow::applyLockoutChoice() {
-    const int item = lockoutChoice->currentIndex();
-    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyLockoutChoice(e.image, item); });
-}
-
-void MainWindow::applyOutOfServiceChoice() {
-    const int item = outOfServiceChoice->currentIndex();
-    if (item >= 0) document_.edit({}, [&](Editing e) { return ql480::applyOutOfServiceChoice(e.image, item); });
-}
-
-void MainWindow::passwordEntryFocused() { passwordEntry->clear(); }
-
-void MainWindow::passwordEntryTyped() {
-    const std::string typed = text(passwordEntry);
-    const Outcome o = document_.edit({}, [&](Editing e) { return ql480::passwordEntryTyped(e.image, typed); });
-    if (o) return;
-    passwordEntry->setText(qs(passwordText(state_.image)));
-    passwordEntry->setFocus(Qt::OtherFocusReason);
-}
-
-void MainWindow::passwordEntryLeft() { refreshStatusPage(); }
 
 }  // namespace ql480::gui

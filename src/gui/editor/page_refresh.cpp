@@ -1,7 +1,7 @@
-// The window's repaint from the image and the editor session: refreshFromImage fills every
-// bound control and then each page repaints itself; a handler that changed one page calls that
-// page's refresh. Nothing here stores into the image but the contrast slider (see
-// refreshStatusPage).
+// The window's repaint from the image and the editor session: the whole image (every bound
+// control in window order, then each page) and the "Prompts Edit" page, which shares its prompt
+// boxes with the source page. The other pages repaint themselves on the document's signals.
+// Nothing here stores into the image.
 #include <QFontMetrics>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -17,7 +17,6 @@
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
 #include "core/model/fields.h"
-#include "gui/widgets/snap_slider.h"
 
 namespace ql480::gui {
 
@@ -48,9 +47,6 @@ constexpr const char* kPromptToolTip = " Small Font ( Less than 19 characters ) 
 void MainWindow::refreshFromImage() { document_.refreshFromImage(); }
 
 void MainWindow::showParts(ImageParts parts) {
-    if (parts & ImagePart::Capcodes) showCapcodes();
-    if (parts & ImagePart::FrequencyCodes) refreshCodesPage();
-    if (parts & ImagePart::Options) refreshStatusPage();
     if (parts & ImagePart::Prompts) refreshPromptsPage();
     if (parts & ImagePart::PowerUpSize) sizePowerUpBox();
     if (parts & ImagePart::OptionVisibility) applyBoundVisibility();
@@ -92,9 +88,9 @@ void MainWindow::showWholeImage(bool controlsFail) {
     }
     if (failed || controlsFail) return;
     applyBoundVisibility();
-    refreshStatusPage();
+    statusPage->showImage();
     refreshPromptsPage();
-    refreshCodesPage();
+    codesPage->showImage();
     sourcePage->showImage();
 }
 
@@ -105,126 +101,7 @@ void MainWindow::applyBoundVisibility() {
     }
 }
 
-// ---- "Freq. & Codes" ----
-
-void MainWindow::refreshCodesPage() {
-    const PagerImage& image = state_.image;
-    showCapcodes();
-    // Band, frequency entry (not while it is being typed into), PLL box, step selectors and baud rate.
-    {
-        const QSignalBlocker a(bandChoice), b(channelStepChoice), c(rohsStepChoice), d(frequencyEntry);
-        bandChoice->setCurrentIndex(state_.editor.band);
-        if (!frequencyEntry->hasFocus()) frequencyEntry->setText(qs(state_.editor.freqEntry));
-        showStepSelectors();
-        const PllDisplay pll = pllDisplay(state_);
-        baseFrequencyValue->setText(qs(pll.bfreq));
-        pllRValue->setText(qs(pll.pllR));
-        pllNValue->setText(qs(pll.pllN));
-        incrementValue->setText(qs(pll.incd));
-        channelValue->setText(qs(pll.channel));
-        const QSignalBlocker e(optionChoices[kBaudControlIndex]);
-        optionChoices[kBaudControlIndex]->setCurrentIndex(state_.editor.baudIndex);
-    }
-    // Function-bit summaries beside each capcode.
-    std::string (*const summaries[])(const PagerImage&, int) = {displaySummary, typeSummary, prioritySummary};
-    std::array<QLabel*, 8>* targets[] = {&displaySummaries, &typeSummaries, &prioritySummaries};
-    for (int s = 0; s < 3; ++s) {
-        try {
-            for (int i = 0; i < kCapcodeCount; ++i) (*targets[s])[i]->setText(qs(summaries[s](image, i)));
-        } catch (const ImageError&) {
-            // A field outside the image ends this step; the image's check code tells.
-        }
-    }
-}
-
-void MainWindow::showCapcodes() {
-    try {
-        const auto codes = ql480::capcodeTexts(state_.image);
-        for (int i = 0; i < kCapcodeCount; ++i) {
-            const QSignalBlocker block(capcodeEntries[i]);
-            capcodeEntries[i]->setText(qs(codes[i]));
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-}
-
-void MainWindow::showStepSelectors() {
-    const QSignalBlocker a(channelStepChoice), b(rohsStepChoice);
-    channelStepChoice->setCurrentIndex(state_.editor.channelStep);
-    rohsStepChoice->setCurrentIndex(state_.editor.rohsStep);
-    // Both sit at one place: only the front one, the selector of the band, is shown, so the
-    // one behind it takes no Tab stop and no key.
-    channelStepChoice->setVisible(state_.editor.channelStepVisible && !state_.editor.rohsInFront);
-    rohsStepChoice->setVisible(state_.editor.rohsVisible && state_.editor.rohsInFront);
-    if (state_.editor.rohsInFront) rohsStepChoice->raise();
-    else channelStepChoice->raise();
-    // The label goes with its selector: a band without a step selector shows neither.
-    channelStepLabel->setVisible(!channelStepChoice->isHidden() || !rohsStepChoice->isHidden());
-}
-
-// ---- "Alert & Status" ----
-
-void MainWindow::refreshStatusPage() {
-    PagerImage& image = state_.image;
-    // Sequential lockout and out-of-service control.
-    {
-        const QSignalBlocker a(lockoutChoice), b(outOfServiceChoice);
-        lockoutChoice->setCurrentIndex(lockoutItem(image));
-        outOfServiceChoice->setCurrentIndex(outOfServiceItem(image));
-    }
-    // "Frequency Modification Enable" follows the frequency-lock bit the frequency rules set.
-    if (auto lock = findBoundControl(state_.settings, "chkCtl", 4); lock && optionChecks.count(4)) {
-        const QSignalBlocker block(optionChecks[4]);
-        optionChecks[4]->setChecked(shownValue(image, lock->tag) == 1);
-        optionChecks[4]->setVisible(boundControlVisible(state_, *lock));
-    }
-    // Contrast.
-    {
-        // The slider's valueChanged handler stores the (range-limited) value, as for a move.
-        contrastSlider->setValue(fields::contrast.get(image));
-        const int grey = contrastGreyRefresh(fields::contrast.get(image));  // as the handler left it
-        contrastLabel->setStyleSheet(QStringLiteral("color: rgb(%1,%1,%1);").arg(grey));
-        contrastValue->setText(qs(contrastText(contrastSlider->value())));
-    }
-    // Pager menu; the tone selector is offered while "Set Alert Disable" is checked. The zoom
-    // selector follows its switch only when that is clicked.
-    if (auto menu = disabledMenuItems(image)) {
-        for (int k = 0; k < 7; ++k) {
-            const QSignalBlocker block(menuChecks[k]);
-            menuChecks[k]->setChecked((*menu)[k]);
-        }
-        toneChoice->setVisible(findSetting("tone")->offered(state_));  // the settings table decides
-    }
-    // Password (not while it is being typed), battery levels, alert lengths, tone and zoom.
-    try {
-        if (!passwordEntry->hasFocus()) passwordEntry->setText(qs(passwordText(image)));
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    try {
-        for (int k = 0; k < 3; ++k) {
-            const QSignalBlocker block(batteryLevelChoices[k]);
-            if (auto item = batteryLevelItem(image, k)) batteryLevelChoices[k]->setCurrentIndex(*item);
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    try {
-        const AlertStatus alert = alertStatus(image);
-        for (int k = 0; k < 16; ++k) {
-            if (alert.length[k]) alertLengthLabels[k]->setText(qs(*alert.length[k]));
-            if (alert.memory[k]) alertMemoryLabels[k]->setText(qs(*alert.memory[k]));
-        }
-    } catch (const ImageError&) {
-        // A field outside the image ends this step; the image's check code tells.
-    }
-    {
-        const QSignalBlocker a(toneChoice), b(zoomChoice);
-        if (auto tone = toneItem(image)) toneChoice->setCurrentIndex(*tone);
-        zoomChoice->setCurrentIndex(zoomItem(image));
-    }
-}
+void MainWindow::showCapcodes() { codesPage->showCapcodes(); }
 
 // ---- "Prompts Edit" ----
 

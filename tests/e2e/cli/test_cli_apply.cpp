@@ -306,6 +306,8 @@ const Made kOnceBroken[] = {
     {"shorter_prompt", {{"prompt.4=A LONG PROMPT TEXT"}, {"prompt.4=AB"}}},
     {"legacy_firmware", {{"legacy=1", "band=3", "step=6.25KHz", "freq=1530125"}}},
     {"auto_step", {{"band=2", "step=Auto", "freq=1530125"}}},
+    // A synthesizer set directly keeps the step's increment, spacing and base frequency.
+    {"legacy_auto_after_a_step", {{"band=3", "step=6.25KHz"}, {"legacy=1", "step=Auto"}}},
 };
 
 class OnceBroken : public ::testing::TestWithParam<Made>, protected CliRunner {};

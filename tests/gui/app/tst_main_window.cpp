@@ -938,11 +938,11 @@ private slots:
     void contrastSliderTakesTheArrowKeys() {
         MainWindow& w = open();
         w.showStatusPage();
-        const int was = w.contrastSlider->value();
-        w.contrastSlider->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w.contrastSlider, was < 8 ? Qt::Key_Right : Qt::Key_Left);
-        QCOMPARE(w.contrastSlider->value(), was < 8 ? was + 1 : was - 1);
-        QCOMPARE(w.contrastValue->text(), QString::fromStdString(contrastText(w.contrastSlider->value())));
+        const int was = w.statusPage->contrastSlider()->value();
+        w.statusPage->contrastSlider()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.statusPage->contrastSlider(), was < 8 ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(w.statusPage->contrastSlider()->value(), was < 8 ? was + 1 : was - 1);
+        QCOMPARE(w.statusPage->contrastValue()->text(), QString::fromStdString(contrastText(w.statusPage->contrastSlider()->value())));
         QVERIFY(w.isWindowModified());
     }
 

@@ -99,14 +99,14 @@ class ScreenshotTest : public QObject {
 
 private slots:
     void initTestCase() {
-#if defined(QL480_LINK_KIND_LPT)
-        QSKIP("the pictures are of the USB build's window (the parallel-port build has no message line)");
-#endif
         QVERIFY(programFolder_.isValid() && shots_.isValid());
         QVERIFY2(!qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"),
                  "the fonts of fonts-dejavu-core are needed (" + kDejaVuFolder.toUtf8() + ")");
-        // No default.tbl and no ql480.ini: the start-up configuration with the maker's settings.
-        rendered_ = renderScreenshots(MainWindowConfig{programFolder_.path(), {}}, shots_.path());
+        // No default.tbl and no ql480.ini: the start-up configuration with the maker's settings,
+        // on the serial board (the parallel-port board's window has no message line).
+        ql480::SiteSettings site;
+        site.boardKind = "serial";
+        rendered_ = renderScreenshots(MainWindowConfig{programFolder_.path(), site}, shots_.path());
         QVERIFY(!rendered_.isEmpty());
     }
 
