@@ -327,7 +327,11 @@ TEST(LedgerServer, StoppedMidRunNoCapcodeGoesOutWithoutItsAllocation) {
     // A few pagers are logged (each after its commit): the server goes away mid-run.
     for (int i = 0; i < 600 && logLines(dir) < 4 && run.state() != QProcess::NotRunning; ++i) run.waitForFinished(100);
     ASSERT_GE(logLines(dir), 4);
-    ASSERT_TRUE(server.pause());
+    // The run is held while the server goes away, so it cannot finish its count first.
+    ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGSTOP), 0);
+    const bool paused = server.pause();
+    ASSERT_EQ(::kill(static_cast<pid_t>(run.processId()), SIGCONT), 0);
+    ASSERT_TRUE(paused);
     ASSERT_TRUE(run.waitForFinished(60000));
     const std::string err = run.readAllStandardError().toStdString() + run.readAllStandardOutput().toStdString();
     EXPECT_EQ(run.exitCode(), 1) << err;
