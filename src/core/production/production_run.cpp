@@ -294,15 +294,25 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         op.newPager();
         bool ok = TransferWorkflow(*pb, op, hooks).write(pager);
         if (setup_.pagerWritten) setup_.pagerWritten(pager, ok);
-        {
-            // A pager sent and failed stays counted until the pager in the board is read: its
-            // capcode may still come back for another board.
-            std::lock_guard lock(mutex_);
-            --inFlight_;
-            if (!ok && spent) ++settling_;
+        // A written pager stays in flight until its verified state is committed, so the count
+        // never misses it between the ledger's reads.
+        bool verifying = ok;
+        auto verifiedCommitted = [&] {
+            if (verifying) outcomeLearned(inFlight_);
+            verifying = false;
+        };
+        if (!ok) {
+            {
+                // A pager sent and failed stays counted until the pager in the board is read: its
+                // capcode may still come back for another board.
+                std::lock_guard lock(mutex_);
+                --inFlight_;
+                if (spent) ++settling_;
+            }
+            outcomeKnown_.notify_all();
         }
-        outcomeKnown_.notify_all();
         if (ledgerBroken_) {
+            verifiedCommitted();
             stopBoard(status.note);
             break;
         }
@@ -334,7 +344,9 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         }
         if (ok) {
             frontEnd_.checkpoint("after-verify", board);
-            if (const Outcome o = ledger_.markVerified(p.id); !o.ok) {
+            const Outcome o = ledger_.markVerified(p.id);
+            verifiedCommitted();
+            if (!o.ok) {
                 ledgerFailed(board, o, status);
                 stopBoard(status.note);
                 break;
@@ -507,8 +519,10 @@ std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string&
         // outcomes of an earlier run that a board is settling.
         int verified = 0;
         std::vector<LedgerPager> unknown;
-        Outcome o = ledger_.verifiedInRun(run_.id, verified);
-        if (o.ok) o = ledger_.slotsOf(run_.sequence, {SlotState::Unknown}, unknown);
+        // Unknown outcomes first: a pager verified between the two reads is then counted twice,
+        // never missed, so the run cannot write past its count.
+        Outcome o = ledger_.slotsOf(run_.sequence, {SlotState::Unknown}, unknown);
+        if (o.ok) o = ledger_.verifiedInRun(run_.id, verified);
         if (!o.ok) {
             ledgerBroken_ = true;
             stop_ = true;
