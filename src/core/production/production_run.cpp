@@ -213,15 +213,19 @@ RunResult ProductionRun::run(const std::vector<BoardSlot>& boards) {
     return result_;
 }
 
-void ProductionRun::ledgerFailed(int board, const Outcome& o, BoardStatus& status) {
+void ProductionRun::ledgerFailedLocked(int board, const Outcome& o) {
     ledgerBroken_ = true;
     stop_ = true;
     frontEnd_.note(board, "cannot write the ledger: " + o.message + "; the run stops", true);
+    result_.ok = false;
+    finishReason("the ledger cannot be written");
+}
+
+void ProductionRun::ledgerFailed(int board, const Outcome& o, BoardStatus& status) {
     status.note = "the ledger cannot be written";
     {
         std::lock_guard lock(mutex_);
-        result_.ok = false;
-        finishReason("the ledger cannot be written");
+        ledgerFailedLocked(board, o);
     }
     outcomeKnown_.notify_all();
 }
@@ -524,11 +528,7 @@ std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string&
         Outcome o = ledger_.slotsOf(run_.sequence, {SlotState::Unknown}, unknown);
         if (o.ok) o = ledger_.verifiedInRun(run_.id, verified);
         if (!o.ok) {
-            ledgerBroken_ = true;
-            stop_ = true;
-            frontEnd_.note(board, "cannot write the ledger: " + o.message + "; the run stops", true);
-            result_.ok = false;
-            finishReason("the ledger cannot be written");
+            ledgerFailedLocked(board, o);
             return std::nullopt;
         }
         int pending = inFlight_;
@@ -544,11 +544,7 @@ std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string&
     }
     CapcodeLedger::Allocation a;
     if (const Outcome o = ledger_.allocate(run_, board, port, a); !o.ok) {
-        ledgerBroken_ = true;
-        stop_ = true;
-        frontEnd_.note(board, "cannot write the ledger: " + o.message + "; the run stops", true);
-        result_.ok = false;
-        finishReason("the ledger cannot be written");
+        ledgerFailedLocked(board, o);
         return std::nullopt;
     }
     for (const std::string& skipped : a.skipped) frontEnd_.note(board, skipped, true);

@@ -158,6 +158,8 @@ private:
     // Writes the log line of a committed outcome and marks it logged. False when the log fails.
     bool writeLog(const LedgerPager& p, const std::string& result);
     void updateTableCopy();
+    // The ledger failed: the run stops and says why. Called with mutex_ held.
+    void ledgerFailedLocked(int board, const Outcome& o);
     void ledgerFailed(int board, const Outcome& o, BoardStatus& status);
     void finishReason(const std::string& reason);
 
