@@ -16,7 +16,7 @@
 
 #include "gui/app/main_window.h"
 #include "gui/app/message_sink.h"
-#include "gui/link/programmer_link.h"
+#include "gui/link/connection_monitor.h"
 
 using namespace ql480;
 using namespace ql480::gui;
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     settings.readRequestPauseMs = 100;
     KeptMessages sink;
     MainWindow w(MainWindowConfig{dir.path(), settings}, &sink);
-    attachProgrammerLink(w);
+    w.attachLink(LinkSetup{});
     w.startUp();
     w.show();
 

@@ -17,7 +17,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/screenshot.h"
 #include "gui/app/site_config.h"
-#include "gui/link/programmer_link.h"
+#include "gui/link/connection_monitor.h"
 #include "gui/widgets/splash_about.h"
 
 using namespace ql480::gui;
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         window = std::make_unique<MainWindow>(config);
         QObject::connect(window.get(), &MainWindow::closed, &app, &QApplication::quit);
         // The load looks for the programmer board and starts the connection poll.
-        attachProgrammerLink(*window);
+        window->attachLink(LinkSetup{});
         window->startUp(&splash);
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect free = screen->availableGeometry();

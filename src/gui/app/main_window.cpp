@@ -25,6 +25,9 @@
 #include "core/image/default_images.h"
 #include "core/link/board_factory.h"
 #include "core/messages.h"
+#include "gui/link/connection_monitor.h"
+#include "gui/link/production_record.h"
+#include "gui/link/transfer_runner.h"
 #include "platform/files/system_files.h"
 #include "gui/widgets/snap_slider.h"
 #include "gui/widgets/splash_about.h"
@@ -187,14 +190,14 @@ void MainWindow::buildShell() {
     sourceTab = tab(QStringLiteral("EMoptSource"), QStringLiteral("Source Prompts"), 410);
     tabStrip_->setTabButtons({codesTab, statusTab, promptsTab, sourceTab});
 
-    modifyModeButton = reg(new QRadioButton(QStringLiteral("Modify Mode"), tabStrip_), QStringLiteral("ModifyOpt"));
-    modifyModeButton->setGeometry(566, 12, 106, 20);
-    modifyModeButton->setChecked(true);
-    writeModeButton = reg(new QRadioButton(QStringLiteral("Write Mode"), tabStrip_), QStringLiteral("WriteOpt"));
-    writeModeButton->setGeometry(678, 12, 110, 20);
+    modifyModeButton_ = reg(new QRadioButton(QStringLiteral("Modify Mode"), tabStrip_), QStringLiteral("ModifyOpt"));
+    modifyModeButton_->setGeometry(566, 12, 106, 20);
+    modifyModeButton_->setChecked(true);
+    writeModeButton_ = reg(new QRadioButton(QStringLiteral("Write Mode"), tabStrip_), QStringLiteral("WriteOpt"));
+    writeModeButton_->setGeometry(678, 12, 110, 20);
 
-    messageLine = reg(new QLabel(QStringLiteral("Message:"), tabStrip_), QStringLiteral("lblMsg"));
-    messageLine->setGeometry(12, 598, 776, 20);
+    messageLine_ = reg(new QLabel(QStringLiteral("Message:"), tabStrip_), QStringLiteral("lblMsg"));
+    messageLine_->setGeometry(12, 598, 776, 20);
 
     auto page = [this, central](const QString& name, QWidget* p = nullptr) {
         if (!p) p = new QWidget(central);
@@ -207,34 +210,27 @@ void MainWindow::buildShell() {
         p->setFocusPolicy(Qt::ClickFocus);
         return p;
     };
-    codesPage = new FrequencyCodesPage(document_, central);
-    page(QStringLiteral("picSet1"), codesPage);
-    codesPage->build(*this, tabStrip_);
-    for (int i = 0; i < kCapcodeCount; ++i) capcodeEntries[i] = codesPage->capcodeEntry(i);
-    frequencyEntry = codesPage->frequencyEntry();
-    bandChoice = codesPage->bandChoice();
-    channelStepChoice = codesPage->channelStepChoice();
-    rohsStepChoice = codesPage->rohsStepChoice();
-    autoIncrease1Box = codesPage->autoIncrease1Box();
-    autoIncrease2Box = codesPage->autoIncrease2Box();
-    statusPage = new AlertStatusPage(document_, central);
-    page(QStringLiteral("picSet2"), statusPage);
-    statusPage->build(*this, tabStrip_);
-    promptsPage = page(QStringLiteral("picSet5"));
-    buildPromptsPage(promptsPage);
-    sourcePage = new SourcePromptsPage(document_, central);
-    page(QStringLiteral("picSet6"), sourcePage);
-    sourcePage->build(*this);
+    codesPage_ = new FrequencyCodesPage(document_, central);
+    page(QStringLiteral("picSet1"), codesPage_);
+    codesPage_->build(*this, tabStrip_);
+    statusPage_ = new AlertStatusPage(document_, central);
+    page(QStringLiteral("picSet2"), statusPage_);
+    statusPage_->build(*this, tabStrip_);
+    promptsPage_ = page(QStringLiteral("picSet5"));
+    buildPromptsPage(promptsPage_);
+    sourcePage_ = new SourcePromptsPage(document_, central);
+    page(QStringLiteral("picSet6"), sourcePage_);
+    sourcePage_->build(*this);
     for (int i = kFirstSourceBox; i < kFirstSourceBox + 32; ++i) {
-        promptEntries[i] = sourcePage->promptBox(i);
-        promptLabels[i] = sourcePage->promptLabel(i);
+        promptEntries[i] = sourcePage_->promptBox(i);
+        promptLabels[i] = sourcePage_->promptLabel(i);
     }
 
     // Generic handlers of the bound control arrays of the codes and status pages.
-    optionChecks.insert(codesPage->optionSwitches().begin(), codesPage->optionSwitches().end());
-    optionChoices.insert(codesPage->optionSelectors().begin(), codesPage->optionSelectors().end());
-    optionChecks.insert(statusPage->optionSwitches().begin(), statusPage->optionSwitches().end());
-    optionChoices.insert(statusPage->optionSelectors().begin(), statusPage->optionSelectors().end());
+    optionChecks.insert(codesPage_->optionSwitches().begin(), codesPage_->optionSwitches().end());
+    optionChoices.insert(codesPage_->optionSelectors().begin(), codesPage_->optionSelectors().end());
+    optionChecks.insert(statusPage_->optionSwitches().begin(), statusPage_->optionSwitches().end());
+    optionChoices.insert(statusPage_->optionSelectors().begin(), statusPage_->optionSelectors().end());
     for (auto& [index, box] : optionChecks) {
         const int i = index;
         connect(box, &QCheckBox::toggled, this, [this, i] { applyOptionCheck(i); });
@@ -247,12 +243,12 @@ void MainWindow::buildShell() {
     connect(statusTab, &QPushButton::clicked, this, &MainWindow::showStatusPage);
     connect(promptsTab, &QPushButton::clicked, this, &MainWindow::showPromptsPage);
     connect(sourceTab, &QPushButton::clicked, this, &MainWindow::showSourcePage);
-    connect(modifyModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterModifyMode(); });
-    connect(writeModeButton, &QRadioButton::toggled, this, [this](bool on) { if (on) enterWriteMode(); });
+    connect(modifyModeButton_, &QRadioButton::toggled, this, [this](bool on) { if (on) enterModifyMode(); });
+    connect(writeModeButton_, &QRadioButton::toggled, this, [this](bool on) { if (on) enterWriteMode(); });
     connectPageHandlers();
 
     // The first page shown is "Freq. & Codes".
-    showPage(codesTab, codesPage);
+    showPage(codesTab, codesPage_);
 }
 
 // ---- Start-up ----
@@ -268,8 +264,9 @@ void MainWindow::loadBackground() {
 void MainWindow::startUp(SplashWindow* splash) {
     // 1. Tab-strip picture.
     loadBackground();
-    // 2. Delay calibration of the parallel-port link.
-    if (calibrateDelay) calibrateDelay(*this);
+    // 2. The programmer link; the delay calibration of the parallel-port link.
+    createLink();
+    if (monitor_) monitor_->calibrateDelay();
     // 3. The program folder was taken when the window was made.
     // 4. The RD key box's binding.
     if (state_.settings.rdKeySwitchAlert) {
@@ -287,15 +284,14 @@ void MainWindow::startUp(SplashWindow* splash) {
     // 6. Design size; 7. layout data on every control.
     designSize_ = QSize(kDesignWidth, kDesignHeight);
     layout_.record(controls_);
-    // 8. Registry access and device information.
-    if (createLinkObjects) createLinkObjects(*this);
+    // 8. Registry access and device information: made with the link (2).
     // 9. Caption and connection line; the core's default image on the start band.
     setCaption(linkCaption(boardKind()));
     showBoardKind();
-    if (!showsConnectionLine(boardKind())) messageLine->hide();
+    if (!showsConnectionLine(boardKind())) messageLine_->hide();
     document_.editAll([](Editing e) { return startOnDefaultImage(e); });
     // 10. First search for the programmer board (starts the poll).
-    if (firstDetection) firstDetection(*this);
+    if (monitor_) monitor_->firstDetection();
     // 11. The site's greeting and channel steps, through the core.
     const SiteStartOutcomes site = applySiteStart(state_);
     for (const Outcome* o : {&site.greeting, &site.rohsStep, &site.channelStep}) document_.report(*o);
@@ -357,6 +353,7 @@ void MainWindow::setEditBaseline() { document_.setBaseline(); }
 void MainWindow::keepTransferChanges(const PagerImage& before) { document_.keepTransferChanges(before); }
 
 void MainWindow::notePagerRead(const PagerImage& before) {
+    // Save then asks for a name.
     // A read that left the image as it was (refused before it replaced it) keeps the file.
     if (state_.link.transferFailed && state_.image == before) return;
     document_.setPath({});
@@ -414,7 +411,7 @@ void MainWindow::applyOptionChoice(int index) {
 void MainWindow::showPage(QPushButton* button, QWidget* page) {
     for (QPushButton* b : {codesTab, statusTab, promptsTab, sourceTab}) b->setVisible(b != button);
     tabStrip_->raise();
-    for (QWidget* p : std::array<QWidget*, 4>{codesPage, statusPage, promptsPage, sourcePage}) p->setVisible(p == page);
+    for (QWidget* p : std::array<QWidget*, 4>{codesPage_, statusPage_, promptsPage_, sourcePage_}) p->setVisible(p == page);
     page->raise();
     currentPage_ = page;
     if (isVisible()) page->setFocus(Qt::OtherFocusReason);
@@ -424,7 +421,7 @@ void MainWindow::showPage(QPushButton* button, QWidget* page) {
 void MainWindow::showNextPage(int step) {
     const std::array<void (MainWindow::*)(), 4> pages = {&MainWindow::showCodesPage, &MainWindow::showStatusPage,
                                                          &MainWindow::showPromptsPage, &MainWindow::showSourcePage};
-    const std::array<QWidget*, 4> order = {codesPage, statusPage, promptsPage, sourcePage};
+    const std::array<QWidget*, 4> order = {codesPage_, statusPage_, promptsPage_, sourcePage_};
     // A text being typed is stored first, as a click elsewhere would; a refused one stays.
     if (!commitEntryBeingEdited()) return;
     int now = 0;
@@ -433,12 +430,12 @@ void MainWindow::showNextPage(int step) {
     (this->*pages[static_cast<std::size_t>((now + step + 4) % 4)])();
 }
 
-void MainWindow::showCodesPage() { showPage(codesTab, codesPage); }
-void MainWindow::showStatusPage() { showPage(statusTab, statusPage); }
-void MainWindow::showPromptsPage() { showPage(promptsTab, promptsPage); }
-void MainWindow::showSourcePage() { showPage(sourceTab, sourcePage); }
+void MainWindow::showCodesPage() { showPage(codesTab, codesPage_); }
+void MainWindow::showStatusPage() { showPage(statusTab, statusPage_); }
+void MainWindow::showPromptsPage() { showPage(promptsTab, promptsPage_); }
+void MainWindow::showSourcePage() { showPage(sourceTab, sourcePage_); }
 
-bool MainWindow::writeMode() const { return writeModeButton && writeModeButton->isChecked(); }
+bool MainWindow::writeMode() const { return writeModeButton_ && writeModeButton_->isChecked(); }
 
 void MainWindow::setEditingEnabled(bool enabled) {
     for (QWidget* w : editingControls_) w->setEnabled(enabled);
@@ -446,13 +443,13 @@ void MainWindow::setEditingEnabled(bool enabled) {
 
 void MainWindow::enterWriteMode() {
     setEditingEnabled(false);
-    sourcePage->setWritable(false);
+    sourcePage_->setWritable(false);
 }
 
 void MainWindow::enterModifyMode() {
     setEditingEnabled(true);
     // The source-prompt switches and boxes follow the image again, not the mode alone.
-    sourcePage->setWritable(true);
+    sourcePage_->setWritable(true);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -479,9 +476,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && writeMode()) {
             // A space in Write Mode writes one pager; a held key does not repeat the write.
             if (!key->isAutoRepeat()) {
-                const bool onWriteModeButton = writeModeButton->hasFocus();
+                const bool onWriteModeButton = writeModeButton_->hasFocus();
                 actionWrite();
-                if (onWriteModeButton) writeModeButton->setFocus(Qt::OtherFocusReason);
+                if (onWriteModeButton) writeModeButton_->setFocus(Qt::OtherFocusReason);
             }
             return true;
         }
@@ -545,8 +542,8 @@ void MainWindow::chooseBoardKind(BoardKind kind) {
     if (const QString text = captionText(); text.startsWith(before))
         setCaption(linkCaption(kind) + text.mid(before.size()));
     state_.settings.boardKind = std::string(boardKindRow(kind).name);
-    messageLine->setText(QStringLiteral("Message:"));
-    messageLine->setVisible(showsConnectionLine(kind));
+    messageLine_->setText(QStringLiteral("Message:"));
+    messageLine_->setVisible(showsConnectionLine(kind));
     showBoardKind();
     emit boardKindChosen(kind);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// MainWindow, the programmer's main window: the editor of one pager image with its menus, four
-// pages, the two working modes and the connection line. It owns the ProgramState; every
-// rule is a core function, the window only mirrors the state in its controls.
+// MainWindow, the programmer's main window: the shell around the configuration document, its
+// four pages, the menus and their actions, the two working modes and the message line. With
+// a programmer link attached it connects the connection monitor and the transfer runner to
+// the menus and the message line; every rule is a core function, the window only mirrors the
+// state in its controls.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +39,11 @@ enum class BoardKind;
 
 namespace ql480::gui {
 
+class ConnectionMonitor;
+class ProductionRecord;
+class TransferRunner;
+struct LinkSetup;
+enum class TransferMode;
 class SnapSlider;
 class TabStrip;
 class SplashWindow;
@@ -130,9 +137,6 @@ public:
     // After a Write or Verify: what it stored on its own since `before` (the pager's firmware
     // byte, synthesizer values, marker, checksum, a series' capcode increase) is no edit.
     void keepTransferChanges(const PagerImage& before);
-    // After a Read: a pager read replaced the image (`before`), which no file holds now, so
-    // Save asks for a name.
-    void notePagerRead(const PagerImage& before);
     // Before unsaved edits would be left behind: "Save changes to FILE?" (Save / Discard /
     // Cancel). True when the caller may go on (nothing unsaved, saved, or discarded).
     bool settleUnsavedEdits();
@@ -166,8 +170,8 @@ public:
     // Help menu.
     void actionAbout();
 
-    // Pager menu. The transfer code fills these in; until then they only commit the entry
-    // being edited and report the request.
+    // Pager menu: the entry being edited is committed, the request reported, and with a
+    // programmer link attached the transfer runs.
     void actionRead();
     void actionWrite();
     void actionVerify();  // "Verfy"
@@ -177,11 +181,25 @@ public:
     // Return an empty string for Cancel.
     std::function<QString()> chooseOpenFile;
     std::function<QString()> chooseSaveFile;
-    // Start-up hooks of the link: calibration of the parallel-port delay, creation of the
-    // registry and device objects, the first search for the board (starts the poll).
-    std::function<void(MainWindow&)> calibrateDelay;
-    std::function<void(MainWindow&)> createLinkObjects;
-    std::function<void(MainWindow&)> firstDetection;
+
+    // Attaches the programmer link, made by start-up: the connection monitor (the board of the
+    // window's kind, calibrated at start-up and looked for once the image stands, with the poll
+    // behind the message line and the Pager menu), the production record and the transfer
+    // runner behind the Pager menu. Without it the Pager commands only report their request.
+    void attachLink(const LinkSetup& setup);
+    ConnectionMonitor* connectionMonitor() const { return monitor_; }
+    TransferRunner* transferRunner() const { return runner_; }
+
+    // The shell's own controls: the message line and the working-mode switches.
+    QLabel* messageLine() const { return messageLine_; }
+    QRadioButton* modifyModeButton() const { return modifyModeButton_; }
+    QRadioButton* writeModeButton() const { return writeModeButton_; }
+    // The page views.
+    FrequencyCodesPage* codesPage() const { return codesPage_; }
+    AlertStatusPage* statusPage() const { return statusPage_; }
+    QWidget* promptsPage() const { return promptsPage_; }
+    SourcePromptsPage* sourcePage() const { return sourcePage_; }
+    TabStrip* tabStrip() const { return tabStrip_; }
 
     // Sizes the prompt boxes from the prompt font (run by the refresh and on resize).
     void sizePromptBoxes();
@@ -258,6 +276,17 @@ private:
     void setCaption(const QString& text);
     // Checks the Board menu's choice of the kind in use.
     void showBoardKind();
+    // The programmer link's parts, made at start-up and connected to the shell.
+    void createLink();
+    // The connection monitor's finding on the message line and the Pager menu.
+    void showConnection(bool connected);
+    void enablePagerCommands(bool enabled);
+    // A Pager command through the transfer runner.
+    void runPagerCommand(TransferMode mode);
+    // After the transfer window closed: the window active again, the focus where it was.
+    void takeFocusBack(QWidget* before);
+    // A pager read replaced the image (`before`), which no file holds now.
+    void notePagerRead(const PagerImage& before);
     void loadBackground();
 
     // Shows what the document reports changed, page by page.
@@ -294,29 +323,28 @@ private:
     QSize designSize_;
     bool loaded_ = false;
 
-public:
-    // Controls the editor code works with.
+    // The programmer link (attachLink): its setup until start-up makes it, then its parts.
+    std::unique_ptr<LinkSetup> linkSetup_;
+    ConnectionMonitor* monitor_ = nullptr;
+    ProductionRecord* record_ = nullptr;
+    TransferRunner* runner_ = nullptr;
+
+    // Controls of the shell and of the "Prompts Edit" page, which the window builds itself.
     std::map<int, QCheckBox*> optionChecks;
     std::map<int, QComboBox*> optionChoices;
     std::array<QLineEdit*, 66> promptEntries{};
     std::array<QLabel*, 66> promptLabels{};
-    std::array<QLineEdit*, 8> capcodeEntries{};  // the codes page's, for the link
     std::array<QRadioButton*, 2> alignLeftButtons{}, alignCentreButtons{}, alignRightButtons{};
     QRadioButton* defaultPromptButton = nullptr;
     QRadioButton* defaultGreetingButton = nullptr;  // "Load Default" beside the power-up box
     QComboBox *languageChoice = nullptr, *logoChoice = nullptr;
-    // The codes page's band and step selectors, frequency entry and auto increase switches.
-    QComboBox *bandChoice = nullptr, *channelStepChoice = nullptr, *rohsStepChoice = nullptr;
-    QLineEdit* frequencyEntry = nullptr;
-    QLabel *messageLine = nullptr, *promptMeasure = nullptr;
-    QCheckBox *autoIncrease1Box = nullptr, *autoIncrease2Box = nullptr;
+    QLabel *messageLine_ = nullptr, *promptMeasure = nullptr;
     QPushButton *codesTab = nullptr, *statusTab = nullptr, *promptsTab = nullptr, *sourceTab = nullptr;
-    QRadioButton *modifyModeButton = nullptr, *writeModeButton = nullptr;
-    QWidget* promptsPage = nullptr;
-    FrequencyCodesPage* codesPage = nullptr;
-    AlertStatusPage* statusPage = nullptr;
-    SourcePromptsPage* sourcePage = nullptr;
-    TabStrip* tabStrip() const { return tabStrip_; }
+    QRadioButton *modifyModeButton_ = nullptr, *writeModeButton_ = nullptr;
+    QWidget* promptsPage_ = nullptr;
+    FrequencyCodesPage* codesPage_ = nullptr;
+    AlertStatusPage* statusPage_ = nullptr;
+    SourcePromptsPage* sourcePage_ = nullptr;
 };
 
 }  // namespace ql480::gui

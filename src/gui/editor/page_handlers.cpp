@@ -56,10 +56,10 @@ void MainWindow::storePrompt(int index) {
 }
 
 namespace {
-void alignPromptBox(MainWindow& w, int buttonIndex, PromptAlign align, QRadioButton* button) {
-    ProgramState& s = w.state();
+void alignPromptBox(ProgramState& s, const std::array<QLineEdit*, 66>& entries, int buttonIndex, PromptAlign align,
+                    QRadioButton* button) {
     const int box = alignButtonTarget(s, buttonIndex);
-    QLineEdit* edit = w.promptEntries[box];
+    QLineEdit* edit = entries[static_cast<std::size_t>(box)];
     edit->setText(qs(alignPrompt(text(edit), align, promptBoxWidth(s, box))));
     // The buttons act once per click; none stays selected.
     button->setChecked(false);
@@ -67,9 +67,9 @@ void alignPromptBox(MainWindow& w, int buttonIndex, PromptAlign align, QRadioBut
 }
 }  // namespace
 
-void MainWindow::alignPromptLeft(int index) { alignPromptBox(*this, index, PromptAlign::Left, alignLeftButtons[index]); }
-void MainWindow::alignPromptCentre(int index) { alignPromptBox(*this, index, PromptAlign::Centre, alignCentreButtons[index]); }
-void MainWindow::alignPromptRight(int index) { alignPromptBox(*this, index, PromptAlign::Right, alignRightButtons[index]); }
+void MainWindow::alignPromptLeft(int index) { alignPromptBox(state_, promptEntries, index, PromptAlign::Left, alignLeftButtons[index]); }
+void MainWindow::alignPromptCentre(int index) { alignPromptBox(state_, promptEntries, index, PromptAlign::Centre, alignCentreButtons[index]); }
+void MainWindow::alignPromptRight(int index) { alignPromptBox(state_, promptEntries, index, PromptAlign::Right, alignRightButtons[index]); }
 
 void MainWindow::loadDefaultPrompt(int index) {
     (index == 0 ? defaultPromptButton : defaultGreetingButton)->setChecked(false);

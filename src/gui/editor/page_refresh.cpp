@@ -33,10 +33,9 @@ int entryChrome(const QLineEdit* box) {
 
 // The box's maximum length: what the operator may type (21, or the power-up width), but never
 // less than the text the record already holds, so that showing a record does not cut it.
-void setPromptLimit(MainWindow& w, int index, int limit) {
-    QLineEdit* box = w.promptEntries[index];
+void setPromptLimit(QLineEdit* box, const PagerImage& image, int index, int limit) {
     int stored = 0;
-    if (auto t = promptText(w.state().image, index)) stored = static_cast<int>(qs(*t).size());
+    if (auto t = promptText(image, index)) stored = static_cast<int>(qs(*t).size());
     box->setMaxLength(std::max(limit, stored));
 }
 
@@ -88,10 +87,10 @@ void MainWindow::showWholeImage(bool controlsFail) {
     }
     if (failed || controlsFail) return;
     applyBoundVisibility();
-    statusPage->showImage();
+    statusPage_->showImage();
     refreshPromptsPage();
-    codesPage->showImage();
-    sourcePage->showImage();
+    codesPage_->showImage();
+    sourcePage_->showImage();
 }
 
 void MainWindow::applyBoundVisibility() {
@@ -101,7 +100,7 @@ void MainWindow::applyBoundVisibility() {
     }
 }
 
-void MainWindow::showCapcodes() { codesPage->showCapcodes(); }
+void MainWindow::showCapcodes() { codesPage_->showCapcodes(); }
 
 // ---- "Prompts Edit" ----
 
@@ -136,7 +135,7 @@ void MainWindow::sizePromptBoxes() {
     promptMeasure->resize(QFontMetrics(measure).horizontalAdvance(promptMeasure->text()), promptMeasure->height());
     for (int i = 1; i < kPromptBoxCount; ++i) {
         QLineEdit* box = promptEntries[i];
-        setPromptLimit(*this, i, kPromptBoxWidth);
+        setPromptLimit(promptEntries[i], state_.image, i, kPromptBoxWidth);
         QFont f = box->font();
         f.setBold(false);
         box->setFont(f);
@@ -155,7 +154,7 @@ void MainWindow::sizePowerUpBox() {
     QFont f = box->font();
     f.setBold(bold);
     box->setFont(f);
-    setPromptLimit(*this, kPowerUpBox, state_.editor.powerUpMaxLength);
+    setPromptLimit(promptEntries[kPowerUpBox], state_.image, kPowerUpBox, state_.editor.powerUpMaxLength);
     QFont measure = promptMeasure->font();
     measure.setPointSizeF(f.pointSizeF());
     measure.setBold(bold);

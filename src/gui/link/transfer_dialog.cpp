@@ -9,8 +9,9 @@
 #include <algorithm>
 
 #include "core/messages.h"
-#include "gui/app/main_window.h"
-#include "gui/link/programmer_link.h"
+#include "core/editor/capcodes.h"
+#include "core/image/pager_image.h"
+#include "gui/link/transfer_runner.h"
 #include "gui/widgets/face_button.h"
 #include "gui/widgets/splash_about.h"
 
@@ -48,8 +49,8 @@ void ProgressBar::setPosition(int position) {
 
 // ---- transfer window ----
 
-TransferDialog::TransferDialog(ProgrammerLink& link, TransferMode mode, QWidget* parent)
-    : QDialog(parent), link_(link), mode_(mode) {
+TransferDialog::TransferDialog(TransferRunner& runner, TransferMode mode, QWidget* parent)
+    : QDialog(parent), link_(runner), mode_(mode) {
     setObjectName(QStringLiteral("TransferDialog"));
     setWindowTitle(QApplication::applicationDisplayName());
     setModal(true);
@@ -147,8 +148,7 @@ void TransferDialog::setBoardConnected(bool connected) {
 void TransferDialog::unload() { done(QDialog::Accepted); }
 
 void TransferDialog::startOperation() {
-    MainWindow& w = link_.window();
-    ProgramState& s = w.state();
+    ProgramState& s = link_.state();
     running_ = true;
     switch (mode_) {
         case TransferMode::Read:
@@ -158,7 +158,7 @@ void TransferDialog::startOperation() {
             if (!link_.verifyWrittenPager()) s.link.transferFailed = true;
             break;
         case TransferMode::Write:
-            if (w.modifyModeButton && w.modifyModeButton->isChecked()) {
+            if (link_.modifyMode()) {
                 link_.op().message(msg::kModifyModeCannotWrite, Icon::Exclamation);
                 break;
             }
@@ -209,9 +209,14 @@ void TransferDialog::writeNextPager() {
 }
 
 void TransferDialog::showEntryCapcodes() {
-    MainWindow& w = link_.window();
-    capcode1Label->setText(QStringLiteral(" 1st capcode : ") + w.capcodeEntries[0]->text());
-    capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + w.capcodeEntries[1]->text());
+    // The entries show the image's capcodes once the entry being typed was committed.
+    try {
+        const PagerImage& image = link_.state().image;
+        capcode1Label->setText(QStringLiteral(" 1st capcode : ") + QString::fromStdString(capcodeText(image, 0)));
+        capcode2Label->setText(QStringLiteral(" 2nd capcode : ") + QString::fromStdString(capcodeText(image, 1)));
+    } catch (const ImageError&) {
+        // A field outside the image: the entries kept their text, and so do the captions.
+    }
 }
 
 void TransferDialog::announceCapcodes(const PagerCapcodes& capcodes) {

@@ -18,7 +18,7 @@ namespace ql480::gui {
 
 class FaceButton;
 class CloseBox;
-class ProgrammerLink;
+class TransferRunner;
 
 enum class TransferMode { Read = 0, Write = 1, Verify = 2 };
 
@@ -45,7 +45,7 @@ private:
 class TransferDialog : public QDialog {
     Q_OBJECT
 public:
-    TransferDialog(ProgrammerLink& link, TransferMode mode, QWidget* parent = nullptr);
+    TransferDialog(TransferRunner& runner, TransferMode mode, QWidget* parent = nullptr);
 
     // The operation of the mode, run once when the window has come up.
     void startOperation();
@@ -88,7 +88,7 @@ private:
     // The captions show the capcodes in the window's entries.
     void showEntryCapcodes();
 
-    ProgrammerLink& link_;
+    TransferRunner& link_;
     TransferMode mode_;
     bool activated_ = false;
     bool running_ = false;

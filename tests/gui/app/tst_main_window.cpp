@@ -389,14 +389,14 @@ private slots:
         QString next = path("rohs.tbl");
         w.chooseOpenFile = [&] { return next; };
         w.actionOpen();
-        QVERIFY(w.rohsStepChoice->isVisible());
-        QVERIFY(w.channelStepChoice->isHidden());
-        QCOMPARE(w.rohsStepChoice->currentText(), QStringLiteral("6.25KHz"));
+        QVERIFY(w.codesPage()->rohsStepChoice()->isVisible());
+        QVERIFY(w.codesPage()->channelStepChoice()->isHidden());
+        QCOMPARE(w.codesPage()->rohsStepChoice()->currentText(), QStringLiteral("6.25KHz"));
         next = path("auto.tbl");
         w.actionOpen();
-        QVERIFY(w.channelStepChoice->isVisible());
-        QVERIFY(w.rohsStepChoice->isHidden());
-        QCOMPARE(w.channelStepChoice->currentText(), QStringLiteral("Auto"));
+        QVERIFY(w.codesPage()->channelStepChoice()->isVisible());
+        QVERIFY(w.codesPage()->rohsStepChoice()->isHidden());
+        QCOMPARE(w.codesPage()->channelStepChoice()->currentText(), QStringLiteral("Auto"));
         QVERIFY(sink_.messages.empty());
     }
 
@@ -918,12 +918,12 @@ private slots:
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
             QWidget* page;
-        } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, w.statusPage},
-                     {Qt::Key_PageDown, Qt::ControlModifier, w.promptsPage},
-                     {Qt::Key_Tab, Qt::ControlModifier, w.sourcePage},
-                     {Qt::Key_PageDown, Qt::ControlModifier, w.codesPage},
-                     {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, w.sourcePage},
-                     {Qt::Key_PageUp, Qt::ControlModifier, w.promptsPage}};
+        } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, w.statusPage()},
+                     {Qt::Key_PageDown, Qt::ControlModifier, w.promptsPage()},
+                     {Qt::Key_Tab, Qt::ControlModifier, w.sourcePage()},
+                     {Qt::Key_PageDown, Qt::ControlModifier, w.codesPage()},
+                     {Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, w.sourcePage()},
+                     {Qt::Key_PageUp, Qt::ControlModifier, w.promptsPage()}};
         for (const auto& step : steps) {
             QWidget* focus = QApplication::focusWidget();
             QVERIFY(focus);
@@ -938,11 +938,11 @@ private slots:
     void contrastSliderTakesTheArrowKeys() {
         MainWindow& w = open();
         w.showStatusPage();
-        const int was = w.statusPage->contrastSlider()->value();
-        w.statusPage->contrastSlider()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w.statusPage->contrastSlider(), was < 8 ? Qt::Key_Right : Qt::Key_Left);
-        QCOMPARE(w.statusPage->contrastSlider()->value(), was < 8 ? was + 1 : was - 1);
-        QCOMPARE(w.statusPage->contrastValue()->text(), QString::fromStdString(contrastText(w.statusPage->contrastSlider()->value())));
+        const int was = w.statusPage()->contrastSlider()->value();
+        w.statusPage()->contrastSlider()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w.statusPage()->contrastSlider(), was < 8 ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(w.statusPage()->contrastSlider()->value(), was < 8 ? was + 1 : was - 1);
+        QCOMPARE(w.statusPage()->contrastValue()->text(), QString::fromStdString(contrastText(w.statusPage()->contrastSlider()->value())));
         QVERIFY(w.isWindowModified());
     }
 
@@ -1039,11 +1039,11 @@ private slots:
         QFETCH(QString, band);
         QFETCH(bool, shown);
         MainWindow& w = open();
-        QVERIFY(testing::choose(w.bandChoice, band));
+        QVERIFY(testing::choose(w.codesPage()->bandChoice(), band));
         QCOMPARE(c<QLabel>("lblStep")->isVisible(), shown);
-        QCOMPARE(w.channelStepChoice->isVisible() || w.rohsStepChoice->isVisible(), shown);
-        QCOMPARE(w.autoIncrease1Box->toolTip(), QStringLiteral("1st capcode always increments by one after writed"));
-        QCOMPARE(w.autoIncrease2Box->toolTip(), QStringLiteral("2nd capcode always increments by one after writed"));
+        QCOMPARE(w.codesPage()->channelStepChoice()->isVisible() || w.codesPage()->rohsStepChoice()->isVisible(), shown);
+        QCOMPARE(w.codesPage()->autoIncrease1Box()->toolTip(), QStringLiteral("1st capcode always increments by one after writed"));
+        QCOMPARE(w.codesPage()->autoIncrease2Box()->toolTip(), QStringLiteral("2nd capcode always increments by one after writed"));
     }
 
     // Message boxes carry the program's display name, as its menu entry does.

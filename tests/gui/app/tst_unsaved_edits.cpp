@@ -265,9 +265,9 @@ private slots:
             w.showStatusPage();
             typeInto(c<QLineEdit>("txtPass"), QStringLiteral("4321"));
         } else if (kind == QLatin1String("contrast")) {
-            const int was = w.statusPage->contrastSlider()->value();
-            w.statusPage->contrastSlider()->setValue(was == 6 ? 5 : 6);
-            undo = [&w, was] { w.statusPage->contrastSlider()->setValue(was); };
+            const int was = w.statusPage()->contrastSlider()->value();
+            w.statusPage()->contrastSlider()->setValue(was == 6 ? 5 : 6);
+            undo = [&w, was] { w.statusPage()->contrastSlider()->setValue(was); };
         } else if (kind == QLatin1String("pager menu")) {
             auto* box = c<QCheckBox>("chkMenu_2");
             box->setChecked(!box->isChecked());

@@ -14,7 +14,8 @@
 #include "core/messages.h"
 #include "gui/app/main_window.h"
 #include "gui/editor/layout.h"
-#include "gui/link/programmer_link.h"
+#include "gui/link/connection_monitor.h"
+#include "gui/link/transfer_runner.h"
 #include "gui/link/transfer_dialog.h"
 #include "gui/widgets/face_button.h"
 #include "sim/model/usb_board.h"
@@ -43,7 +44,7 @@ public:
     virtual ~Board() = default;
     virtual bool ready() = 0;
     virtual void attachTo(MainWindow& w) = 0;
-    virtual void findFrom(ProgrammerLink& link) = 0;
+    virtual void findFrom(ConnectionMonitor& monitor) = 0;
     virtual std::vector<std::uint8_t> memory() const = 0;
 };
 
@@ -60,8 +61,8 @@ public:
         chip_.memory() = sim::makePagerMemory({}, "", firmware);
     }
     bool ready() override { return true; }
-    void attachTo(MainWindow& w) override { attachProgrammerLink(w, LinkSetup{nullptr, &port_, &clock_}); }
-    void findFrom(ProgrammerLink&) override {}  // looked for before every command
+    void attachTo(MainWindow& w) override { w.attachLink(LinkSetup{nullptr, &port_, &clock_}); }
+    void findFrom(ConnectionMonitor&) override {}  // looked for before every command
     std::vector<std::uint8_t> memory() const override {
         std::vector<std::uint8_t> m = chip_.memory();
         m.resize(kPagerBytes);
@@ -81,9 +82,9 @@ public:
     bool ready() override { return sim_.running(); }
     void attachTo(MainWindow& w) override {
         qputenv("QL480_PORTS", QByteArray::fromStdString(sim_.link.string()));
-        attachProgrammerLink(w);
+        w.attachLink(LinkSetup{});
     }
-    void findFrom(ProgrammerLink& link) override { link.pollConnection(); }
+    void findFrom(ConnectionMonitor& monitor) override { monitor.pollConnection(); }
     std::vector<std::uint8_t> memory() const override { return sim_.memory(); }
 
 private:
@@ -131,23 +132,23 @@ private slots:
         w.startUp();
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        ProgrammerLink* link = ProgrammerLink::of(w);
-        QVERIFY(link);
-        board.findFrom(*link);
+        TransferRunner* link = w.transferRunner();
+        QVERIFY(link && w.connectionMonitor());
+        board.findFrom(*w.connectionMonitor());
 
         w.chooseOpenFile = [&] { return QString::fromStdString(table); };
         w.actionOpen();
         QVERIFY2(sink.messages.empty(), qPrintable(sink.texts().join('|')));
 
         const auto& options = write.row.writeOptions;
-        w.autoIncrease1Box->setChecked(std::find(options.begin(), options.end(), "--auto1") != options.end());
-        w.autoIncrease2Box->setChecked(std::find(options.begin(), options.end(), "--auto2") != options.end());
-        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);  // Write Mode
+        w.codesPage()->autoIncrease1Box()->setChecked(std::find(options.begin(), options.end(), "--auto1") != options.end());
+        w.codesPage()->autoIncrease2Box()->setChecked(std::find(options.begin(), options.end(), "--auto2") != options.end());
+        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);  // Write Mode
         std::vector<std::uint8_t> pagers;  // each pager of a series, as it was left
         if (write.row.seriesCount > 0) {
             // The transfer window writes one pager per click on its Write button.
             int clicks = 0;
-            connect(link, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+            connect(link, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
                 connect(f, &TransferDialog::operationDone, f, [&, f] {
                     if (clicks > 0) {
                         const auto memory = board.memory();

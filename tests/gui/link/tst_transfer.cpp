@@ -24,7 +24,8 @@
 #include "core/editor/language_logo.h"
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
-#include "gui/link/programmer_link.h"
+#include "gui/link/connection_monitor.h"
+#include "gui/link/transfer_runner.h"
 #include "core/link/transfer_workflow.h"
 #include "core/messages.h"
 #include "gui/widgets/face_button.h"
@@ -74,7 +75,8 @@ class TransferTest : public QObject, public WindowTestBase {
     Q_OBJECT
 
     std::unique_ptr<test::Sim> sim_;
-    ProgrammerLink* link_ = nullptr;
+    TransferRunner* link_ = nullptr;
+    ConnectionMonitor* monitor_ = nullptr;
 
     // Starts the simulator (fast, on the link the window is told about).
     test::Sim& startSim(std::vector<std::string> args = {}, bool paced = false) {
@@ -86,29 +88,30 @@ class TransferTest : public QObject, public WindowTestBase {
     }
     std::string linkPath() const { return filePath("board-link").string(); }
 
-    void beforeStartUp(MainWindow& w) override { attachProgrammerLink(w); }
+    void beforeStartUp(MainWindow& w) override { w.attachLink(LinkSetup{}); }
     MainWindow& open(SiteSettings settings = fastSettings()) {
         qputenv("QL480_PORTS", QByteArray::fromStdString(linkPath()));
         WindowTestBase::open(settings);
-        link_ = ProgrammerLink::of(*w_);
-        if (!link_) qFatal("no link attached");
+        link_ = w_->transferRunner();
+        monitor_ = w_->connectionMonitor();
+        if (!link_ || !monitor_) qFatal("no link attached");
         return *w_;
     }
-    void poll() { link_->pollConnection(); }
+    void poll() { monitor_->pollConnection(); }
     bool showsConnect() const {
-        return w_->messageLine->text() == ProgrammerLink::kConnectText &&
-               w_->messageLine->palette().color(QPalette::WindowText) == QColor(0, 0, 0) && w_->pagerMenu()->isEnabled();
+        return w_->messageLine()->text() == ConnectionMonitor::kConnectText &&
+               w_->messageLine()->palette().color(QPalette::WindowText) == QColor(0, 0, 0) && w_->pagerMenu()->isEnabled();
     }
     bool showsDisconnect() const {
-        return w_->messageLine->text() == ProgrammerLink::kDisconnectText &&
-               w_->messageLine->palette().color(QPalette::WindowText) == QColor(255, 0, 0) && !w_->pagerMenu()->isEnabled();
+        return w_->messageLine()->text() == ConnectionMonitor::kDisconnectText &&
+               w_->messageLine()->palette().color(QPalette::WindowText) == QColor(255, 0, 0) && !w_->pagerMenu()->isEnabled();
     }
-    void writeMode() { QTest::mouseClick(w_->writeModeButton, Qt::LeftButton); }
+    void writeMode() { QTest::mouseClick(w_->writeModeButton(), Qt::LeftButton); }
     // Chooses Write on `w`, clicks the dialog's Write button `pagerCount` times (calling
     // `afterEachWrite` after each click returns), then Exit.
     void writeSeries(MainWindow& w, int pagerCount, const std::function<void()>& afterEachWrite) {
         int clicks = 0;
-        const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        const auto c = connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             connect(f, &TransferDialog::operationDone, f, [&, f] {
                 if (clicks++ < pagerCount) {
                     QTimer::singleShot(0, f, [&, f] {
@@ -141,9 +144,9 @@ private slots:
         MainWindow& w = open();
         QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
         QVERIFY(w.state().link.programmerPort > 0);
-        QCOMPARE(w.messageLine->text(), QStringLiteral("Message:"));  // until the first tick
-        QVERIFY(link_->pollTimer()->isActive());
-        QCOMPARE(link_->pollTimer()->interval(), 3000);
+        QCOMPARE(w.messageLine()->text(), QStringLiteral("Message:"));  // until the first tick
+        QVERIFY(monitor_->pollTimer()->isActive());
+        QCOMPARE(monitor_->pollTimer()->interval(), 3000);
         // The poll's own first tick shows the board.
         QTRY_VERIFY_WITH_TIMEOUT(showsConnect(), 4000);
     }
@@ -155,9 +158,10 @@ private slots:
         w_.reset();
         qunsetenv("QL480_PORTS");
         w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), settings}, &sink_);
-        attachProgrammerLink(*w_);
+        w_->attachLink(LinkSetup{});
         w_->startUp();
-        link_ = ProgrammerLink::of(*w_);
+        link_ = w_->transferRunner();
+        monitor_ = w_->connectionMonitor();
         QVERIFY(sink_.messages.empty());
         poll();
         QVERIFY(showsConnect());
@@ -206,7 +210,7 @@ private slots:
         MainWindow& w = open(settings);
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBoardNotResponding)});
         QCOMPARE(sink_.messages.front().icon, Icon::Exclamation);
-        QVERIFY(link_->pollTimer()->isActive());  // the poll runs whatever the start found
+        QVERIFY(monitor_->pollTimer()->isActive());  // the poll runs whatever the start found
         poll();
         QVERIFY(showsDisconnect());
         // An adapter whose board does not answer: probed at the next tick, then left alone.
@@ -235,7 +239,7 @@ private slots:
         poll();
         QVERIFY(showsDisconnect());
         sink_.clear();
-        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
+        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         // The firmware byte cannot be read: the link failure ends the command.
         QVERIFY(!sink_.messages.empty());
@@ -253,7 +257,7 @@ private slots:
         startSim({}, true);  // paced: the probe's answer takes its time on the line
         int windows = 0;
         bool probing = false;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&] { ++windows; });
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&] { ++windows; });
         QTimer::singleShot(0, this, [&] {
             probing = link_->busy();
             w.actionRead();
@@ -293,7 +297,7 @@ private slots:
         int maximum = 0, windows = 0, ticks = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             ++windows;
             ticker.start(1);
             connect(f->progressBar, &QProgressBar::valueChanged, f, [&, f](int value) {
@@ -343,8 +347,8 @@ private slots:
         QFETCH(int, okAfterMs);
         startSim();
         MainWindow& w = open();
-        w.autoIncrease1Box->setChecked(false);
-        w.autoIncrease2Box->setChecked(false);
+        w.codesPage()->autoIncrease1Box()->setChecked(false);
+        w.codesPage()->autoIncrease2Box()->setChecked(false);
         writeMode();
         sink_.boxParent = &w;
         sink_.boxMs = okAfterMs;
@@ -381,8 +385,8 @@ private slots:
         QVERIFY(storeCapcode(w.state().image, 1, "2000").ok);
         w.state().image.setField(capcodeAddress(1), 0, 1, 1);  // capcode 2 switched on
         w.refreshFromImage();
-        w.autoIncrease1Box->setChecked(true);
-        w.autoIncrease2Box->setChecked(true);
+        w.codesPage()->autoIncrease1Box()->setChecked(true);
+        w.codesPage()->autoIncrease2Box()->setChecked(true);
         writeMode();
 
         struct Step {
@@ -393,7 +397,7 @@ private slots:
         std::vector<Step> steps;
         bool buttonsShown = false, buttonsOffWhileWriting = true;
         int clicks = 0;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             connect(f, &TransferDialog::operationDone, f, [&, f] {
                 if (f->writeButton->isVisible() && f->exitButton->isVisible() && f->capcode1Label->isVisible() &&
                     f->capcode2Label->isVisible())
@@ -406,7 +410,7 @@ private slots:
                         QTest::mouseClick(f->writeButton, Qt::LeftButton);
                         const auto memory = sim_->memory();
                         steps.push_back({f->capcode1Label->text(), f->capcode2Label->text(), capcodeIn(memory, 0),
-                                         capcodeIn(memory, 1), w.capcodeEntries[0]->text(), w.capcodeEntries[1]->text()});
+                                         capcodeIn(memory, 1), w.codesPage()->capcodeEntry(0)->text(), w.codesPage()->capcodeEntry(1)->text()});
                     });
                 } else {
                     QTimer::singleShot(0, f, [f] { QTest::mouseClick(f->exitButton, Qt::LeftButton); });
@@ -440,7 +444,7 @@ private slots:
         MainWindow& w = open();
         QVERIFY(storeCapcode(w.state().image, 0, "2097150").ok);
         w.refreshFromImage();
-        w.autoIncrease1Box->setChecked(true);
+        w.codesPage()->autoIncrease1Box()->setChecked(true);
         writeMode();
         auto pagersWritten = [&] {
             std::error_code ec;
@@ -451,11 +455,11 @@ private slots:
         std::vector<int> written;  // pagers in the history after each click
         std::vector<QStringList> shown;
         int clicks = 0;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             connect(f, &TransferDialog::operationDone, f, [&, f] {
                 if (clicks == 3) {  // the capcode changed: the series goes on
                     QTimer::singleShot(0, f, [&, f] {
-                        w.capcodeEntries[0]->setText(QStringLiteral("5"));
+                        w.codesPage()->capcodeEntry(0)->setText(QStringLiteral("5"));
                         QVERIFY(storeCapcode(w.state().image, 0, "5").ok);
                         sink_.clear();
                         ++clicks;
@@ -504,11 +508,11 @@ private:
         w.state().image.setField(capcodeAddress(1), 0, 1, 0);  // capcode 2 switched off
         w.refreshFromImage();
         w.setEditBaseline();  // as opened from its file
-        w.autoIncrease1Box->setChecked(true);
-        w.autoIncrease2Box->setChecked(false);
+        w.codesPage()->autoIncrease1Box()->setChecked(true);
+        w.codesPage()->autoIncrease2Box()->setChecked(false);
         writeMode();
         int clicks = 0;
-        const auto c = connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        const auto c = connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             connect(f, &TransferDialog::operationDone, f, [&, f] {
                 seen.opened = seen.opened || f->writeButton->isVisible();
                 if (!f->writeButton->isVisible()) return;
@@ -525,7 +529,7 @@ private:
         });
         w.actionWrite();
         disconnect(c);
-        seen.entryAfter = w.capcodeEntries[0]->text();
+        seen.entryAfter = w.codesPage()->capcodeEntry(0)->text();
         seen.modified = w.isWindowModified() && w.hasUnsavedEdits();
         return seen;
     }
@@ -683,8 +687,8 @@ private slots:
         QVERIFY(storeCapcode(w.state().image, 0, capcode.toStdString()).ok);
         w.refreshFromImage();
         w.setEditBaseline();
-        w.autoIncrease1Box->setChecked(false);
-        w.autoIncrease2Box->setChecked(false);
+        w.codesPage()->autoIncrease1Box()->setChecked(false);
+        w.codesPage()->autoIncrease2Box()->setChecked(false);
         writeMode();
         sink_.answers = {answer};
         const auto before = sim.memory();
@@ -706,10 +710,10 @@ private slots:
         startSim();
         MainWindow& w = open();
         poll();
-        w.autoIncrease1Box->setChecked(true);
+        w.codesPage()->autoIncrease1Box()->setChecked(true);
         writeMode();
         bool disconnected = false, connectedAgain = false;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             connect(f, &TransferDialog::operationDone, f, [&, f] {
                 QTimer::singleShot(0, f, [&, f] {
                     fs::rename(linkPath(), linkPath() + ".off");
@@ -788,8 +792,8 @@ private slots:
         startSim({"--firmware", "45"});
         MainWindow& w = open();
         poll();
-        w.autoIncrease1Box->setChecked(false);
-        w.autoIncrease2Box->setChecked(false);
+        w.codesPage()->autoIncrease1Box()->setChecked(false);
+        w.codesPage()->autoIncrease2Box()->setChecked(false);
         const std::uint8_t firmwareBefore = w.state().image[addr::kFirmwareVersion];
         auto* box = w.control<QCheckBox>(QStringLiteral("chkCtl_10"));
         QVERIFY(box);
@@ -802,7 +806,7 @@ private slots:
         QVERIFY(firmwareBefore != 45);
         QVERIFY(w.isWindowModified());  // the operator's change is still unsaved
         // Taken back, nothing is left to save: closing asks nothing.
-        QTest::mouseClick(w.modifyModeButton, Qt::LeftButton);
+        QTest::mouseClick(w.modifyModeButton(), Qt::LeftButton);
         box->setChecked(!box->isChecked());
         QVERIFY(!w.isWindowModified());
         sink_.clear();
@@ -818,13 +822,13 @@ private slots:
         poll();
         QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
         w.refreshFromImage();
-        w.autoIncrease1Box->setChecked(true);
-        w.autoIncrease2Box->setChecked(false);
+        w.codesPage()->autoIncrease1Box()->setChecked(true);
+        w.codesPage()->autoIncrease2Box()->setChecked(false);
         writeMode();
         int step = 0, done = 0;
         bool writeFocused = false, escapeClosed = false;
         QStringList shown;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             connect(f, &TransferDialog::operationDone, f, [&, f] {
                 ++done;
                 QTimer::singleShot(0, f, [&, f] {
@@ -864,10 +868,10 @@ private slots:
         startSim();
         MainWindow& w = open();
         poll();
-        w.autoIncrease1Box->setChecked(true);
+        w.codesPage()->autoIncrease1Box()->setChecked(true);
         writeMode();
         bool offWhileUnplugged = false, onAgain = false;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             connect(f, &TransferDialog::operationDone, f, [&, f] {
                 QTimer::singleShot(0, f, [&, f] {
                     fs::rename(linkPath(), linkPath() + ".off");
@@ -897,7 +901,7 @@ private slots:
         qputenv("QL480_PORTS", QByteArray::fromStdString(linkPath()));
         w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), fastSettings()},
                                           &sink_);
-        attachProgrammerLink(*w_);
+        w_->attachLink(LinkSetup{});
         bool windowUp = false, splashUp = true;
         sink_.onMessage = [&](const QString&) {
             windowUp = w_->isVisible();
@@ -929,13 +933,13 @@ private slots:
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
         for (int i = 0; i < 4; ++i) QCOMPARE(int(w.state().image[text + i]), int(letters[i]));
         bool shown = false;
-        for (QLineEdit* box : w.promptEntries)
+        for (QLineEdit* box : w.findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^txtPrompt_"))))
             if (box && box->text().contains(QStringLiteral("ÄÖÜä"))) shown = true;
         QVERIFY(shown);
-        QCOMPARE(w.languageChoice->currentText(), QStringLiteral("German"));
+        QCOMPARE(w.control<QComboBox>(QStringLiteral("cboLng"))->currentText(), QStringLiteral("German"));
         // The pager's band "130-180MHz" shows its own channel-step selector.
-        QVERIFY(w.channelStepChoice->isVisible());
-        QVERIFY(w.rohsStepChoice->isHidden());
+        QVERIFY(w.codesPage()->channelStepChoice()->isVisible());
+        QVERIFY(w.codesPage()->rohsStepChoice()->isHidden());
         // The pager's configuration is in no file yet.
         QVERIFY(w.isWindowModified());
     }
@@ -973,13 +977,13 @@ private slots:
         startSim({"--image", filePath("pager.tbl").string(), "--firmware", "55"});
         MainWindow& w = open();  // starts on "130-180MHz", step "5KHz"
         if (band == 2) {  // come from the other band, as after a RoHS pager
-            QVERIFY(testing::choose(w.bandChoice, QStringLiteral("130-180MHz-GP(RoHS)")));
+            QVERIFY(testing::choose(w.codesPage()->bandChoice(), QStringLiteral("130-180MHz-GP(RoHS)")));
             sink_.clear();
         }
         w.actionRead();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
-        QComboBox* own = band == 2 ? w.channelStepChoice : w.rohsStepChoice;
-        QComboBox* other = band == 2 ? w.rohsStepChoice : w.channelStepChoice;
+        QComboBox* own = band == 2 ? w.codesPage()->channelStepChoice() : w.codesPage()->rohsStepChoice();
+        QComboBox* other = band == 2 ? w.codesPage()->rohsStepChoice() : w.codesPage()->channelStepChoice();
         QVERIFY(own->isVisible());
         QVERIFY(other->isHidden());
         QCOMPARE(own->currentText(), shown);
@@ -987,7 +991,7 @@ private slots:
             // "6.25KHz" chosen there moves the frequency onto the 6.25 kHz grid of the band.
             QVERIFY(testing::choose(own, step == kStep6_25KHz ? QStringLiteral("5KHz") : QStringLiteral("6.25KHz")));
             QCOMPARE(w.state().editor.band, 2);
-            QCOMPARE(w.frequencyEntry->text(), QStringLiteral("1530000"));
+            QCOMPARE(w.codesPage()->frequencyEntry()->text(), QStringLiteral("1530000"));
         }
     }
 
@@ -1063,7 +1067,7 @@ private slots:
         poll();
         QVERIFY(showsConnect());
         QVERIFY(storeCapcode(w.state().image, 0, "4321").ok);
-        w.autoIncrease1Box->setChecked(false);
+        w.codesPage()->autoIncrease1Box()->setChecked(false);
         writeMode();
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kWriteError)});
@@ -1086,7 +1090,7 @@ private slots:
         QVERIFY(showsConnect());
         writeMode();
         bool stoppedDuringWrite = false;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&](TransferDialog* f) {
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&](TransferDialog* f) {
             QTimer::singleShot(1000, f, [&, f] {
                 stoppedDuringWrite = f->running() && f->statusLabel->text() == QString::fromUtf8(msg::kWritingNow);
                 sim_->stop();
@@ -1160,7 +1164,7 @@ private slots:
         startSim({"--firmware", "55"});
         MainWindow& w = open();
         int windows = 0;
-        connect(link_, &ProgrammerLink::transferWindowOpened, this, [&] { ++windows; });
+        connect(link_, &TransferRunner::transferWindowOpened, this, [&] { ++windows; });
         w.action(QStringLiteral("actionCheckFirmware"))->trigger();
         QCOMPARE(sink_.texts(), QStringList{QStringLiteral("Version = 5.5")});
         QCOMPARE(windows, 0);

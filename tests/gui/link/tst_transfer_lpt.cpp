@@ -13,7 +13,8 @@
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
 #include "core/messages.h"
-#include "gui/link/programmer_link.h"
+#include "gui/link/connection_monitor.h"
+#include "gui/link/transfer_runner.h"
 #include "support/test_support.h"
 #include "support/window_test_base.h"
 #include "sim/model/eeprom_24c16.h"
@@ -51,7 +52,7 @@ class TransferLptTest : public QObject, public WindowTestBase {
     std::unique_ptr<sim::Eeprom24c16> chip_;
     std::unique_ptr<sim::EepromPort> port_;
 
-    void beforeStartUp(MainWindow& w) override { attachProgrammerLink(w, LinkSetup{nullptr, port_.get(), &clock_}); }
+    void beforeStartUp(MainWindow& w) override { w.attachLink(LinkSetup{nullptr, port_.get(), &clock_}); }
     MainWindow& open(std::uint16_t base = 0x378, const std::string& kind = "parallel") {
         w_.reset();
         chip_ = std::make_unique<sim::Eeprom24c16>(clock_);
@@ -74,9 +75,9 @@ private slots:
     void startsWithoutMessageLineOrPoll() {
         MainWindow& w = open();
         QCOMPARE(w.windowHandle()->title(), QStringLiteral("Kestrovane QL480 V05.5"));
-        QVERIFY(!w.messageLine->isVisible());
+        QVERIFY(!w.messageLine()->isVisible());
         QVERIFY(sink_.messages.empty());
-        ProgrammerLink* link = ProgrammerLink::of(w);
+        ConnectionMonitor* link = w.connectionMonitor();
         QVERIFY(link);
         QVERIFY(!link->pollTimer()->isActive());
         QVERIFY(w.pagerMenu()->isEnabled());
@@ -86,7 +87,7 @@ private slots:
         MainWindow& w = open(0x278);  // a board on the second address
         QVERIFY(storeCapcode(w.state().image, 0, "1234567").ok);
         w.refreshFromImage();
-        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
+        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         const PagerImage& image = w.state().image;
@@ -106,7 +107,7 @@ private slots:
     void boardMenuSwitchesToTheParallelPort() {
         qputenv("QL480_PORTS", "");
         MainWindow& w = open(0x378, "serial");
-        ProgrammerLink* link = ProgrammerLink::of(w);
+        ConnectionMonitor* link = w.connectionMonitor();
         QVERIFY(link);
         QCOMPARE(link->kind(), BoardKind::Serial);
         QVERIFY(link->pollTimer()->isActive());
@@ -114,11 +115,11 @@ private slots:
         QCOMPARE(link->kind(), BoardKind::Parallel);
         QVERIFY(!link->pollTimer()->isActive());
         QVERIFY(w.pagerMenu()->isEnabled());
-        QVERIFY(!w.messageLine->isVisible());
+        QVERIFY(!w.messageLine()->isVisible());
         sink_.clear();
         QVERIFY(storeCapcode(w.state().image, 0, "1200007").ok);
         w.refreshFromImage();
-        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
+        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         QCOMPARE(capcodeValue(PagerImage(chip_->memory()), 0), 1200007);
@@ -132,7 +133,7 @@ private slots:
         w.state().image[addr::kProgrammedMarker] = 0;
         w.refreshFromImage();
         const PagerImage file = w.state().image;
-        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
+        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         // The editor holds the file's image again, as after opening the file.
@@ -155,7 +156,7 @@ private slots:
         MainWindow& w = open();
         port_->setConnected(false);
         const std::vector<std::uint8_t> before = chip_->memory();
-        QTest::mouseClick(w.writeModeButton, Qt::LeftButton);
+        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kBoardNotResponding)});
         QCOMPARE(chip_->memory(), before);
