@@ -1,5 +1,6 @@
 // The Pager menu on the parallel-port board: the window drives the simulator's two-wire
 // EEPROM board through the port-I/O interface, detecting the board before every command.
+#include <utility>
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
@@ -123,6 +124,27 @@ private slots:
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         QCOMPARE(capcodeValue(PagerImage(chip_->memory()), 0), 1200007);
+    }
+
+    // A Board menu choice made while Check Firmware has the port waits for the check to end,
+    // then is taken: the serial board's poll starts.
+    void boardChoiceDuringFirmwareCheckWaitsForIt() {
+        qputenv("QL480_PORTS", "");
+        MainWindow& w = open();
+        ConnectionMonitor* link = w.connectionMonitor();
+        QVERIFY(link);
+        bool chosen = false, keptDuringCheck = false;
+        sink_.onMessage = [&](const QString&) {
+            if (std::exchange(chosen, true)) return;
+            w.action(QStringLiteral("actionBoard_serial"))->trigger();
+            keptDuringCheck = link->kind() == BoardKind::Parallel && !link->pollTimer()->isActive();
+        };
+        w.actionCheckFirmware();
+        QVERIFY(chosen);
+        QVERIFY(keptDuringCheck);
+        QTRY_COMPARE(link->kind(), BoardKind::Serial);
+        QVERIFY(link->pollTimer()->isActive());
+        QCOMPARE(w.boardKind(), BoardKind::Serial);
     }
 
     // Pager > Verfy compares the pager with the editor's image as a write of it leaves the
