@@ -353,7 +353,6 @@ void MainWindow::setEditBaseline() { document_.setBaseline(); }
 void MainWindow::keepTransferChanges(const PagerImage& before) { document_.keepTransferChanges(before); }
 
 void MainWindow::notePagerRead(const PagerImage& before) {
-    // Save then asks for a name.
     // A read that left the image as it was (refused before it replaced it) keeps the file.
     if (state_.link.transferFailed && state_.image == before) return;
     document_.setPath({});

@@ -285,7 +285,8 @@ private:
     void runPagerCommand(TransferMode mode);
     // After the transfer window closed: the window active again, the focus where it was.
     void takeFocusBack(QWidget* before);
-    // A pager read replaced the image (`before`), which no file holds now.
+    // After a Read: a pager read replaced the image (`before`), which no file holds now, so
+    // Save asks for a name.
     void notePagerRead(const PagerImage& before);
     void loadBackground();
 
