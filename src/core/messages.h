@@ -152,13 +152,7 @@ inline std::string notASwitchOf(const std::string& value, const std::string& lab
 inline std::string noCharacterCode(const std::string& shown, const std::string& code) {
     return "The character \"" + shown + "\" (" + code + ") has no code in the pager's character set (Windows-1252).";
 }
-inline std::string noBoundCheckBox(int index) {
-    return "There is no bound check box chkCtl(" + std::to_string(index) + ").";
-}
 inline constexpr char kCheckBoxValue[] = "A check box is either 0 (unchecked) or 1 (checked).";
-inline std::string noBoundSelector(int index) {
-    return "There is no bound selector cboCtl(" + std::to_string(index) + ").";
-}
 inline std::string selectorHasNoItem(const std::string& label, int item) {
     return "\"" + label + "\" has no item " + std::to_string(item) + ".";
 }

@@ -8,6 +8,7 @@
 #include "core/model/fields.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
+#include "core/editor/settings.h"
 
 namespace ql480 {
 
@@ -28,16 +29,14 @@ bool fails(const std::function<bool()>& step) {
 // item for its value), logo and language, sequential lockout and out-of-service control,
 // the contrast and the pager menu.
 bool controlsFit(const PagerImage& image) {
-    for (const auto& c : boundControls(SiteSettings{})) {
-        const int v = shownValue(image, c.tag);
-        if ((c.tag.kind == FieldKind::Cbo || c.tag.kind == FieldKind::CboBaud) &&
-            (v < 0 || v >= static_cast<int>(c.items.size())))
+    // Both bindings of the RD key box are read, whichever the site uses.
+    for (const Setting& row : settingsTable()) {
+        if (row.control == ControlKind::None) continue;
+        const int v = shownValue(image, row.field);
+        if ((row.field.kind == FieldKind::Cbo || row.field.kind == FieldKind::CboBaud) &&
+            (v < 0 || v >= static_cast<int>(row.choices.size())))
             return false;
     }
-    // The RD key box's other binding is read as well, whichever the site uses.
-    SiteSettings other;
-    other.rdKeySwitchAlert = !other.rdKeySwitchAlert;
-    if (auto rd = findBoundControl(other, "chkCtl", 21)) shownValue(image, rd->tag);
     fields::logo.item(image);
     fields::promptLanguage.item(image);
     lockoutItem(image);

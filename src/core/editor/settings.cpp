@@ -96,9 +96,16 @@ std::vector<Setting> settingsInApplyOrder() {
     return out;
 }
 
-const Setting* findSetting(std::string_view name) {
+const std::vector<Setting>& settingsTable() {
     static const std::vector<Setting> all = settingsCatalogue();
-    static const std::unordered_map<std::string, const Setting*> byName = [] {
+    return all;
+}
+
+bool offeredIn(const Setting& setting, const ProgramState& state) { return !setting.offered || setting.offered(state); }
+
+const Setting* findSetting(std::string_view name) {
+    const std::vector<Setting>& all = settingsTable();
+    static const std::unordered_map<std::string, const Setting*> byName = [&all] {
         std::unordered_map<std::string, const Setting*> m;
         for (const auto& s : all) m.emplace(s.name, &s);
         return m;

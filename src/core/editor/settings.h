@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/image/field_tag.h"
 #include "core/outcome.h"
 #include "core/program_state.h"
 #include "core/text_trim.h"
@@ -23,6 +24,36 @@ enum class ValueKind {
     Action,    // an editing step with no stored value of its own (alignment, load default)
 };
 const char* valueKindName(ValueKind kind);  // "switch", "choice", ...
+
+// Window pages, as the tab buttons name them.
+inline constexpr const char* kPageFreqCodes = "Freq. & Codes";
+inline constexpr const char* kPageAlertStatus = "Alert & Status";
+inline constexpr const char* kPagePrompts = "Prompts Edit";
+inline constexpr const char* kPageSource = "Source Prompts";
+
+// The control the window makes for a setting stored in one image field.
+enum class ControlKind {
+    None,      // the page builds its own control (or none)
+    Switch,    // a check box
+    Selector,  // a combo box with `choices` as its items, `caption` as the label beside it
+};
+
+// Where a page puts a bound control: an area of the page and the row in that area (rows are
+// laid out top to bottom; two settings on one row share the control, the one offered by the
+// site's settings being in effect).
+enum class ControlArea {
+    None,
+    PagerOptions,   // "Alert & Status": the option switches, one under the other
+    DisplayTiming,  // "Alert & Status": label and selector pairs
+    Signal,         // "Freq. & Codes": label and selector pairs
+    CapcodeRow,     // "Freq. & Codes": beside capcode `row`
+    PowerUp,        // "Prompts Edit": beside the power-up prompt
+    SourceRow,      // "Source Prompts": beside source prompt box `row` (0..31)
+};
+struct ControlPlace {
+    ControlArea area = ControlArea::None;
+    int row = 0;
+};
 
 struct Setting {
     std::string name;                  // "capcode1", "capcode1.on", "freq", "prompt.0", ...
@@ -47,6 +78,16 @@ struct Setting {
     // `apply` stores it even when the file already shows the value: the frequency, whose stored
     // synthesizer values follow the band, step and firmware generation chosen before it.
     bool applyEvenIfShown = false;
+
+    // The window's control of a setting bound to one image field.
+    ControlKind control = ControlKind::None;
+    FieldTag field;       // the field and how the control shows and stores it (chk, chkN, cbo, cboBaud, Lng, chkSource)
+    std::string caption;  // the control's text as the window shows it (a selector: its label)
+    ControlPlace place;
+    // What the control stores: a check box 0 or 1, a selector its item index.
+    std::function<Outcome(Editing, int value)> store;
+    // Whether the window shows the control (empty: always).
+    std::function<bool(const ProgramState&)> visible;
 };
 
 // Contributions of each group (defined beside the rules they call).
@@ -69,6 +110,10 @@ inline std::string onOff(bool on) { return on ? "on" : "off"; }
 
 // All settings in window order.
 std::vector<Setting> settingsCatalogue();
+// The same, made once: the rows the window builds its controls from.
+const std::vector<Setting>& settingsTable();
+// Whether the row is in effect for the state (its `offered` rule, none: always).
+bool offeredIn(const Setting& setting, const ProgramState& state);
 
 // The catalogue in an order in which setting every value reproduces the image: each setting
 // after those its `after` names, otherwise window order.

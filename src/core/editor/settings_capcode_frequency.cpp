@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include <stdexcept>
+
 #include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
@@ -67,56 +69,76 @@ Setting pllLabel(std::string name, std::string label, std::string PllDisplay::*f
     return s;
 }
 
-Setting boundCheckBox(const BoundControl& c) {
-    Setting s = make(c.settingName, c.page, trimmed(c.caption) == "ON" ? "Capcode " + std::to_string(c.index - 29) + " ON"
-                                                                      : trimmed(c.caption));
+FieldTag fieldOf(const std::string& descriptor) {
+    auto tag = parseFieldTag(descriptor);
+    if (!tag) throw std::logic_error("bad built-in field " + descriptor);
+    return *tag;
+}
+
+// A check box bound to one bit (a Bit, or an InvertedBit shown checked while the bit is 0).
+// `label` names it on the command line where the caption does not (blank: the caption).
+template <typename Switch>
+Setting boundSwitch(std::string name, std::string page, const Switch& bit, std::string caption, ControlPlace place,
+                    std::string label = {}) {
+    Setting s = make(std::move(name), std::move(page), label.empty() ? trimmed(caption) : std::move(label));
     s.kind = ValueKind::Switch;
-    const FieldTag tag = c.tag;
-    const int index = c.index;
-    const std::string label = s.label;
-    s.get = [tag](const ProgramState& st) { return onOff(shownValue(st.image, tag)); };
-    s.set = [index, label](ProgramState& st, std::string_view value) -> Outcome {
+    s.control = ControlKind::Switch;
+    s.field = fieldOf(model::descriptorText(bit));
+    s.caption = std::move(caption);
+    s.place = place;
+    const FieldTag field = s.field;
+    s.store = [field](Editing e, int value) { return storeSwitch(e, field, value); };
+    s.get = [field](const ProgramState& st) { return onOff(shownValue(st.image, field)); };
+    s.set = [field, label = s.label](ProgramState& st, std::string_view value) -> Outcome {
         const auto v = parseSwitch(value);
         if (!v) return notASwitch(label, value);
-        return applyOptionCheck(st, index, *v);
+        return storeSwitch(st, field, *v);
     };
     return s;
 }
 
-// Stores a check box's field directly, whether or not the window offers the box.
-std::function<Outcome(ProgramState&, std::string_view)> boundCheckBoxStore(const BoundControl& c) {
-    const FieldTag tag = c.tag;
-    const std::string label = trimmed(c.caption);
-    return [tag, label](ProgramState& st, std::string_view value) -> Outcome {
-        const auto v = parseSwitch(value);
-        if (!v) return notASwitch(label, value);
-        storeValue(st.image, tag, *v);
-        return Outcome::done();
-    };
-}
-
-Setting boundSelector(const BoundControl& c) {
-    Setting s = make(c.settingName, c.page, c.label, c.items);
+// A selector bound to a list index field; `kind` "cboBaud" for the baud rate, whose items
+// also take the rate alone ("1200" for "1200 bps").
+Setting boundSelector(std::string name, std::string page, const model::IndexList& list, std::string label,
+                      std::vector<std::string> items, ControlPlace place, std::string_view kind = "cbo") {
+    if (static_cast<int>(items.size()) != list.items) throw std::logic_error("item count of " + name);
+    Setting s = make(std::move(name), std::move(page), label, items);
     s.kind = ValueKind::Choice;
-    const FieldTag tag = c.tag;
-    const int index = c.index;
-    const auto items = c.items;
-    const std::string label = c.label;
-    s.get = [tag, items](const ProgramState& st) -> std::string {
-        const int v = shownValue(st.image, tag);
+    s.control = ControlKind::Selector;
+    s.field = fieldOf(model::descriptorText(list.bits, kind));
+    s.caption = label;
+    s.place = place;
+    const FieldTag field = s.field;
+    const int count = static_cast<int>(items.size());
+    s.store = [field, count, label](Editing e, int item) { return storeChoice(e, field, count, label, item); };
+    s.get = [field, items](const ProgramState& st) -> std::string {
+        const int v = shownValue(st.image, field);
         return v >= 0 && v < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(v)] : std::string();
     };
-    s.set = [index, items, label](ProgramState& st, std::string_view value) -> Outcome {
+    s.set = [field, items, label](ProgramState& st, std::string_view value) -> Outcome {
         auto i = findItem(items, value);
-        if (!i && index == kBaudControlIndex) {  // "1200" for "1200 bps"
-            const std::string v = trimmed(value);
-            for (std::size_t k = 0; k < items.size(); ++k)
-                if (items[k] == v + " bps") i = static_cast<int>(k);
-        }
+        if (!i && field.kind == FieldKind::CboBaud) i = findItem(items, trimmed(value) + " bps");
         if (!i) return notAnItem(label, items, value);
-        return applyOptionChoice(st, index, *i);
+        return storeChoice(st, field, static_cast<int>(items.size()), label, *i);
     };
     return s;
+}
+
+// The RD key box: one control bound to "RD Key Switch Alert" (0x31 bit 7, inverted) where the
+// site's RdKeySwitchAlert setting is on, else to "RD Key Pager Off" (0x3D bit 6). `set` refuses
+// the binding the site does not use; `apply` puts back both bits, which the image keeps either way.
+void onlyWhereTheSiteUsesIt(Setting& s, bool switchAlert) {
+    s.offered = [switchAlert](const ProgramState& st) { return st.settings.rdKeySwitchAlert == switchAlert; };
+    s.applyValue = [field = s.field, label = s.label](ProgramState& st, std::string_view value) -> Outcome {
+        const auto v = parseSwitch(value);
+        if (!v) return notASwitch(label, value);
+        storeValue(st.image, field, *v);
+        return Outcome::done();
+    };
+    s.set = [set = s.set, switchAlert, name = s.name](ProgramState& st, std::string_view v) -> Outcome {
+        if (st.settings.rdKeySwitchAlert != switchAlert) return Outcome::refused(msg::notOnThisSitesWindow(name));
+        return set(st, v);
+    };
 }
 
 }  // namespace
@@ -266,41 +288,67 @@ std::vector<Setting> capcodeFrequencySettings() {
         c.get = [i](const ProgramState& st) { return capcodeText(st.image, i); };
         c.set = [i](ProgramState& st, std::string_view value) { return storeCapcode(st.image, i, value); };
         out.push_back(c);
-        out.push_back(boundCheckBox(*findBoundControl(SiteSettings{}, "chkCtl", 30 + i)));
+        out.push_back(boundSwitch("capcode" + std::to_string(i + 1) + ".on", kPageFreqCodes, fields::capcodeOn(i), "ON",
+                                  {ControlArea::CapcodeRow, i}, "Capcode " + std::to_string(i + 1) + " ON"));
     }
 
-    // Bound controls: the frequency page's first, then the others, each in window order.
-    // The logo selector and the source-prompt switches are listed with the prompts.
-    SiteSettings site;  // the list's structure; the RD key variant is resolved per state below
-    for (const char* page : {kPageFreqCodes, kPageAlertStatus}) {
-        for (bool rdSwitch : {true, false}) {
-            site.rdKeySwitchAlert = rdSwitch;
-            for (const auto& c : boundControls(site)) {
-                if (c.page != page || (c.control != "chkCtl" && c.control != "cboCtl")) continue;
-                if (c.control == "chkCtl" && c.index >= 30 && c.index < 38) continue;  // beside their capcodes
-                const bool isRd = c.control == "chkCtl" && c.index == 21;
-                if (!isRd && !rdSwitch) continue;  // every other control once
-                Setting s = c.control == "chkCtl" ? boundCheckBox(c) : boundSelector(c);
-                // The band and step rules store the baud rate and the frequency lock.
-                if (s.name == "baud" || s.name == "freq_modification") s.after = {"band", "step", "freq"};
-                if (s.name == "freq_modification")
-                    s.offered = [](const ProgramState& st) { return st.editor.freqLockVisible; };
-                if (isRd) {
-                    // Only the binding the site uses is in effect.
-                    auto set = s.set;
-                    const std::string name = s.name;
-                    s.offered = [rdSwitch](const ProgramState& st) { return st.settings.rdKeySwitchAlert == rdSwitch; };
-                    // Both bits are kept whichever the window offers; apply puts back both.
-                    s.applyValue = boundCheckBoxStore(c);
-                    s.set = [set, rdSwitch, name](ProgramState& st, std::string_view v) -> Outcome {
-                        if (st.settings.rdKeySwitchAlert != rdSwitch)
-                            return Outcome::refused(msg::notOnThisSitesWindow(name));
-                        return set(st, v);
-                    };
-                }
-                out.push_back(std::move(s));
-            }
-        }
+    // Switches and selectors bound to one field: the frequency page's first, then the status
+    // page's, each in the order `show` lists them. Their place says where the window puts them.
+    namespace f = fields;
+    using A = ControlArea;
+    const char* freqPage = kPageFreqCodes;
+    const char* status = kPageAlertStatus;
+    out.push_back(boundSelector("polarity", freqPage, f::polarity, "Polarity", {"Normal", "Invert"}, {A::Signal, 2}));
+    out.push_back(boundSelector("baud", freqPage, f::baudRate, "POCSAG Signal Baud Rate", baudItems(), {A::Signal, 0},
+                                "cboBaud"));
+    out.push_back(boundSelector("bandwidth", freqPage, f::bandwidth, "Bandwidth", {"WB", "NB"}, {A::Signal, 1}));
+    out.push_back(boundSwitch("one_message_only", status, f::oneMessageOnly, "One Message Only", {A::PagerOptions, 0}));
+    out.push_back(boundSwitch("rd_key_switch_alert", status, f::rdKeySwitchAlert, "RD Key Switch Alert", {A::PagerOptions, 1}));
+    onlyWhereTheSiteUsesIt(out.back(), true);
+    out.push_back(boundSwitch("freq_modification", status, f::frequencyModification, "Frequency Modification Enable",
+                              {A::PagerOptions, 2}));
+    out.push_back(boundSwitch("password_required", status, f::passwordRequired, "Password Required Enable", {A::PagerOptions, 3}));
+    out.push_back(boundSwitch("password_modification", status, f::passwordModification, "Password Modification Enable ",
+                              {A::PagerOptions, 4}));
+    out.push_back(boundSwitch("beep_and_vibration", status, f::beepAndVibration, "Beep And Vibration ", {A::PagerOptions, 5}));
+    out.push_back(boundSwitch("discard_error_msg", status, f::discardErrorMessage, "Discard Error Msg", {A::PagerOptions, 6}));
+    out.push_back(boundSwitch("air_program", status, f::airProgram, "Air Program Enable", {A::PagerOptions, 7}));
+    out.push_back(boundSwitch("push_key_lamp_on", status, f::pushKeyLamp, "Push Key Lamp On Enable", {A::PagerOptions, 8}));
+    out.push_back(boundSelector("read_timeout", status, f::readTimeOut, "Read Time Out", {"8 sec", "12 sec", "20 sec", "30 sec"},
+                                {A::DisplayTiming, 0}));
+    out.push_back(boundSwitch("duplicate_msg_detect", status, f::duplicateMessageDetect, "Duplicate Msg Detect", {A::PagerOptions, 9}));
+    out.push_back(boundSwitch("counter_out", status, f::counterOut, "Counter Out Enable", {A::PagerOptions, 10}));
+    out.push_back(boundSwitch("direct_show_lamp_on", status, f::directShowLamp, "Direct Show Lamp On", {A::PagerOptions, 11}));
+    out.push_back(boundSwitch("lowcell_alert", status, f::lowcellAlert, "Lowcell Alert ON", {A::PagerOptions, 12}));
+    out.push_back(boundSwitch("disp_source_addr", status, f::dispSourceAddress, "Disp Source Addr ON", {A::PagerOptions, 13}));
+    out.push_back(boundSwitch("long_message_control", status, f::longMessageControl, "Long Message Control Enable",
+                              {A::PagerOptions, 14}));
+    out.push_back(boundSelector("date_display", status, f::dateDisplay, "Date Display Method", {"dd-mm-yy", "mm-dd-yy"},
+                                {A::DisplayTiming, 1}));
+    out.push_back(boundSelector("paging_display", status, f::pagingDisplay, "Paging Display", {"Page Count", "Direct"},
+                                {A::DisplayTiming, 2}));
+    out.push_back(boundSelector("reminder_duration", status, f::reminderDuration, "Reminder Duration",
+                                {"Disable", "2 minutes", "10 minutes", "60 minutes"}, {A::DisplayTiming, 3}));
+    out.push_back(boundSwitch("manual_write", status, f::manualWrite, "Manual Write Enable", {A::PagerOptions, 15}));
+    out.push_back(boundSwitch("rd_key_delete", status, f::rdKeyDelete, "RD Key Delete Enable", {A::PagerOptions, 16}));
+    out.push_back(boundSwitch("remove_first_two_char", status, f::removeFirstTwoChars, "Remove First Two Char.",
+                              {A::PagerOptions, 17}));
+    out.push_back(boundSwitch("rd_key_pager_off", status, f::rdKeyPagerOff, "RD Key Pager Off", {A::PagerOptions, 1}));
+    onlyWhereTheSiteUsesIt(out.back(), false);
+
+    // What the window shows and the rules store around them.
+    for (Setting& s : out) {
+        // The band and step rules store the baud rate and the frequency lock.
+        if (s.name == "baud" || s.name == "freq_modification") s.after = {"band", "step", "freq"};
+        // "Frequency Modification Enable" follows the channel-step selectors.
+        if (s.name == "freq_modification")
+            s.offered = s.visible = [](const ProgramState& st) { return st.editor.freqLockVisible; };
+        // "RD Key Delete Enable" and the RD key box follow "Push Key Lamp On Enable".
+        if (s.name == "rd_key_delete" || s.name == "rd_key_switch_alert" || s.name == "rd_key_pager_off")
+            s.visible = [](const ProgramState& st) { return fields::pushKeyLamp.get(st.image); };
+        // "Direct Show Lamp On" shows unless paging display is "Page Count".
+        if (s.name == "direct_show_lamp_on")
+            s.visible = [](const ProgramState& st) { return fields::pagingDisplay.bits.get(st.image) != 0; };
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // the same rules the window's handlers call.
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "core/editor/binding.h"
 #include "core/editor/codepage.h"
@@ -66,6 +67,18 @@ Setting checkBox(std::string name, std::string page, std::string label, std::fun
         return store(st, *b);
     };
     return s;
+}
+
+// Gives a setting the window's control bound to one field, which stores through `store`.
+void bindToField(Setting& s, ControlKind control, const std::string& descriptor, ControlPlace place,
+                 std::function<Outcome(Editing, int)> store, std::string caption = {}) {
+    auto field = parseFieldTag(descriptor);
+    if (!field) throw std::logic_error("bad built-in field " + descriptor);
+    s.control = control;
+    s.field = *field;
+    s.place = place;
+    s.store = std::move(store);
+    s.caption = std::move(caption);
 }
 
 // A text the window only shows (a summary or a status label).
@@ -403,6 +416,8 @@ std::vector<Setting> promptLanguageOptionSettings() {
                            },
                            [](ProgramState& st, int i) { return applyLogoChoice(st, i); }));
     out.back().after = {"language"};  // the language re-applies the logo
+    bindToField(out.back(), ControlKind::Selector, model::descriptorText(fields::logo.bits, "Lng"), {ControlArea::PowerUp, 0},
+                [](Editing e, int item) { return applyLogoChoice(e, item); }, "Logo");
     addPromptSettings(out);
     // Whether the power-up prompt shows the greeting: the prompt and language rules set it.
     out.push_back(selector("greeting", kPagePrompts, "Power-up greeting shown", {"off", "on"},
@@ -444,6 +459,10 @@ std::vector<Setting> promptLanguageOptionSettings() {
                                        return Outcome::refused(msg::kSourceSwitchesDisabled);
                                    return applySourceSwitch(st.image, b, on);
                                }));
+        bindToField(out.back(), ControlKind::Switch,
+                    model::descriptorText(fields::sourceUsed.at(b - kFirstSourceBox), "chkSource"),
+                    {ControlArea::SourceRow, b - kFirstSourceBox},
+                    [b](Editing e, int on) { return applySourceSwitch(e.image, b, on == 1); });
         // Kept while the switches are disabled, and put back so.
         out.back().applyValue = checkBox("", "", out.back().label, {}, [b](ProgramState& st, bool on) {
                                     return applySourceSwitch(st.image, b, on);

@@ -21,6 +21,7 @@
 #include "core/editor/prompts.h"
 #include "core/editor/startup.h"
 #include "gui/editor/layout.h"
+#include "gui/pages/bound_controls.h"
 #include "core/files/table_file.h"
 #include "core/image/default_images.h"
 #include "core/link/board_factory.h"
@@ -51,6 +52,7 @@ MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* pare
       config_(std::move(config)),
       document_(config_.settings),
       state_(document_.state()),
+      promptBoxes_(document_),
       ownSink_(sink ? nullptr : std::make_unique<BoxMessageSink>(this)),
       heldSink_(sink ? *sink : *ownSink_),
       sink_(&heldSink_),
@@ -83,7 +85,6 @@ MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* pare
     // What the document reports is shown to the operator; what it changed is shown on the pages.
     connect(&document_, &ConfigurationDocument::reported, this,
             [this](const Outcome& o) { sink_->message(qs(o.message), o.icon); });
-    connect(&document_, &ConfigurationDocument::imageChanged, this, &MainWindow::showParts);
     connect(&document_, &ConfigurationDocument::imageReplaced, this, &MainWindow::showWholeImage);
     connect(&document_, &ConfigurationDocument::modifiedChanged, this, &QWidget::setWindowModified);
     if (!config_.windowStateFile.isEmpty())
@@ -94,10 +95,14 @@ MainWindow::~MainWindow() {
     if (qApp) qApp->removeEventFilter(this);
 }
 
-const BoundControl* MainWindow::bindingOf(const QWidget* control) const {
-    for (const BoundWidget& w : boundWidgets_)
-        if (w.widget == control) return &w.binding;
+const Setting* MainWindow::settingOf(const QWidget* control) const {
+    for (const BoundControls* bound : pageBoundControls())
+        if (const Setting* row = bound->rowOf(control)) return row;
     return nullptr;
+}
+
+std::array<BoundControls*, 4> MainWindow::pageBoundControls() const {
+    return {&codesPage_->bound(), &statusPage_->bound(), &promptsPage_->bound(), &sourcePage_->bound()};
 }
 
 QAction* MainWindow::action(const QString& name) const {
@@ -216,36 +221,19 @@ void MainWindow::buildShell() {
     statusPage_ = new AlertStatusPage(document_, central);
     page(QStringLiteral("picSet2"), statusPage_);
     statusPage_->build(*this, tabStrip_);
-    promptsPage_ = page(QStringLiteral("picSet5"));
-    buildPromptsPage(promptsPage_);
-    sourcePage_ = new SourcePromptsPage(document_, central);
+    promptsPage_ = new PromptsPage(document_, promptBoxes_, central);
+    page(QStringLiteral("picSet5"), promptsPage_);
+    promptsPage_->build(*this);
+    sourcePage_ = new SourcePromptsPage(document_, promptBoxes_, central);
     page(QStringLiteral("picSet6"), sourcePage_);
     sourcePage_->build(*this);
-    for (int i = kFirstSourceBox; i < kFirstSourceBox + 32; ++i) {
-        promptEntries[i] = sourcePage_->promptBox(i);
-        promptLabels[i] = sourcePage_->promptLabel(i);
-    }
-
-    // Generic handlers of the bound control arrays of the codes and status pages.
-    optionChecks.insert(codesPage_->optionSwitches().begin(), codesPage_->optionSwitches().end());
-    optionChoices.insert(codesPage_->optionSelectors().begin(), codesPage_->optionSelectors().end());
-    optionChecks.insert(statusPage_->optionSwitches().begin(), statusPage_->optionSwitches().end());
-    optionChoices.insert(statusPage_->optionSelectors().begin(), statusPage_->optionSelectors().end());
-    for (auto& [index, box] : optionChecks) {
-        const int i = index;
-        connect(box, &QCheckBox::toggled, this, [this, i] { applyOptionCheck(i); });
-    }
-    for (auto& [index, box] : optionChoices) {
-        const int i = index;
-        connect(box, &QComboBox::currentIndexChanged, this, [this, i] { applyOptionChoice(i); });
-    }
+    promptBoxes_.connectEntries(tabStrip_);
     connect(codesTab, &QPushButton::clicked, this, &MainWindow::showCodesPage);
     connect(statusTab, &QPushButton::clicked, this, &MainWindow::showStatusPage);
     connect(promptsTab, &QPushButton::clicked, this, &MainWindow::showPromptsPage);
     connect(sourceTab, &QPushButton::clicked, this, &MainWindow::showSourcePage);
     connect(modifyModeButton_, &QRadioButton::toggled, this, [this](bool on) { if (on) enterModifyMode(); });
     connect(writeModeButton_, &QRadioButton::toggled, this, [this](bool on) { if (on) enterWriteMode(); });
-    connectPageHandlers();
 
     // The first page shown is "Freq. & Codes".
     showPage(codesTab, codesPage_);
@@ -268,14 +256,11 @@ void MainWindow::startUp(SplashWindow* splash) {
     createLink();
     if (monitor_) monitor_->calibrateDelay();
     // 3. The program folder was taken when the window was made.
-    // 4. The RD key box's binding.
-    if (state_.settings.rdKeySwitchAlert) {
-        if (auto b = findBoundControl(state_.settings, "chkCtl", 21); b && optionChecks.count(21)) {
-            optionChecks[21]->setText(qs(b->caption));
-            for (BoundWidget& w : boundWidgets_)
-                if (w.widget == optionChecks[21]) w.binding = *b;
-        }
-    }
+    // 4. The bound controls take the captions and names of the rows the site's settings offer
+    // (the RD key box's binding).
+    for (BoundControls* bound : pageBoundControls()) bound->showCaptions();
+    byName_.clear();
+    for (QWidget* w : controls_) byName_[w->objectName()] = w;
     // Messages wait until the window stands (showEvent).
     heldSink_.hold();
     splash_ = splash;
@@ -386,24 +371,24 @@ bool MainWindow::settleUnsavedEdits() {
     return !hasUnsavedEdits();
 }
 
-// refreshFromImage and the pages' refreshes are in editor/page_refresh.cpp.
+void MainWindow::refreshFromImage() { document_.refreshFromImage(); }
 
-// ---- Bound-control handlers ----
-
-void MainWindow::applyOptionCheck(int index) {
-    if (!optionChecks.count(index)) return;
-    const int value = optionChecks[index]->isChecked() ? 1 : 0;
-    document_.edit(ImagePart::OptionVisibility, [&](Editing e) { return ql480::applyOptionCheck(e, index, value); });
+void MainWindow::showWholeImage(bool controlsFail) {
+    // Capcodes first: they show even when the refresh stops at a control below.
+    showCapcodes();
+    // Every bound control in window order; a field value with no item stops the refresh.
+    for (BoundControls* bound : pageBoundControls())
+        if (!bound->showValues()) return;
+    if (controlsFail) return;
+    for (BoundControls* bound : pageBoundControls()) bound->showVisibility();
+    statusPage_->showImage();
+    promptsPage_->showImage();
+    promptBoxes_.showImage();
+    codesPage_->showImage();
+    sourcePage_->showImage();
 }
 
-void MainWindow::applyOptionChoice(int index) {
-    if (!optionChoices.count(index)) return;
-    const int item = optionChoices[index]->currentIndex();
-    if (item < 0) return;
-    document_.edit(ImagePart::OptionVisibility, [&](Editing e) { return ql480::applyOptionChoice(e, index, item); });
-}
-
-
+void MainWindow::showCapcodes() { codesPage_->showCapcodes(); }
 
 // ---- Pages and modes ----
 
@@ -492,7 +477,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     if (!loaded_ || !centralWidget()) return;
     setUpdatesEnabled(false);
     layout_.apply(designSize_, centralWidget()->size());
-    sizePromptBoxes();
+    promptBoxes_.sizeBoxes();
     setUpdatesEnabled(true);
 }
 

@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "gui/app/message_sink.h"
-#include "core/editor/binding.h"
+#include "core/editor/settings.h"
 #include "core/program_state.h"
 #include "core/site_settings.h"
 #include "gui/document/configuration_document.h"
@@ -28,6 +28,8 @@
 #include "gui/pages/page_controls.h"
 #include "gui/pages/alert_status_page.h"
 #include "gui/pages/frequency_codes_page.h"
+#include "gui/pages/prompt_boxes.h"
+#include "gui/pages/prompts_page.h"
 #include "gui/pages/source_prompts_page.h"
 
 class QAction;
@@ -93,7 +95,8 @@ public:
     // Where File > Save writes right after start-up.
     QString startupSaveTable() const;
 
-    // Controls by object name ("chkCtl_10", "txtPrompt_0", "picTabBack").
+    // Controls by object name ("one_message_only", "txtPrompt_0", "picTabBack"); a control
+    // bound by the settings table is named after its setting.
     template <class T = QWidget>
     T* control(const QString& name) const {
         auto it = byName_.find(name);
@@ -103,8 +106,8 @@ public:
     const QList<QWidget*>& controls() const { return controls_; }
     // Where each control sits at the design size.
     const ProportionalLayout& designLayout() const { return layout_; }
-    // The image field a control is bound to; nullptr for a control bound to none.
-    const BoundControl* bindingOf(const QWidget* control) const;
+    // The settings-table row a control is bound to; nullptr for a control bound to none.
+    const Setting* settingOf(const QWidget* control) const;
     // The controls that edit the image (entry boxes, selectors, switches and the page buttons),
     // in window order: Write Mode disables them, Modify Mode enables them again.
     const QList<QWidget*>& editingControls() const { return editingControls_; }
@@ -120,9 +123,6 @@ public:
     // Refreshes every control from the image: the bound controls, then each page. It stops
     // after the capcodes when a bound selector's field value has no item.
     void refreshFromImage();
-    // The "Prompts Edit" page from the image and the editor session (editor/page_refresh.cpp);
-    // the other pages are views of the document and repaint on its signals.
-    void refreshPromptsPage();  // "Prompts Edit": language, logo, every prompt box's size and text
 
     // Messages to the operator.
     void showMessage(const Outcome& outcome);
@@ -142,10 +142,6 @@ public:
     bool settleUnsavedEdits();
     // Stores the text of the entry box being edited, as leaving it does; false when it was refused.
     bool commitEntryBeingEdited();
-
-    // Bound-control handlers: store the control's value into its field.
-    void applyOptionCheck(int index);
-    void applyOptionChoice(int index);
 
     // Tab buttons.
     void showCodesPage();
@@ -197,25 +193,14 @@ public:
     // The page views.
     FrequencyCodesPage* codesPage() const { return codesPage_; }
     AlertStatusPage* statusPage() const { return statusPage_; }
-    QWidget* promptsPage() const { return promptsPage_; }
+    PromptsPage* promptsPage() const { return promptsPage_; }
     SourcePromptsPage* sourcePage() const { return sourcePage_; }
     TabStrip* tabStrip() const { return tabStrip_; }
+    // The prompt boxes of the prompts and source pages.
+    PromptBoxes& promptBoxes() { return promptBoxes_; }
 
-    // Sizes the prompt boxes from the prompt font (run by the refresh and on resize).
-    void sizePromptBoxes();
-
-    // Handlers of the page controls (editor/page_handlers.cpp).
     // The capcode entries alone (a series' increase changes nothing else).
     void showCapcodes();
-    // Prompts, language and logo.
-    void promptEntryFocused(int index);
-    void storePrompt(int index);
-    void alignPromptLeft(int index);
-    void alignPromptCentre(int index);
-    void alignPromptRight(int index);
-    void loadDefaultPrompt(int index);
-    void applyLanguageChoice();
-    void applyLogoChoice();
 
 signals:
     void pagerCommandRequested(const QString& command);  // "Read", "Write", "Verfy", "Firmware"
@@ -237,12 +222,6 @@ private:
         byName_[name] = w;
         return w;
     }
-    // Binds a control to the image field the table gives it.
-    template <class T>
-    T* bind(T* w, const BoundControl& b) {
-        boundWidgets_.push_back({w, b});
-        return w;
-    }
     // Adds a control to the editing controls; returns it.
     template <class T>
     T* editable(T* w) {
@@ -251,19 +230,13 @@ private:
     }
     void buildMenus();
     void buildShell();
-    void buildPromptsPage(QWidget* page);
     // PageControls: a page's controls join the window's lists as they are placed.
     void placeControl(QWidget* control, const QString& name) override { reg(control, name); }
     void editingControl(QWidget* control) override { editable(control); }
-    void boundControl(QWidget* control, const BoundControl& binding) override { bind(control, binding); }
-    // Connects the handlers of the page controls that are not plain bound fields.
-    void connectPageHandlers();
-    QComboBox* boundCombo(QWidget* parent, const BoundControl& b, int x, int y, int w);
     void showPage(QPushButton* button, QWidget* page);
     void setEditingEnabled(bool enabled);
-    void applyBoundVisibility();
-    // Sizes the power-up box for the logo (bold 16 or regular 21 characters).
-    void sizePowerUpBox();
+    // The bound controls of every page, in window order.
+    std::array<BoundControls*, 4> pageBoundControls() const;
     // Opens `path` as File > Open does; `startupLoad` names the file in a refusal.
     bool openTable(const std::string& path, bool startupLoad);
     // The image, editor and caption as start-up leaves them without default.tbl.
@@ -290,8 +263,6 @@ private:
     void notePagerRead(const PagerImage& before);
     void loadBackground();
 
-    // Shows what the document reports changed, page by page.
-    void showParts(ImageParts parts);
     // Shows the whole image again: every bound control in window order (stopping at a field
     // value with no item), then each page.
     void showWholeImage(bool controlsFail);
@@ -300,6 +271,7 @@ private:
     QString programFolder_;
     ConfigurationDocument document_;
     ProgramState& state_;
+    PromptBoxes promptBoxes_;
     std::unique_ptr<BoxMessageSink> ownSink_;
     HeldMessageSink heldSink_;  // holds start-up's messages until the window stands
     MessageSink* sink_;
@@ -308,12 +280,6 @@ private:
     WindowOperator op_;
 
     QList<QWidget*> controls_;
-    // The controls bound to image fields, in window order.
-    struct BoundWidget {
-        QWidget* widget;
-        BoundControl binding;
-    };
-    std::vector<BoundWidget> boundWidgets_;
     ProportionalLayout layout_;
     QList<QWidget*> editingControls_;
     std::map<QString, QWidget*> byName_;
@@ -330,19 +296,11 @@ private:
     ProductionRecord* record_ = nullptr;
     TransferRunner* runner_ = nullptr;
 
-    // Controls of the shell and of the "Prompts Edit" page, which the window builds itself.
-    std::map<int, QCheckBox*> optionChecks;
-    std::map<int, QComboBox*> optionChoices;
-    std::array<QLineEdit*, 66> promptEntries{};
-    std::array<QLabel*, 66> promptLabels{};
-    std::array<QRadioButton*, 2> alignLeftButtons{}, alignCentreButtons{}, alignRightButtons{};
-    QRadioButton* defaultPromptButton = nullptr;
-    QRadioButton* defaultGreetingButton = nullptr;  // "Load Default" beside the power-up box
-    QComboBox *languageChoice = nullptr, *logoChoice = nullptr;
-    QLabel *messageLine_ = nullptr, *promptMeasure = nullptr;
+    // Controls of the shell.
+    QLabel* messageLine_ = nullptr;
     QPushButton *codesTab = nullptr, *statusTab = nullptr, *promptsTab = nullptr, *sourceTab = nullptr;
     QRadioButton *modifyModeButton_ = nullptr, *writeModeButton_ = nullptr;
-    QWidget* promptsPage_ = nullptr;
+    PromptsPage* promptsPage_ = nullptr;
     FrequencyCodesPage* codesPage_ = nullptr;
     AlertStatusPage* statusPage_ = nullptr;
     SourcePromptsPage* sourcePage_ = nullptr;

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "core/editor/binding.h"
 #include "core/editor/options.h"
 #include "core/editor/settings.h"
 #include "core/model/fields.h"
 #include "gui/document/configuration_document.h"
 #include "gui/editor/alert_lengths_dialog.h"
 #include "gui/editor/entry_pattern.h"
+#include "gui/pages/bound_controls.h"
 #include "gui/pages/page_builder.h"
 #include "gui/widgets/snap_slider.h"
 #include "gui/widgets/std_text.h"
@@ -22,14 +22,14 @@
 namespace ql480::gui {
 
 AlertStatusPage::AlertStatusPage(ConfigurationDocument& document, QWidget* parent)
-    : QWidget(parent), document_(document) {
+    : QWidget(parent), document_(document), bound_(new BoundControls(document, ImagePart::OptionVisibility, this)) {
     connect(&document_, &ConfigurationDocument::imageChanged, this, [this](ImageParts parts) {
         if (parts & ImagePart::Options) showImage();
+        if (parts & ImagePart::OptionVisibility) bound_->showVisibility();
     });
 }
 
 void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
-    const SiteSettings& site = document_.settings();
     const PageBuilder page{controls};
     auto place = [&](auto* control, const QString& name) { return page.place(control, name); };
     auto editing = [&](auto* control) { return page.editing(control); };
@@ -40,26 +40,21 @@ void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
     // Plain options: the bound check boxes of this page, in the table's order.
     auto* optionsGroup = place(new QGroupBox(QStringLiteral("Pager Options"), this), QStringLiteral("fraOptions"));
     optionsGroup->setGeometry(8, 6, 252, 424);
-    int y = 22;
-    for (const auto& b : boundControls(site)) {
-        if (b.control != "chkCtl" || b.page != kPageAlertStatus) continue;
-        optionSwitches_[b.index] = page.boundCheck(optionsGroup, b, 12, y, 232);
-        y += 22;
-    }
+    for (const auto& [row, rows] : BoundControls::rowsIn(ControlArea::PagerOptions))
+        bound_->makeSwitch(optionsGroup, rows, controls)->setGeometry(12, 22 + row * 22, 232, 20);
 
     // Selectors.
     auto* selectGroup = place(new QGroupBox(QStringLiteral("Display and Timing"), this), QStringLiteral("fraSelect"));
     selectGroup->setGeometry(266, 6, 252, 424);
-    y = 20;
+    int y = 20;
     auto row = [&](const QString& labelName, const QString& caption) {
         label(selectGroup, labelName, caption, 12, y, 228);
         y += 18;
     };
-    for (int index : {2, 6, 3, 4}) {
-        auto b = findBoundControl(site, "cboCtl", index);
-        if (!b) continue;
-        row(QStringLiteral("lblCboCtl_%1").arg(index), qs(b->label));
-        optionSelectors_[index] = page.boundCombo(selectGroup, *b, 12, y, 228);
+    for (const auto& [_, rows] : BoundControls::rowsIn(ControlArea::DisplayTiming)) {
+        page.selectorLabel(selectGroup, *rows.front(), 12, y, 228);
+        y += 18;
+        bound_->makeSelector(selectGroup, rows, controls)->setGeometry(12, y, 228, 22);
         y += 27;
     }
     row(QStringLiteral("lblSLC"), qs(settingLabel("slc")));
@@ -223,12 +218,10 @@ void AlertStatusPage::showImage() {
         lockoutChoice_->setCurrentIndex(lockoutItem(image));
         outOfServiceChoice_->setCurrentIndex(outOfServiceItem(image));
     }
-    // "Frequency Modification Enable" follows the frequency-lock bit the frequency rules set.
-    if (auto lock = findBoundControl(document_.settings(), "chkCtl", 4); lock && optionSwitches_.count(4)) {
-        const QSignalBlocker block(optionSwitches_[4]);
-        optionSwitches_[4]->setChecked(shownValue(image, lock->tag) == 1);
-        optionSwitches_[4]->setVisible(boundControlVisible(document_.state(), *lock));
-    }
+    // The switches: "Frequency Modification Enable" follows the frequency-lock bit the
+    // frequency rules set.
+    bound_->showSwitchValues();
+    bound_->showVisibility();
     // Contrast.
     {
         // The slider's valueChanged handler stores the (range-limited) value, as for a move.

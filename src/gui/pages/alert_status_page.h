@@ -5,7 +5,6 @@
 // its signals.
 #include <QWidget>
 #include <array>
-#include <map>
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +14,7 @@ class QPushButton;
 
 namespace ql480::gui {
 
+class BoundControls;
 class ConfigurationDocument;
 class PageControls;
 class SnapSlider;
@@ -27,15 +27,14 @@ public:
     // gives the focus to `commitTarget`, which stores the entry.
     void build(PageControls& controls, QWidget* commitTarget);
 
-    // The switches and selectors bound to image fields by the settings table, by their index
-    // there; the window stores them and offers them as the table says.
-    const std::map<int, QCheckBox*>& optionSwitches() const { return optionSwitches_; }
-    const std::map<int, QComboBox*>& optionSelectors() const { return optionSelectors_; }
+    // The switches and selectors the settings table binds to image fields.
+    BoundControls& bound() { return *bound_; }
     SnapSlider* contrastSlider() const { return contrastSlider_; }
     QLabel* contrastValue() const { return contrastValue_; }
 
-    // Everything but the bound controls from the image: lockout, out of service, frequency
-    // lock, contrast, menu, password, battery, alert status, tone and zoom.
+    // Everything but the bound selectors from the image: the switches (the frequency rules set
+    // the frequency lock) and their visibility, lockout, out of service, contrast, menu,
+    // password, battery, alert status, tone and zoom.
     void showImage();
 
 private:
@@ -44,8 +43,7 @@ private:
     void storePassword();
 
     ConfigurationDocument& document_;
-    std::map<int, QCheckBox*> optionSwitches_;
-    std::map<int, QComboBox*> optionSelectors_;
+    BoundControls* bound_ = nullptr;
     QComboBox *lockoutChoice_ = nullptr, *outOfServiceChoice_ = nullptr, *toneChoice_ = nullptr, *zoomChoice_ = nullptr;
     QLineEdit* passwordEntry_ = nullptr;
     std::array<QCheckBox*, 7> menuChecks_{};

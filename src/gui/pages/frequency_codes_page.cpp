@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/options.h"
@@ -16,21 +15,22 @@
 #include "gui/document/configuration_document.h"
 #include "gui/editor/entry_pattern.h"
 #include "gui/editor/function_bits_dialog.h"
+#include "gui/pages/bound_controls.h"
 #include "gui/pages/page_builder.h"
 #include "gui/widgets/std_text.h"
 
 namespace ql480::gui {
 
 FrequencyCodesPage::FrequencyCodesPage(ConfigurationDocument& document, QWidget* parent)
-    : QWidget(parent), document_(document) {
+    : QWidget(parent), document_(document), bound_(new BoundControls(document, ImagePart::OptionVisibility, this)) {
     connect(&document_, &ConfigurationDocument::imageChanged, this, [this](ImageParts parts) {
         if (parts & ImagePart::Capcodes) showCapcodes();
         if (parts & ImagePart::FrequencyCodes) showImage();
+        if (parts & ImagePart::OptionVisibility) bound_->showVisibility();
     });
 }
 
 void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
-    const SiteSettings& site = document_.settings();
     const PageBuilder page{controls};
     auto place = [&](auto* control, const QString& name) { return page.place(control, name); };
     auto editing = [&](auto* control) { return page.editing(control); };
@@ -80,11 +80,12 @@ void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
     auto* signalGroup = place(new QGroupBox(QStringLiteral("Signal"), this), QStringLiteral("fraSignal"));
     signalGroup->setGeometry(8, 278, 372, 118);
     int y = 24;
-    for (int index : {kBaudControlIndex, 0, 5}) {
-        auto b = findBoundControl(site, "cboCtl", index);
-        if (!b) continue;
-        label(signalGroup, QStringLiteral("lblCboCtl_%1").arg(index), qs(b->label), 12, y + 3, 180);
-        optionSelectors_[index] = page.boundCombo(signalGroup, *b, 200, y, 140);
+    for (const auto& [_, rows] : BoundControls::rowsIn(ControlArea::Signal)) {
+        page.selectorLabel(signalGroup, *rows.front(), 12, y + 3, 180);
+        QComboBox* choice = bound_->makeSelector(signalGroup, rows, controls);
+        choice->setGeometry(200, y, 140, 22);
+        // The band rules choose the rate: the selector shows the editor's rate with the band.
+        if (rows.front()->field.kind == FieldKind::CboBaud) baudChoice_ = choice;
         y += 30;
     }
 
@@ -101,13 +102,15 @@ void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
     // Capcodes.
     auto* capcodeGroup = place(new QGroupBox(QStringLiteral("Capcode( Decimal Address )"), this), QStringLiteral("fraCapcode"));
     capcodeGroup->setGeometry(388, 6, 388, 500);
+    const auto capcodeSwitches = BoundControls::rowsIn(ControlArea::CapcodeRow);
     for (int i = 0; i < kCapcodeCount; ++i) {
         const int top = 24 + i * 59;
         label(capcodeGroup, QStringLiteral("lblCap_%1").arg(i), QStringLiteral("%1.").arg(i + 1), 12, top + 3, 22);
         capcodeEntries_[i] = editing(place(new QLineEdit(capcodeGroup), QStringLiteral("txtAddr_%1").arg(i)));
         capcodeEntries_[i]->setMaxLength(kCapcodeEntryMaxLength);
         capcodeEntries_[i]->setGeometry(36, top, 90, 22);
-        if (auto b = findBoundControl(site, "chkCtl", 30 + i)) optionSwitches_[30 + i] = page.boundCheck(capcodeGroup, *b, 140, top + 1, 60);
+        if (auto on = capcodeSwitches.find(i); on != capcodeSwitches.end())
+            bound_->makeSwitch(capcodeGroup, on->second, controls)->setGeometry(140, top + 1, 60, 20);
         functionBitButtons_[i] = editing(place(new QPushButton(QStringLiteral("Fun. Bit"), capcodeGroup), QStringLiteral("cmdFunc_%1").arg(i)));
         functionBitButtons_[i]->setGeometry(212, top - 1, 90, 24);
         const int sy = top + 27;
@@ -234,8 +237,10 @@ void FrequencyCodesPage::showImage() {
         pllNValue_->setText(qs(pll.pllN));
         incrementValue_->setText(qs(pll.incd));
         channelValue_->setText(qs(pll.channel));
-        const QSignalBlocker e(optionSelectors_[kBaudControlIndex]);
-        optionSelectors_[kBaudControlIndex]->setCurrentIndex(editor.baudIndex);
+        if (baudChoice_) {
+            const QSignalBlocker e(baudChoice_);
+            baudChoice_->setCurrentIndex(editor.baudIndex);
+        }
     }
     // Function-bit summaries beside each capcode.
     std::string (*const summaries[])(const PagerImage&, int) = {displaySummary, typeSummary, prioritySummary};

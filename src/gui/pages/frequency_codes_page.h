@@ -5,7 +5,6 @@
 // on its signals.
 #include <QWidget>
 #include <array>
-#include <map>
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +14,7 @@ class QPushButton;
 
 namespace ql480::gui {
 
+class BoundControls;
 class ConfigurationDocument;
 class PageControls;
 
@@ -26,10 +26,8 @@ public:
     // gives the focus to `commitTarget`, which stores the entry.
     void build(PageControls& controls, QWidget* commitTarget);
 
-    // The switches and selectors bound to image fields by the settings table, by their index
-    // there; the window stores them and offers them as the table says.
-    const std::map<int, QCheckBox*>& optionSwitches() const { return optionSwitches_; }
-    const std::map<int, QComboBox*>& optionSelectors() const { return optionSelectors_; }
+    // The switches and selectors the settings table binds to image fields.
+    BoundControls& bound() { return *bound_; }
 
     QLineEdit* capcodeEntry(int index) const { return capcodeEntries_.at(static_cast<std::size_t>(index)); }
     QLineEdit* frequencyEntry() const { return frequencyEntry_; }
@@ -54,8 +52,8 @@ private:
     void openFunctionBits(int index);
 
     ConfigurationDocument& document_;
-    std::map<int, QCheckBox*> optionSwitches_;
-    std::map<int, QComboBox*> optionSelectors_;
+    BoundControls* bound_ = nullptr;
+    QComboBox* baudChoice_ = nullptr;
     QComboBox *bandChoice_ = nullptr, *channelStepChoice_ = nullptr, *rohsStepChoice_ = nullptr;
     QLineEdit* frequencyEntry_ = nullptr;
     QLabel* channelStepLabel_ = nullptr;  // "Channel Step", shown with a step selector

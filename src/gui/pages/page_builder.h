@@ -1,12 +1,12 @@
 #pragma once
 // Helpers a page uses to place its controls: each control is registered with the window as it
-// is made, labels show "&&" as one ampersand, bound switches and selectors take their caption
-// and items from the settings table.
+// is made, labels show "&&" as one ampersand.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QStringList>
 
+#include "core/editor/settings.h"
 #include "gui/pages/page_controls.h"
 #include "gui/widgets/std_text.h"
 
@@ -40,18 +40,9 @@ struct PageBuilder {
         l->setGeometry(x, y, w, h);
         return l;
     }
-    QCheckBox* boundCheck(QWidget* parent, const BoundControl& b, int x, int y, int w) const {
-        auto* c = editing(place(new QCheckBox(qs(b.caption), parent), qs(b.objectName())));
-        controls.boundControl(c, b);
-        c->setGeometry(x, y, w, 20);
-        return c;
-    }
-    QComboBox* boundCombo(QWidget* parent, const BoundControl& b, int x, int y, int w) const {
-        auto* c = editing(place(new QComboBox(parent), qs(b.objectName())));
-        controls.boundControl(c, b);
-        for (const auto& item : b.items) c->addItem(qs(item));
-        c->setGeometry(x, y, w, 22);
-        return c;
+    // The label beside a bound selector: its caption from the table, named after its setting.
+    QLabel* selectorLabel(QWidget* parent, const Setting& row, int x, int y, int w) const {
+        return label(parent, qs(row.name) + QStringLiteral("_label"), qs(row.caption), x, y, w);
     }
 };
 

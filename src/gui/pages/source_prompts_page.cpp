@@ -9,16 +9,18 @@
 
 #include "core/editor/prompts.h"
 #include "gui/document/configuration_document.h"
+#include "gui/pages/bound_controls.h"
 #include "gui/pages/page_controls.h"
+#include "gui/pages/prompt_boxes.h"
+#include "gui/widgets/std_text.h"
 
 namespace ql480::gui {
 
-namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
-
-SourcePromptsPage::SourcePromptsPage(ConfigurationDocument& document, QWidget* parent)
-    : QWidget(parent), document_(document) {
+SourcePromptsPage::SourcePromptsPage(ConfigurationDocument& document, PromptBoxes& boxes, QWidget* parent)
+    : QWidget(parent),
+      document_(document),
+      promptBoxes_(boxes),
+      bound_(new BoundControls(document, ImagePart::SourcePrompts, this)) {
     connect(&document_, &ConfigurationDocument::imageChanged, this, [this](ImageParts parts) {
         if (parts & ImagePart::SourcePrompts) showImage();
     });
@@ -39,24 +41,16 @@ void SourcePromptsPage::build(PageControls& controls) {
     auto* sourceGroup = new QGroupBox(QStringLiteral("Source Prompts"), this);
     controls.placeControl(sourceGroup, QStringLiteral("fraSource"));
     sourceGroup->setGeometry(8, 40, 768, 500);
-    const SiteSettings& site = document_.settings();
+    const auto sourceSwitches = BoundControls::rowsIn(ControlArea::SourceRow);
     for (int n = 0; n < 32; ++n) {
         const int i = kFirstSourceBox + n;
         const int col = n < 16 ? 0 : 1;
         const int r = n < 16 ? n : n - 16;
         const int x = 12 + col * 380;
         const int top = 22 + r * 29;
-        if (auto b = findBoundControl(site, "chkSource", i)) {
-            switches_[n] = new QCheckBox(sourceGroup);
-            controls.placeControl(switches_[n], qs(b->objectName()));
-            controls.editingControl(switches_[n]);
-            controls.boundControl(switches_[n], *b);
+        if (auto on = sourceSwitches.find(n); on != sourceSwitches.end()) {
+            switches_[n] = bound_->makeSwitch(sourceGroup, on->second, controls);
             switches_[n]->setGeometry(x, top + 2, 20, 20);
-            QCheckBox* box = switches_[n];
-            connect(box, &QCheckBox::toggled, this, [this, i, box] {
-                const bool on = box->isChecked();
-                document_.edit(ImagePart::SourcePrompts, [&](Editing e) { return applySourceSwitch(e.image, i, on); });
-            });
         }
         labels_[n] = new QLabel(qs(boxes[i].label), sourceGroup);
         controls.placeControl(labels_[n], QStringLiteral("lblPrompt_%1").arg(i));
@@ -68,6 +62,7 @@ void SourcePromptsPage::build(PageControls& controls) {
         boxes_[n]->setFont(promptFont);
         boxes_[n]->setMaxLength(kPromptBoxWidth);
         boxes_[n]->setGeometry(x + 156, top, 190, 22);
+        promptBoxes_.add(i, boxes_[n], labels_[n]);
     }
     connect(sourceChoice_, &QComboBox::currentIndexChanged, this, [this] {
         const int item = sourceChoice_->currentIndex();
@@ -76,8 +71,6 @@ void SourcePromptsPage::build(PageControls& controls) {
     });
 }
 
-QLineEdit* SourcePromptsPage::promptBox(int box) const { return boxes_.at(static_cast<std::size_t>(box - kFirstSourceBox)); }
-QLabel* SourcePromptsPage::promptLabel(int box) const { return labels_.at(static_cast<std::size_t>(box - kFirstSourceBox)); }
 
 void SourcePromptsPage::showImage() {
     // The source switch, the 32 check boxes and which boxes may be edited (none in Write Mode).

@@ -11,19 +11,21 @@ class QLineEdit;
 
 namespace ql480::gui {
 
+class BoundControls;
 class ConfigurationDocument;
 class PageControls;
+class PromptBoxes;
 
 class SourcePromptsPage : public QWidget {
     Q_OBJECT
 public:
-    SourcePromptsPage(ConfigurationDocument& document, QWidget* parent = nullptr);
-    // Places the controls; the window registers each as it is placed.
+    SourcePromptsPage(ConfigurationDocument& document, PromptBoxes& boxes, QWidget* parent = nullptr);
+    // Places the controls; the window registers each as it is placed, the prompt-box view
+    // each prompt box.
     void build(PageControls& controls);
 
-    // The prompt boxes and their labels, by prompt box number (kFirstSourceBox..+31).
-    QLineEdit* promptBox(int box) const;
-    QLabel* promptLabel(int box) const;
+    // The source switches the settings table binds to image fields.
+    BoundControls& bound() { return *bound_; }
 
     // The source selector, switches and which boxes may be edited, from the image.
     void showImage();
@@ -32,6 +34,8 @@ public:
 
 private:
     ConfigurationDocument& document_;
+    PromptBoxes& promptBoxes_;
+    BoundControls* bound_ = nullptr;
     QComboBox* sourceChoice_ = nullptr;
     std::array<QCheckBox*, 32> switches_{};
     std::array<QLineEdit*, 32> boxes_{};

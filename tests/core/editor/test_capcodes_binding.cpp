@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/editor/binding.h"
+#include "core/editor/settings.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/numeric.h"
@@ -226,70 +227,82 @@ TEST(Binding, BaudRateWritesItsDependentFields) {
 }
 
 TEST(Binding, ControlTableAndRdKeyVariant) {
-    SiteSettings on;
-    auto rd = findBoundControl(on, "chkCtl", 21);
-    ASSERT_TRUE(rd);
-    EXPECT_EQ(rd->caption, "RD Key Switch Alert");
-    EXPECT_EQ(rd->tagText, "&H31,7,1,chkN");
-    SiteSettings off;
-    off.rdKeySwitchAlert = false;
-    rd = findBoundControl(off, "chkCtl", 21);
-    EXPECT_EQ(rd->caption, "RD Key Pager Off");
-    EXPECT_EQ(rd->tag.address, 0x3D);
-    EXPECT_EQ(rd->tag.firstBit, 6);
-    EXPECT_EQ(rd->tag.kind, FieldKind::Chk);
+    const Setting& rdAlert = *findSetting("rd_key_switch_alert");
+    const Setting& rdOff = *findSetting("rd_key_pager_off");
+    EXPECT_EQ(rdAlert.caption, "RD Key Switch Alert");
+    EXPECT_EQ(rdAlert.field.address, 0x31);
+    EXPECT_EQ(rdAlert.field.kind, FieldKind::ChkN);
+    EXPECT_EQ(rdOff.caption, "RD Key Pager Off");
+    EXPECT_EQ(rdOff.field.address, 0x3D);
+    EXPECT_EQ(rdOff.field.firstBit, 6);
+    EXPECT_EQ(rdOff.field.kind, FieldKind::Chk);
+    // One place, the site's setting choosing the binding in effect.
+    EXPECT_EQ(rdAlert.place.area, rdOff.place.area);
+    EXPECT_EQ(rdAlert.place.row, rdOff.place.row);
+    ProgramState on, off;
+    off.settings.rdKeySwitchAlert = false;
+    EXPECT_TRUE(offeredIn(rdAlert, on));
+    EXPECT_FALSE(offeredIn(rdOff, on));
+    EXPECT_FALSE(offeredIn(rdAlert, off));
+    EXPECT_TRUE(offeredIn(rdOff, off));
 
-    auto src = findBoundControl(on, "chkSource", 64);
-    ASSERT_TRUE(src);
-    EXPECT_EQ(src->tagText, "&H7DF,0,8,chkSource");
-    auto cap = findBoundControl(on, "chkCtl", 37);
-    EXPECT_EQ(cap->tagText, "&H5C,0,1,chk");
-    auto baud = findBoundControl(on, "cboCtl", 9);
-    EXPECT_EQ(baud->items, (std::vector<std::string>{"512 bps", "1200 bps", "2400 bps"}));
-    EXPECT_EQ(baud->objectName(), "cboCtl_9");
-    EXPECT_EQ(findBoundControl(on, "chkCtl", 7)->caption, "Password Modification Enable ");
-    EXPECT_FALSE(findBoundControl(on, "chkCtl", 99));
+    const Setting& src = *findSetting("source.64");
+    EXPECT_EQ(src.control, ControlKind::Switch);
+    EXPECT_EQ(src.field.address, 0x7DF);
+    EXPECT_EQ(src.field.kind, FieldKind::ChkSource);
+    EXPECT_EQ(src.place.row, 31);
+    EXPECT_EQ(findSetting("capcode8.on")->field.address, 0x5C);
+    EXPECT_EQ(findSetting("capcode8.on")->caption, "ON");
+    const Setting& baud = *findSetting("baud");
+    EXPECT_EQ(baud.control, ControlKind::Selector);
+    EXPECT_EQ(baud.choices, (std::vector<std::string>{"512 bps", "1200 bps", "2400 bps"}));
+    EXPECT_EQ(findSetting("password_modification")->caption, "Password Modification Enable ");
+    EXPECT_EQ(findSetting("band")->control, ControlKind::None);
 }
 
 TEST(Binding, ClickHandlersAndVisibility) {
     ProgramState s;
     s.image = buildDefaultImage();
     const std::uint8_t prompt30 = s.image[0x35A];
-    auto lamp = *findBoundControl(s.settings, "chkCtl", 17);
-    auto del = *findBoundControl(s.settings, "chkCtl", 3);
-    auto rd = *findBoundControl(s.settings, "chkCtl", 21);
-    auto direct = *findBoundControl(s.settings, "chkCtl", 20);
+    const Setting& lamp = *findSetting("push_key_lamp_on");
+    const Setting& del = *findSetting("rd_key_delete");
+    const Setting& rd = *findSetting("rd_key_switch_alert");
+    const Setting& direct = *findSetting("direct_show_lamp_on");
+    const Setting& paging = *findSetting("paging_display");
+    auto visible = [&](const Setting& row) { return !row.visible || row.visible(s); };
 
-    ASSERT_TRUE(applyOptionCheck(s, 17, 1).ok);
+    ASSERT_TRUE(lamp.store(s, 1).ok);
     EXPECT_EQ(s.image.getField(0x36, 7, 1), 1);
-    EXPECT_TRUE(boundControlVisible(s, del));
-    EXPECT_TRUE(boundControlVisible(s, rd));
-    ASSERT_TRUE(applyOptionCheck(s, 3, 1).ok);
-    ASSERT_TRUE(applyOptionCheck(s, 17, 0).ok);
-    EXPECT_FALSE(boundControlVisible(s, del));
-    EXPECT_FALSE(boundControlVisible(s, rd));
+    EXPECT_TRUE(visible(del));
+    EXPECT_TRUE(visible(rd));
+    ASSERT_TRUE(del.store(s, 1).ok);
+    ASSERT_TRUE(lamp.store(s, 0).ok);
+    EXPECT_FALSE(visible(del));
+    EXPECT_FALSE(visible(rd));
+    EXPECT_FALSE(visible(*findSetting("rd_key_pager_off")));
     EXPECT_EQ(s.image.getField(0x3D, 7, 1), 1) << "a hidden box keeps its bit";
     EXPECT_EQ(s.image[0x35A], prompt30) << "the prompt text byte 0x35A is left alone";
-    EXPECT_TRUE(boundControlVisible(s, lamp));
+    EXPECT_TRUE(visible(lamp));
 
-    ASSERT_TRUE(applyOptionChoice(s, 3, 0).ok);  // "Page Count"
-    EXPECT_FALSE(boundControlVisible(s, direct));
-    ASSERT_TRUE(applyOptionChoice(s, 3, 1).ok);  // "Direct"
-    EXPECT_TRUE(boundControlVisible(s, direct));
+    ASSERT_TRUE(paging.store(s, 0).ok);  // "Page Count"
+    EXPECT_FALSE(visible(direct));
+    ASSERT_TRUE(paging.store(s, 1).ok);  // "Direct"
+    EXPECT_TRUE(visible(direct));
 
-    ASSERT_TRUE(applyOptionChoice(s, 9, 2).ok);
+    ASSERT_TRUE(findSetting("baud")->store(s, 2).ok);
     EXPECT_EQ(s.editor.baudIndex, 2);
     EXPECT_EQ(s.image[0x62], 0xF3);
 
-    EXPECT_FALSE(applyOptionChoice(s, 2, 4).ok);
-    EXPECT_FALSE(applyOptionCheck(s, 10, 2).ok);
-    EXPECT_FALSE(applyOptionCheck(s, 11, 1).ok);
+    const PagerImage before = s.image;
+    EXPECT_FALSE(findSetting("read_timeout")->store(s, 4).ok);
+    EXPECT_FALSE(findSetting("one_message_only")->store(s, 2).ok);
+    EXPECT_EQ(s.image, before) << "a refused value writes nothing";
 
     // One Message Only on an image with 0x31 = 0xFF.
     s.image[0x31] = 0xFF;
-    auto one = *findBoundControl(s.settings, "chkCtl", 10);
-    EXPECT_EQ(shownValue(s.image, one.tag), 0);
-    ASSERT_TRUE(applyOptionCheck(s, 10, 1).ok);
+    const Setting& one = *findSetting("one_message_only");
+    EXPECT_EQ(shownValue(s.image, one.field), 0);
+    ASSERT_TRUE(one.store(s, 1).ok);
     EXPECT_EQ(s.image[0x31], 0xEF);
 }
 

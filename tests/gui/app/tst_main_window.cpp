@@ -14,6 +14,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/screenshot.h"
 #include "gui/app/site_config.h"
+#include "core/editor/binding.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/options.h"
@@ -37,6 +38,14 @@ using namespace ql480::gui;
 using namespace ql480::gui::testing;
 
 namespace {
+
+// A bound field as the stored tables write it: "&H31,7,1,chkN".
+QString fieldText(const Setting* row) {
+    if (!row) return {};
+    const FieldTag& f = row->field;
+    return QString::fromStdString(tagAddressText(f.address)) + QStringLiteral(",%1,%2,").arg(f.firstBit).arg(f.width) +
+           QString::fromStdString(f.kindText);
+}
 
 // The caption and message line of the board kind under test.
 const bool kParallel = test::boardKindUnderTest() == BoardKind::Parallel;
@@ -81,7 +90,7 @@ private slots:
         QCOMPARE(caption(), kCaption);
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("130-180MHz"));
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("1530000"));
-        QCOMPARE(c<QComboBox>("cboCtl_9")->currentText(), QStringLiteral("1200 bps"));
+        QCOMPARE(c<QComboBox>("baud")->currentText(), QStringLiteral("1200 bps"));
         QCOMPARE(w.state().image.getBE(0x68, 4), 1530000u);
         // The greeting is centred in the power-up box and stored.
         const QString greeting = c<QLineEdit>("txtPrompt_0")->text();
@@ -100,9 +109,9 @@ private slots:
         QVERIFY(c<QRadioButton>("ModifyOpt")->isChecked());
         QCOMPARE(c<QLabel>("lblMsg")->text(), QStringLiteral("Message:"));
         QCOMPARE(c<QLabel>("lblMsg")->isHidden(), !kMessageLineShown);
-        // Caption, items and tags of bound controls come from the binding table.
-        QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Switch Alert"));
-        QCOMPARE(QString::fromStdString(w.bindingOf(c<QWidget>("chkCtl_21"))->tagText), QStringLiteral("&H31,7,1,chkN"));
+        // Caption, items and fields of bound controls come from the settings table.
+        QCOMPARE(c<QCheckBox>("rd_key_switch_alert")->text(), QStringLiteral("RD Key Switch Alert"));
+        QCOMPARE(fieldText(w.settingOf(c<QWidget>("rd_key_switch_alert"))), QStringLiteral("&H31,7,1,chkN"));
     }
 
     // The window stores the site's greeting as the command line's start-up does: a greeting
@@ -166,18 +175,23 @@ private slots:
         // Bound controls: caption, items and binding as the table gives them, on their page.
         const QMap<QString, QString> pages{{kPageFreqCodes, "picSet1"}, {kPageAlertStatus, "picSet2"},
                                            {kPagePrompts, "picSet5"}, {kPageSource, "picSet6"}};
-        for (const BoundControl& b : boundControls(w.state().settings)) {
-            QWidget* ctl = w.control(QString::fromStdString(b.objectName()));
-            QVERIFY2(ctl, b.objectName().c_str());
-            QVERIFY2(w.bindingOf(ctl), b.objectName().c_str());
-            QCOMPARE(w.bindingOf(ctl)->tagText, b.tagText);
-            QVERIFY2(c<QWidget>(pages.value(QString::fromStdString(b.page)))->isAncestorOf(ctl), b.objectName().c_str());
+        int bound = 0;
+        for (const Setting& b : settingsTable()) {
+            if (b.control == ControlKind::None || !offeredIn(b, w.state())) continue;
+            ++bound;
+            QWidget* ctl = w.control(QString::fromStdString(b.name));
+            QVERIFY2(ctl, b.name.c_str());
+            QCOMPARE(w.settingOf(ctl), &b);
+            QVERIFY2(c<QWidget>(pages.value(QString::fromStdString(b.page)))->isAncestorOf(ctl), b.name.c_str());
+            QCOMPARE(bool(qobject_cast<QCheckBox*>(ctl)), b.control == ControlKind::Switch);
+            QCOMPARE(bool(qobject_cast<QComboBox*>(ctl)), b.control == ControlKind::Selector);
             if (auto* box = qobject_cast<QCheckBox*>(ctl)) QCOMPARE(box->text(), QString::fromStdString(b.caption));
             if (auto* combo = qobject_cast<QComboBox*>(ctl)) {
-                QCOMPARE(combo->count(), int(b.items.size()));
-                for (int i = 0; i < combo->count(); ++i) QCOMPARE(combo->itemText(i), QString::fromStdString(b.items[i]));
+                QCOMPARE(combo->count(), int(b.choices.size()));
+                for (int i = 0; i < combo->count(); ++i) QCOMPARE(combo->itemText(i), QString::fromStdString(b.choices[i]));
             }
         }
+        QCOMPARE(bound, 66);  // 33 options and selectors, the logo and the 32 source switches
         // The 66 prompt boxes with their labels.
         for (int i = 0; i < kPromptBoxCount; ++i) {
             const PromptBox& p = promptBoxes()[i];
@@ -215,8 +229,9 @@ private slots:
         SiteSettings s;
         s.rdKeySwitchAlert = false;
         MainWindow& w = open(s);
-        QCOMPARE(c<QCheckBox>("chkCtl_21")->text(), QStringLiteral("RD Key Pager Off"));
-        QCOMPARE(QString::fromStdString(w.bindingOf(c<QWidget>("chkCtl_21"))->tagText), QStringLiteral("&H3D,6,1,chk"));
+        QCOMPARE(c<QCheckBox>("rd_key_pager_off")->text(), QStringLiteral("RD Key Pager Off"));
+        QCOMPARE(fieldText(w.settingOf(c<QWidget>("rd_key_pager_off"))), QStringLiteral("&H3D,6,1,chk"));
+        QVERIFY(!w.control("rd_key_switch_alert"));
     }
 
     void greetingAndStepFromSiteSettings() {
@@ -236,10 +251,10 @@ private slots:
         QVERIFY2(sink_.messages.empty(), qPrintable(sink_.texts().join('|')));
         QCOMPARE(c<QComboBox>("cboDft")->currentText(), QStringLiteral("929-932MHz"));
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
-        QCOMPARE(c<QComboBox>("cboCtl_9")->currentText(), QStringLiteral("2400 bps"));
+        QCOMPARE(c<QComboBox>("baud")->currentText(), QStringLiteral("2400 bps"));
         QCOMPARE(caption(), kCaption + QStringLiteral(" - [") + path("default.tbl") + QStringLiteral("]"));
         // An edit, then File > Save: written to default.tbl without a question.
-        auto* one = c<QCheckBox>("chkCtl_10");
+        auto* one = c<QCheckBox>("one_message_only");
         one->setChecked(!one->isChecked());
         w.action(QStringLiteral("actionSave"))->trigger();
         QVERIFY(sink_.questions.isEmpty());
@@ -465,13 +480,13 @@ private slots:
 
     // The editing controls are listed where the pages make them; the list holds every entry box,
     // selector, switch and page button, each once: the controls whose names start with txt, opt,
-    // cbo, chk or cmd, which is what Write Mode has always disabled.
+    // cbo, chk or cmd and those bound to a setting, which is what Write Mode has always disabled.
     void editingControlsAreEveryEntrySelectorSwitchAndPageButton() {
         MainWindow& w = open();
         const QStringList editingPrefixes{"txt", "opt", "cbo", "chk", "cmd"};
         QStringList expected, listed;
         for (QWidget* ctl : w.controls())
-            if (editingPrefixes.contains(ctl->objectName().left(3))) expected << ctl->objectName();
+            if (editingPrefixes.contains(ctl->objectName().left(3)) || w.settingOf(ctl)) expected << ctl->objectName();
         for (QWidget* ctl : w.editingControls()) listed << ctl->objectName();
         QCOMPARE(listed, expected);  // same controls, same window order, none twice
         QVERIFY(!w.editingControls().contains(c<QWidget>("Slider1")));
@@ -486,7 +501,7 @@ private slots:
         int prefixed = 0;
         for (QWidget* ctl : w.controls()) {
             const QString p = ctl->objectName().left(3);
-            const bool editing = QStringList{"txt", "opt", "cbo", "chk", "cmd"}.contains(p);
+            const bool editing = QStringList{"txt", "opt", "cbo", "chk", "cmd"}.contains(p) || w.settingOf(ctl);
             if (editing) ++prefixed;
             QVERIFY2(ctl->isEnabled() != editing, qPrintable(ctl->objectName()));
         }
@@ -505,7 +520,7 @@ private slots:
         // Back to Modify Mode: enabled again, and a space writes nothing.
         QTest::mouseClick(c<QRadioButton>("ModifyOpt"), Qt::LeftButton);
         QVERIFY(c<QWidget>("txtFreq")->isEnabled());
-        QVERIFY(c<QWidget>("chkCtl_10")->isEnabled());
+        QVERIFY(c<QWidget>("one_message_only")->isEnabled());
         QVERIFY(c<QWidget>("cboDft")->isEnabled());
         // Source prompt boxes follow their switches again (source prompts are off here).
         QVERIFY(!c<QWidget>("txtPrompt_40")->isEnabled());
@@ -560,7 +575,7 @@ private slots:
         MainWindow& w = open();
         w.state().image[0x31] = 0xFF;
         w.refreshFromImage();
-        auto* box = c<QCheckBox>("chkCtl_10");
+        auto* box = c<QCheckBox>("one_message_only");
         QVERIFY(!box->isChecked());
         box->setChecked(true);
         QCOMPARE(int(w.state().image[0x31]), 0xEF);
@@ -568,7 +583,7 @@ private slots:
 
     void baud2400SetsDependentBytes() {
         MainWindow& w = open();
-        auto* baud = c<QComboBox>("cboCtl_9");
+        auto* baud = c<QComboBox>("baud");
         QCOMPARE(baud->currentIndex(), 1);
         w.state().image[0x61] = 0x2A;  // bits 3..4 = 1 (1200 bps), bit 2 set
         baud->setCurrentIndex(2);
@@ -582,7 +597,7 @@ private slots:
         w.state().image.setField(0x3B, 6, 1, 1);  // source prompts in use
         w.state().image[0x7C7] = 0;
         w.refreshFromImage();
-        auto* sw = c<QCheckBox>("chkSource_40");
+        auto* sw = c<QCheckBox>("source.40");
         auto* box = c<QLineEdit>("txtPrompt_40");
         QVERIFY(sw->isEnabled());
         QVERIFY(!box->isEnabled());
@@ -600,8 +615,8 @@ private slots:
 
     void pagingDisplayHidesDirectShowLamp() {
         MainWindow& w = open();
-        auto* display = c<QComboBox>("cboCtl_3");
-        auto* lamp = c<QCheckBox>("chkCtl_20");
+        auto* display = c<QComboBox>("paging_display");
+        auto* lamp = c<QCheckBox>("direct_show_lamp_on");
         display->setCurrentIndex(1);
         QVERIFY(!lamp->isHidden());
         lamp->setChecked(true);
@@ -615,15 +630,15 @@ private slots:
 
     void pushKeyLampHidesRdKeyBoxes() {
         MainWindow& w = open();
-        auto* lamp = c<QCheckBox>("chkCtl_17");
+        auto* lamp = c<QCheckBox>("push_key_lamp_on");
         lamp->setChecked(true);
-        QVERIFY(!c<QWidget>("chkCtl_3")->isHidden());
-        QVERIFY(!c<QWidget>("chkCtl_21")->isHidden());
-        c<QCheckBox>("chkCtl_3")->setChecked(true);
+        QVERIFY(!c<QWidget>("rd_key_delete")->isHidden());
+        QVERIFY(!c<QWidget>("rd_key_switch_alert")->isHidden());
+        c<QCheckBox>("rd_key_delete")->setChecked(true);
         const int rdBit = w.state().image.getField(0x31, 7, 1);
         lamp->setChecked(false);
-        QVERIFY(c<QWidget>("chkCtl_3")->isHidden());
-        QVERIFY(c<QWidget>("chkCtl_21")->isHidden());
+        QVERIFY(c<QWidget>("rd_key_delete")->isHidden());
+        QVERIFY(c<QWidget>("rd_key_switch_alert")->isHidden());
         QCOMPARE(w.state().image.getField(0x3D, 7, 1), 1);
         QCOMPARE(w.state().image.getField(0x31, 7, 1), rdBit);
     }
@@ -784,8 +799,8 @@ private slots:
             return out;
         };
         // Every page's controls, with the dependent ones shown.
-        c<QCheckBox>("chkCtl_17")->setChecked(true);
-        c<QComboBox>("cboCtl_3")->setCurrentIndex(1);
+        c<QCheckBox>("push_key_lamp_on")->setChecked(true);
+        c<QComboBox>("paging_display")->setCurrentIndex(1);
         c<QCheckBox>("chkMenu_0")->setChecked(true);
         c<QCheckBox>("chkMenu_6")->setChecked(true);
         const QSize smallest = w.minimumSize();

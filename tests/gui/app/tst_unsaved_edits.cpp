@@ -52,7 +52,7 @@ class UnsavedEditsTest : public QObject, public WindowTestBase {
 
     // One operator edit: "One Message Only" switched.
     void editOneMessageOnly() {
-        auto* box = c<QCheckBox>("chkCtl_10");
+        auto* box = c<QCheckBox>("one_message_only");
         box->setChecked(!box->isChecked());
     }
 
@@ -249,7 +249,7 @@ private slots:
             editOneMessageOnly();
             undo = [&] { editOneMessageOnly(); };
         } else if (kind == QLatin1String("selector")) {
-            auto* box = c<QComboBox>("cboCtl_9");
+            auto* box = c<QComboBox>("baud");
             const int was = box->currentIndex();
             box->setCurrentIndex(was == 2 ? 1 : 2);
             undo = [box, was] { box->setCurrentIndex(was); };

@@ -173,7 +173,7 @@ private slots:
         QVERIFY(choose(c<QComboBox>("cboDft"), QStringLiteral("929-932MHz")));
         QCOMPARE(w.state().editor.band, 0);
         QCOMPARE(c<QLineEdit>("txtFreq")->text(), QStringLiteral("9310125"));
-        QCOMPARE(c<QComboBox>("cboCtl_9")->currentText(), QStringLiteral("2400 bps"));
+        QCOMPARE(c<QComboBox>("baud")->currentText(), QStringLiteral("2400 bps"));
         QVERIFY(c<QWidget>("cboChannel_0")->isHidden());
         QVERIFY(c<QWidget>("cboRoHS")->isHidden());
         const std::pair<const char*, const char*> labels[] = {
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(step->parentWidget()->childAt(step->geometry().center()), static_cast<QWidget*>(step));
         // "Auto" locks the frequency and hides "Frequency Modification Enable".
         QVERIFY(choose(step, QStringLiteral("Auto")));
-        QVERIFY(c<QWidget>("chkCtl_4")->isHidden());
+        QVERIFY(c<QWidget>("freq_modification")->isHidden());
         QCOMPARE(image().getField(0x36, 0, 1), 1);
         QVERIFY(sink_.messages.empty());
     }
@@ -228,15 +228,15 @@ private slots:
             }
             return names;
         };
-        const QStringList freqPage{"cboDft",   "txtFreq",  "cboChannel_0", "cboCtl_9",  "cboCtl_0",
-                                   "cboCtl_5", "optAuto1", "optAuto2",     "txtAddr_0", "chkCtl_30",
+        const QStringList freqPage{"cboDft",   "txtFreq",  "cboChannel_0", "baud",  "bandwidth",
+                                   "polarity", "optAuto1", "optAuto2",     "txtAddr_0", "capcode1.on",
                                    "cmdFunc_0", "txtAddr_1"};
         QCOMPARE(walk(c("cboDft"), freqPage.size()), freqPage);
         QVERIFY(c("cboRoHS")->isHidden());
         // On the RoHS band its own selector takes the place and the stop.
         QVERIFY(choose(c<QComboBox>("cboDft"), QStringLiteral("130-180MHz-GP(RoHS)")));
         QVERIFY(c("cboChannel_0")->isHidden());
-        QCOMPARE(walk(c("txtFreq"), 3), (QStringList{"txtFreq", "cboRoHS", "cboCtl_9"}));
+        QCOMPARE(walk(c("txtFreq"), 3), (QStringList{"txtFreq", "cboRoHS", "baud"}));
         QVERIFY(sink_.messages.empty());
 
         // The other pages: frame by frame, each from top to bottom; the numbered prompt lists
@@ -250,17 +250,17 @@ private slots:
             return names;
         };
         QCOMPARE(chain("EMoptStatus").join(' '),
-                 QStringLiteral("chkCtl_10 chkCtl_4 chkCtl_5 chkCtl_7 chkCtl_8 chkCtl_18 chkCtl_19 chkCtl_17 chkCtl_54 "
-                                "chkCtl_2 chkCtl_6 chkCtl_0 chkCtl_1 chkCtl_16 chkCtl_9 cboCtl_2 cboCtl_6 cboCtl_3 "
-                                "cboCtl_4 cboSLC cboORC txtPass chkMenu_0 chkMenu_1 chkMenu_2 chkMenu_3 chkMenu_4 "
+                 QStringLiteral("one_message_only freq_modification password_required password_modification beep_and_vibration discard_error_msg air_program push_key_lamp_on duplicate_msg_detect "
+                                "counter_out lowcell_alert disp_source_addr long_message_control manual_write remove_first_two_char read_timeout date_display paging_display "
+                                "reminder_duration cboSLC cboORC txtPass chkMenu_0 chkMenu_1 chkMenu_2 chkMenu_3 chkMenu_4 "
                                 "chkMenu_5 chkMenu_6 Slider1 cboBatLev_2 cboBatLev_1 cboBatLev_0 cmdAlert"));
-        QStringList prompts{"txtPrompt_0", "optLeft_1", "optCenter_1", "optRight_1", "optDefault_1", "cboLng", "cboLogo"};
+        QStringList prompts{"txtPrompt_0", "optLeft_1", "optCenter_1", "optRight_1", "optDefault_1", "cboLng", "logo"};
         for (int i = 1; i <= 32; ++i) prompts << QStringLiteral("txtPrompt_%1").arg(i);
         prompts << "txtPrompt_65" << "optLeft_0" << "optCenter_0" << "optRight_0" << "optDefault";
         QCOMPARE(chain("EMoptPrompts"), prompts);
         QStringList source{"cboSource"};
         for (int i = kFirstSourceBox; i <= kLastSourceBox; ++i)
-            source << QStringLiteral("chkSource_%1").arg(i) << QStringLiteral("txtPrompt_%1").arg(i);
+            source << QStringLiteral("source.%1").arg(i) << QStringLiteral("txtPrompt_%1").arg(i);
         QCOMPARE(chain("EMoptSource"), source);
     }
 
@@ -423,7 +423,7 @@ private slots:
     void promptWidthsFromThePromptFont() {
         open();
         page("EMoptPrompts");
-        auto* logo = c<QComboBox>("cboLogo");
+        auto* logo = c<QComboBox>("logo");
         auto* power = c<QLineEdit>("txtPrompt_0");
         QCOMPARE(logo->currentText(), QStringLiteral("English(Large)"));
         QCOMPARE(power->maxLength(), 16);
@@ -458,7 +458,7 @@ private slots:
         open();
         page("EMoptSource");
         auto* source = c<QComboBox>("cboSource");
-        auto* sw = c<QCheckBox>("chkSource_40");
+        auto* sw = c<QCheckBox>("source.40");
         auto* box = c<QLineEdit>("txtPrompt_40");
         QVERIFY(!sw->isEnabled());
         QVERIFY(choose(source, QStringLiteral("Forward")));
@@ -668,14 +668,14 @@ private slots:
             return {};
         };
         const std::pair<const char*, const char*> pairs[] = {
-            {"band", "cboDft"},           {"freq", "txtFreq"},          {"baud", "cboCtl_9"},
+            {"band", "cboDft"},           {"freq", "txtFreq"},          {"baud", "baud"},
             {"pll.bfreq", "lblBfreq"},    {"pll.r", "lblPLLR"},         {"pll.n", "lblPLLN"},
             {"pll.incd", "lblINCD"},      {"pll.channel", "lblCHANNEL"}, {"capcode1", "txtAddr_0"},
             {"capcode2", "txtAddr_1"},    {"capcode1.disp", "tlblDisp_0"}, {"capcode4.type", "tlblType_3"},
             {"password", "txtPass"},      {"battery.low", "cboBatLev_0"}, {"slc", "cboSLC"},
             {"orc", "cboORC"},            {"tone", "cboTone"},          {"menu.alert", "chkMenu_6"},
             {"menu.zoom", "chkMenu_0"},   {"contrast", "lblValue"},     {"status.length.pg", "lblLength_0"},
-            {"status.memory.m1", "lblMemory_1"}, {"language", "cboLng"}, {"logo", "cboLogo"},
+            {"status.memory.m1", "lblMemory_1"}, {"language", "cboLng"}, {"logo", "logo"},
             {"prompt.0", "txtPrompt_0"},  {"prompt.1", "txtPrompt_1"},  {"prompt.14", "txtPrompt_14"},
             {"prompt.31", "txtPrompt_31"}, {"prompt.65", "txtPrompt_65"}, {"source", "cboSource"},
         };

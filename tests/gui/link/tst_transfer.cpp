@@ -795,7 +795,7 @@ private slots:
         w.codesPage()->autoIncrease1Box()->setChecked(false);
         w.codesPage()->autoIncrease2Box()->setChecked(false);
         const std::uint8_t firmwareBefore = w.state().image[addr::kFirmwareVersion];
-        auto* box = w.control<QCheckBox>(QStringLiteral("chkCtl_10"));
+        auto* box = w.control<QCheckBox>(QStringLiteral("one_message_only"));
         QVERIFY(box);
         box->setChecked(!box->isChecked());
         QVERIFY(w.isWindowModified());
