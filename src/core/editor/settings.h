@@ -1,5 +1,6 @@
 #pragma once
-// Every setting of the window under a stable name, for `ql480 show`, `set` and `diff`.
+// Every setting of the window under a stable name: the window builds its bound controls from
+// these rows, and `ql480 show`, `set`, `apply` and `diff` read and write through them.
 // Each group of rules contributes its own entries; the catalogue lists them in window order.
 #include <functional>
 #include <optional>
@@ -91,7 +92,7 @@ struct Setting {
 };
 
 // Contributions of each group (defined beside the rules they call).
-std::vector<Setting> capcodeFrequencySettings();    // capcodes, band, step, legacy, freq, baud, tag-bound controls
+std::vector<Setting> capcodeFrequencySettings();    // capcodes, band, step, legacy, freq, the bound options and selectors
 std::vector<Setting> promptLanguageOptionSettings();  // prompts, language, logo, options, password, contrast
 
 // Reading and writing setting values as text, shared by the groups.

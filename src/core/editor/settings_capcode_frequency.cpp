@@ -1,9 +1,9 @@
-// Named settings of the frequency and capcode area and of the tag-bound controls, for the
-// command line's show / set. Each set goes through the same rule the window runs.
+// Named settings of the frequency and capcode area and of the switches and selectors bound to
+// one image field, for the window and the command line. Each set goes through the same rule
+// the window runs; a bound row says where the window puts its control.
 #include <algorithm>
 #include <cctype>
 #include <optional>
-
 #include <stdexcept>
 
 #include "core/editor/binding.h"
@@ -298,15 +298,24 @@ std::vector<Setting> capcodeFrequencySettings() {
     using A = ControlArea;
     const char* freqPage = kPageFreqCodes;
     const char* status = kPageAlertStatus;
+    // The band and step rules store the baud rate and the frequency lock.
+    const std::vector<std::string> afterTheBand{"band", "step", "freq"};
+    // "RD Key Delete Enable" and the RD key box follow "Push Key Lamp On Enable".
+    const auto followsLamp = [](const ProgramState& st) { return fields::pushKeyLamp.get(st.image); };
     out.push_back(boundSelector("polarity", freqPage, f::polarity, "Polarity", {"Normal", "Invert"}, {A::Signal, 2}));
     out.push_back(boundSelector("baud", freqPage, f::baudRate, "POCSAG Signal Baud Rate", baudItems(), {A::Signal, 0},
                                 "cboBaud"));
+    out.back().after = afterTheBand;
     out.push_back(boundSelector("bandwidth", freqPage, f::bandwidth, "Bandwidth", {"WB", "NB"}, {A::Signal, 1}));
     out.push_back(boundSwitch("one_message_only", status, f::oneMessageOnly, "One Message Only", {A::PagerOptions, 0}));
     out.push_back(boundSwitch("rd_key_switch_alert", status, f::rdKeySwitchAlert, "RD Key Switch Alert", {A::PagerOptions, 1}));
     onlyWhereTheSiteUsesIt(out.back(), true);
+    out.back().visible = followsLamp;
     out.push_back(boundSwitch("freq_modification", status, f::frequencyModification, "Frequency Modification Enable",
                               {A::PagerOptions, 2}));
+    out.back().after = afterTheBand;
+    // Offered while the channel-step selectors show it.
+    out.back().offered = out.back().visible = [](const ProgramState& st) { return st.editor.freqLockVisible; };
     out.push_back(boundSwitch("password_required", status, f::passwordRequired, "Password Required Enable", {A::PagerOptions, 3}));
     out.push_back(boundSwitch("password_modification", status, f::passwordModification, "Password Modification Enable ",
                               {A::PagerOptions, 4}));
@@ -319,6 +328,8 @@ std::vector<Setting> capcodeFrequencySettings() {
     out.push_back(boundSwitch("duplicate_msg_detect", status, f::duplicateMessageDetect, "Duplicate Msg Detect", {A::PagerOptions, 9}));
     out.push_back(boundSwitch("counter_out", status, f::counterOut, "Counter Out Enable", {A::PagerOptions, 10}));
     out.push_back(boundSwitch("direct_show_lamp_on", status, f::directShowLamp, "Direct Show Lamp On", {A::PagerOptions, 11}));
+    // Shown unless paging display is "Page Count".
+    out.back().visible = [](const ProgramState& st) { return fields::pagingDisplay.bits.get(st.image) != 0; };
     out.push_back(boundSwitch("lowcell_alert", status, f::lowcellAlert, "Lowcell Alert ON", {A::PagerOptions, 12}));
     out.push_back(boundSwitch("disp_source_addr", status, f::dispSourceAddress, "Disp Source Addr ON", {A::PagerOptions, 13}));
     out.push_back(boundSwitch("long_message_control", status, f::longMessageControl, "Long Message Control Enable",
@@ -331,25 +342,12 @@ std::vector<Setting> capcodeFrequencySettings() {
                                 {"Disable", "2 minutes", "10 minutes", "60 minutes"}, {A::DisplayTiming, 3}));
     out.push_back(boundSwitch("manual_write", status, f::manualWrite, "Manual Write Enable", {A::PagerOptions, 15}));
     out.push_back(boundSwitch("rd_key_delete", status, f::rdKeyDelete, "RD Key Delete Enable", {A::PagerOptions, 16}));
+    out.back().visible = followsLamp;
     out.push_back(boundSwitch("remove_first_two_char", status, f::removeFirstTwoChars, "Remove First Two Char.",
                               {A::PagerOptions, 17}));
     out.push_back(boundSwitch("rd_key_pager_off", status, f::rdKeyPagerOff, "RD Key Pager Off", {A::PagerOptions, 1}));
     onlyWhereTheSiteUsesIt(out.back(), false);
-
-    // What the window shows and the rules store around them.
-    for (Setting& s : out) {
-        // The band and step rules store the baud rate and the frequency lock.
-        if (s.name == "baud" || s.name == "freq_modification") s.after = {"band", "step", "freq"};
-        // "Frequency Modification Enable" follows the channel-step selectors.
-        if (s.name == "freq_modification")
-            s.offered = s.visible = [](const ProgramState& st) { return st.editor.freqLockVisible; };
-        // "RD Key Delete Enable" and the RD key box follow "Push Key Lamp On Enable".
-        if (s.name == "rd_key_delete" || s.name == "rd_key_switch_alert" || s.name == "rd_key_pager_off")
-            s.visible = [](const ProgramState& st) { return fields::pushKeyLamp.get(st.image); };
-        // "Direct Show Lamp On" shows unless paging display is "Page Count".
-        if (s.name == "direct_show_lamp_on")
-            s.visible = [](const ProgramState& st) { return fields::pagingDisplay.bits.get(st.image) != 0; };
-    }
+    out.back().visible = followsLamp;
     return out;
 }
 

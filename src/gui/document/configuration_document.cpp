@@ -49,6 +49,10 @@ int ConfigurationDocument::setContrast(int value) {
     return grey;
 }
 
+void ConfigurationDocument::showAgain(ImageParts parts) {
+    if (parts) emit imageChanged(parts);
+}
+
 void ConfigurationDocument::editSession(const std::function<void(EditorSession&)>& change) {
     change(state_.editor);
     emit sessionChanged();

@@ -52,6 +52,9 @@ public:
     void dialogEdited(const Outcome& outcome, ImageParts touched);
     // The contrast as the slider stores it (limited to its range); returns the label's grey level.
     int setContrast(int value);
+    // The views show `parts` again from the image, unchanged: an entry box that shows what is
+    // typed shows what the rules stored once it is left.
+    void showAgain(ImageParts parts);
     // Changes of the editor's session alone (the entry being typed, the focus).
     void editSession(const std::function<void(EditorSession&)> &change);
     // Reports an outcome of a rule run outside edit() (start-up, files, the link).

@@ -175,7 +175,7 @@ void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
         auto* p = new EntryPattern(passwordEntry_, commitTarget);
         p->gotFocus = [this] { passwordEntry_->clear(); };
         p->keyUp = [this] { storePassword(); };
-        p->lostFocus = [this] { showImage(); };
+        p->lostFocus = [this] { document_.showAgain(ImagePart::Options); };
     }
     connect(contrastSlider_, &SnapSlider::valueChanged, this, [this] {
         const int grey = document_.setContrast(contrastSlider_->value());

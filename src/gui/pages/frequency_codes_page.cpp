@@ -84,7 +84,7 @@ void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
         page.selectorLabel(signalGroup, *rows.front(), 12, y + 3, 180);
         QComboBox* choice = bound_->makeSelector(signalGroup, rows, controls);
         choice->setGeometry(200, y, 140, 22);
-        // The band rules choose the rate: the selector shows the editor's rate with the band.
+        // The band rules choose the rate: the selector shows the rate the editor holds.
         if (rows.front()->field.kind == FieldKind::CboBaud) baudChoice_ = choice;
         y += 30;
     }
@@ -131,7 +131,7 @@ void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
         auto* p = new EntryPattern(capcodeEntries_[i], commitTarget);
         p->gotFocus = [this, i] { capcodeEntries_[i]->clear(); };
         p->keyUp = [this, i] { capcodeEntryTyped(i); };
-        p->lostFocus = [this] { showImage(); };
+        p->lostFocus = [this] { document_.showAgain(ImagePart::FrequencyCodes); };
         connect(functionBitButtons_[i], &QPushButton::clicked, this, [this, i] { openFunctionBits(i); });
     }
     // The auto increase is the link's, not the image's.

@@ -13,6 +13,7 @@
 #include "gui/app/main_window.h"
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
+#include "core/editor/language_logo.h"
 #include "core/editor/options.h"
 #include "core/editor/prompts.h"
 #include "core/messages.h"
@@ -603,12 +604,20 @@ private slots:
              ImagePart::Prompts, "txtPrompt_40", QStringLiteral("SOURCE")},
             {"source selector", [](ProgramState& s) { QVERIFY(ql480::applySourceChoice(s.image, 2)); },
              ImagePart::SourcePrompts, "cboSource", QStringLiteral("Backward")},
+            // Switches and selectors the settings table binds to image fields.
+            {"bound switch", [](ProgramState& s) { QVERIFY(findSetting("one_message_only")->store(s, 1)); },
+             ImagePart::Options, "one_message_only", QStringLiteral("on")},
+            {"source switch", [](ProgramState& s) { QVERIFY(ql480::applySourceSwitch(s.image, 40, true)); },
+             ImagePart::SourcePrompts, "source.40", QStringLiteral("on")},
+            {"logo", [](ProgramState& s) { QVERIFY(ql480::applyLogoChoice(s, 3)); }, ImagePart::Prompts, "logo",
+             QStringLiteral("French")},
         };
         MainWindow& w = open();
         auto shownBy = [&](const char* name) {
             QWidget* ctl = c<QWidget>(QString::fromLatin1(name));
             if (auto* e = qobject_cast<QLineEdit*>(ctl)) return e->text();
             if (auto* l = qobject_cast<QLabel*>(ctl)) return l->text();
+            if (auto* b = qobject_cast<QCheckBox*>(ctl)) return b->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
             return qobject_cast<QComboBox*>(ctl)->currentText();
         };
         for (const Row& row : rows) {
@@ -616,6 +625,13 @@ private slots:
             QVERIFY2(shownBy(row.control) != row.shown, row.name);
             emit w.document().imageChanged(row.changed);
             QCOMPARE(shownBy(row.control), row.shown);
+        }
+        // The switches that follow "Push Key Lamp On Enable" are shown as the document says.
+        for (bool lamp : {true, false}) {
+            w.state().image.setField(0x36, 7, lamp ? 1 : 0, 1);
+            emit w.document().imageChanged(ImagePart::OptionVisibility);
+            QCOMPARE(c<QWidget>("rd_key_delete")->isHidden(), !lamp);
+            QCOMPARE(c<QWidget>("rd_key_switch_alert")->isHidden(), !lamp);
         }
         // The contrast slider stores what it shows; nothing else was stored by the repaints.
         QCOMPARE(int(image()[0x89]), 7);
