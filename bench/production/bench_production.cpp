@@ -118,8 +118,9 @@ Figures measure(const fs::path& dir, const std::string& ledger, int stations, in
     return f;
 }
 
-// The ledger's own time per pager: allocate, spent, verified and logged, from `boards`
-// connections at once, as many pagers each; seconds per pager on one board.
+// The ledger's own time per pager as a run spends it: the allocation (spent at once, the count
+// checked, the last pager's log line marked) and the verified commit, from `boards` connections
+// at once, as many pagers each; seconds per pager on one board.
 double ledgerSecondsPerPager(const std::string& where, int boards, int pagersPerBoard) {
     using namespace ql480;
     std::vector<std::unique_ptr<LedgerDatabase>> dbs;
@@ -142,12 +143,14 @@ double ledgerSecondsPerPager(const std::string& where, int boards, int pagersPer
         threads.emplace_back([&, k] {
             CapcodeLedger ledger(*dbs[static_cast<std::size_t>(k)]);
             const auto t0 = std::chrono::steady_clock::now();
+            CapcodeLedger::AllocateOptions options;
+            options.spent = true;
+            options.count = 1000000;
             for (int i = 0; i < pagersPerBoard; ++i) {
                 CapcodeLedger::Allocation a;
-                if (!ledger.allocate(run, k + 1, "bench" + std::to_string(k + 1), a).ok || !a.pager) return;
-                ledger.markSpent(a.pager->id);
+                if (!ledger.allocate(run, k + 1, "bench" + std::to_string(k + 1), a, options).ok || !a.pager) return;
                 ledger.markVerified(a.pager->id);
-                ledger.markLogged(a.pager->id);
+                options.logged = {a.pager->id};
             }
             seconds[static_cast<std::size_t>(k)] =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / pagersPerBoard;

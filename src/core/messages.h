@@ -131,6 +131,93 @@ inline std::string capcodeInAnotherPager(const std::string& capcode, const std::
            " on " + port + ".\r\n\r\nWrite it into this pager too?";
 }
 
+// ---- Production runs: the run's notes and refusals ----
+inline constexpr char kReleasedByOperator[] = "released by the operator";
+inline constexpr char kNeverSent[] = "never sent";
+inline constexpr char kStoppedByOperator[] = "stopped by the operator";
+inline constexpr char kLedgerCannotBeWritten[] = "the ledger cannot be written";
+inline constexpr char kLogCannotBeWritten[] = "the log cannot be written";
+inline constexpr char kBoardCannotBeUsed[] = "the board cannot be used";
+inline constexpr char kPagerFailed[] = "failed";
+inline constexpr char kNothingLeftToWrite[] = "nothing left to write";
+inline constexpr char kTableFileCannotBeSaved[] = "the table file cannot be saved";
+inline constexpr char kSeriesStopsSameCapcode[] = "the series stops: the next pager would get the same capcode";
+inline std::string logNotAppendable(const std::string& path) {
+    return "cannot append to the log " + path + "; no pager was written";
+}
+inline std::string logNotAppendableSeriesStops(const std::string& path) {
+    return "cannot append to the log " + path + "; the series stops";
+}
+inline std::string cannotWriteLedger(const std::string& why) { return "cannot write the ledger: " + why + "; the run stops"; }
+inline std::string countReached(int count) { return "the count of " + std::to_string(count) + " is reached"; }
+// An earlier run left capcode `capcode` unknown on a board this run does not have.
+inline std::string unknownOnAnotherBoard(const std::string& capcode, const std::string& port) {
+    return "capcode " + capcode + " was being written on board " + port +
+           " when the run stopped, so its outcome is unknown. Run again with that board (--port " + port +
+           ") to verify the pager in it, or check that pager and give --release " + capcode;
+}
+inline std::string settlingEarlierOutcome(const std::string& capcode, const std::string& port) {
+    return "capcode " + capcode + " was being written on board " + port +
+           " when the run stopped: verifying the pager in that board against it";
+}
+inline std::string failedAfterWriteBegan(const std::string& capcode, const std::string& failure) {
+    return "capcode " + capcode + ": " + failure + " after the write began; reading the pager in the board to settle it";
+}
+inline std::string outcomeUnknownRelease(const std::string& capcode) {
+    return "the outcome of capcode " + capcode + " is unknown; check that pager, then give --release " + capcode;
+}
+inline std::string outcomeStillUnknown(const std::string& capcode, const std::string& port) {
+    return "the outcome of capcode " + capcode + " on board " + port +
+           " is still unknown; check that pager, then give --release " + capcode;
+}
+inline std::string settledVerified(const std::string& capcode) {
+    return "capcode " + capcode + ": the pager in the board holds it, verified";
+}
+inline std::string pagerHoldsVerifiedCapcode(const std::string& capcode, const std::string& issued,
+                                             const std::string& verified, const std::string& port) {
+    return "the pager in the board already holds capcode " + capcode + ", issued " + issued + " and verified " + verified +
+           " on " + port + "; it is not written again: put in a new pager";
+}
+
+// ---- The capcode ledger's refusals ----
+inline std::string noPagerSlot(long long id) { return "no pager slot " + std::to_string(id) + " in the ledger"; }
+inline constexpr char kSlotNotAllocated[] = "the pager slot was not allocated";
+inline constexpr char kSlotNotBeingWritten[] = "the pager slot was not being written";
+inline constexpr char kSlotCannotBeFreed[] = "the pager slot cannot be freed";
+// A state change the slot's state does not allow: `refusal` (one of the three above) and the state.
+inline std::string slotStateRefused(const std::string& refusal, const std::string& state) {
+    return refusal + " (it is " + state + ")";
+}
+inline std::string notALedger(const std::string& ledger) { return ledger + " holds a database that is not a capcode ledger"; }
+inline std::string ledgerTooNew(const std::string& ledger, const std::string& version, int readable) {
+    return ledger + " is a capcode ledger of version " + version + ", newer than this program reads (" +
+           std::to_string(readable) + ")";
+}
+// `what`: "create the sequence", "create the run", "record the pager slot".
+inline std::string ledgerDidNot(const std::string& ledger, const std::string& what) {
+    return "the ledger " + ledger + " did not " + what;
+}
+// `issued`: "issued <time>, <state> on <port>".
+inline std::string capcodeSkipped(const std::string& capcode, const std::string& issued) {
+    return "capcode " + capcode + " is already in the ledger (" + issued + "): skipped";
+}
+inline std::string capcodeIssuedWhen(const std::string& time, const std::string& state, const std::string& port) {
+    return "issued " + time + ", " + state + " on " + port;
+}
+inline std::string capcodeBothOfOnePager(const std::string& capcode) {
+    return "capcode " + capcode + " is both capcodes of one pager: skipped";
+}
+inline std::string nothingToRelease(const std::string& capcode, const std::string& ledger) {
+    return "capcode " + capcode + " has no unknown outcome in the ledger " + ledger + "; nothing to release";
+}
+inline std::string journalAlreadyImported(const std::string& ledger, const std::string& journal) {
+    return "the ledger " + ledger + " already holds the sequence of " + journal;
+}
+inline std::string journalCapcodeInLedger(const std::string& capcode, const std::string& journal,
+                                          const std::string& ledger) {
+    return "capcode " + capcode + " of " + journal + " is already in the ledger " + ledger + "; nothing was imported";
+}
+
 // ---- Refusals of the editing rules and table files (the command line's settings, the window's checks) ----
 inline std::string noPromptBox(int index) { return "There is no prompt box " + std::to_string(index) + "."; }
 inline constexpr char kPromptRecordOutside[] = "The prompt record lies outside the image.";

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/link/production_log.h"
+#include "core/messages.h"
 #include "core/production/run_journal.h"
 
 namespace ql480 {
@@ -127,10 +128,10 @@ Outcome moveState(LedgerStatements& st, std::int64_t id, std::initializer_list<S
                   const std::string& time, const std::string* note, const std::string& refusal) {
     std::vector<LedgerRow> rows;
     LEDGER_RUN(st, "SELECT state FROM pager WHERE id = ?", {val(id)}, &rows);
-    if (rows.empty()) return Outcome::refused("no pager slot " + std::to_string(id) + " in the ledger");
+    if (rows.empty()) return Outcome::refused(msg::noPagerSlot(id));
     const auto now = slotStateFromName(str(rows[0][0]));
     if (!now || std::find(from.begin(), from.end(), *now) == from.end())
-        return Outcome::refused(refusal + " (it is " + str(rows[0][0]) + ")");
+        return Outcome::refused(msg::slotStateRefused(refusal, str(rows[0][0])));
     if (note) {
         LEDGER_RUN(st, "UPDATE pager SET state = ?, changed = ?, note = ? WHERE id = ?",
                    {val(slotStateName(to)), val(time), val(*note), val(id)});
@@ -141,9 +142,15 @@ Outcome moveState(LedgerStatements& st, std::int64_t id, std::initializer_list<S
     return recordEvent(st, id, time, to, note ? *note : std::string());
 }
 
+// Marks the log lines of `pagers` written, inside the caller's transaction.
+Outcome markLoggedIn(LedgerStatements& st, const std::vector<std::int64_t>& pagers) {
+    for (std::int64_t id : pagers) LEDGER_RUN(st, "UPDATE pager SET logged = 1 WHERE id = ?", {val(id)});
+    return Outcome::done();
+}
+
 std::string issuedText(const LedgerRow& holder) {
     // holder: pager id, allocated time, state, port, template
-    return "issued " + str(holder[1]) + ", " + str(holder[2]) + " on " + str(holder[3]);
+    return msg::capcodeIssuedWhen(str(holder[1]), str(holder[2]), str(holder[3]));
 }
 
 }  // namespace
@@ -163,14 +170,13 @@ Outcome CapcodeLedger::open() {
             return Outcome::done();
         }
         if (std::find(tables.begin(), tables.end(), "ledger_version") == tables.end())
-            return Outcome::refused(db_.name() + " holds a database that is not a capcode ledger");
+            return Outcome::refused(msg::notALedger(db_.name()));
         std::vector<LedgerRow> rows;
         LEDGER_RUN(st, "SELECT format, version FROM ledger_version", {}, &rows);
         if (rows.size() != 1 || str(rows[0][0]) != kFormat)
-            return Outcome::refused(db_.name() + " holds a database that is not a capcode ledger");
+            return Outcome::refused(msg::notALedger(db_.name()));
         if (i64(rows[0][1]) > kSchemaVersion)
-            return Outcome::refused(db_.name() + " is a capcode ledger of version " + str(rows[0][1]) +
-                                    ", newer than this program reads (" + std::to_string(kSchemaVersion) + ")");
+            return Outcome::refused(msg::ledgerTooNew(db_.name(), str(rows[0][1]), kSchemaVersion));
         return Outcome::done();
     });
 }
@@ -214,7 +220,7 @@ Outcome CapcodeLedger::bindRun(const RunBinding& b, LedgerRun& out) {
                         val(s1), val(s2), val(std::int64_t{b.templateCapcode1}), val(std::int64_t{b.templateCapcode2}),
                         val(std::string()), val(time)},
                        &rows);
-            if (rows.empty()) return Outcome::refused("the ledger " + db_.name() + " did not create the sequence");
+            if (rows.empty()) return Outcome::refused(msg::ledgerDidNot(db_.name(), "create the sequence"));
         }
         out.sequence = i64(rows[0][0]);
         if (increase) {
@@ -235,28 +241,80 @@ Outcome CapcodeLedger::bindRun(const RunBinding& b, LedgerRun& out) {
             rows.clear();
             LEDGER_RUN(st, "INSERT INTO run (sequence, started, ports, count) VALUES (?, ?, ?, ?) RETURNING id",
                        {val(out.sequence), val(time), val(b.ports), count}, &rows);
-            if (rows.empty()) return Outcome::refused("the ledger " + db_.name() + " did not create the run");
+            if (rows.empty()) return Outcome::refused(msg::ledgerDidNot(db_.name(), "create the run"));
             out.id = i64(rows[0][0]);
         }
         return Outcome::done();
     });
 }
 
-Outcome CapcodeLedger::endRun(std::int64_t run, bool finished, const std::string& summary) {
+Outcome CapcodeLedger::endRun(std::int64_t run, bool finished, const std::string& summary,
+                             const std::vector<std::int64_t>& logged) {
     const std::string time = now_();
     return db_.transaction([&](LedgerStatements& st) -> Outcome {
+        if (const Outcome o = markLoggedIn(st, logged); !o.ok) return o;
         LEDGER_RUN(st, "UPDATE run SET ended = ?, finished = ?, summary = ? WHERE id = ?",
                    {val(time), val(std::int64_t{finished}), val(summary), val(run)});
         return Outcome::done();
     });
 }
 
-Outcome CapcodeLedger::allocate(const LedgerRun& run, int board, const std::string& port, Allocation& out) {
+Outcome CapcodeLedger::nextOfSequence(const std::string& templateKey, bool increase1, bool increase2,
+                                      std::optional<PagerCapcodes>& next) {
+    return db_.read([&](LedgerStatements& st) -> Outcome {
+        next.reset();
+        std::vector<LedgerRow> rows;
+        LEDGER_RUN(st,
+                   "SELECT id, source FROM sequence WHERE template = ? AND kind = 'increase' AND increase1 = ? AND "
+                   "increase2 = ? ORDER BY id DESC LIMIT 1",
+                   {val(templateKey), val(std::int64_t{increase1}), val(std::int64_t{increase2})}, &rows);
+        if (rows.empty()) return Outcome::done();
+        const std::int64_t sequence = i64(rows[0][0]);
+        const auto source = CapcodeSource::increaseFromDescription(str(rows[0][1]));
+        if (!source) return Outcome::done();
+        rows.clear();
+        // The slot allocate() hands out next: the lowest free one, else a new one.
+        LEDGER_RUN(st, "SELECT slot FROM pager WHERE sequence = ? AND state = 'free' ORDER BY slot LIMIT 1",
+                   {val(sequence)}, &rows);
+        std::int64_t slot = 0;
+        if (!rows.empty()) {
+            slot = i64(rows[0][0]);
+        } else {
+            LEDGER_RUN(st, "SELECT MAX(slot) FROM pager WHERE sequence = ?", {val(sequence)}, &rows);
+            slot = rows.empty() || isNull(rows[0][0]) ? 0 : i64(rows[0][0]) + 1;
+        }
+        next = source->item(slot);
+        return Outcome::done();
+    });
+}
+
+Outcome CapcodeLedger::allocate(const LedgerRun& run, int board, const std::string& port, Allocation& out,
+                                const AllocateOptions& options) {
     const std::string time = now_();
     return db_.transaction([&](LedgerStatements& st) -> Outcome {
         out = Allocation{};
+        if (const Outcome o = markLoggedIn(st, options.logged); !o.ok) return o;
         // Allocations of one sequence take turns (a row lock where the engine has them).
         LEDGER_RUN(st, "UPDATE sequence SET created = created WHERE id = ?", {val(run.sequence)});
+        if (options.count) {
+            // Pagers whose outcome may still be verified count with those verified: the run never
+            // writes past its count.
+            std::vector<LedgerRow> rows;
+            LEDGER_RUN(st,
+                       "SELECT state, COUNT(*) FROM pager WHERE sequence = ? AND run = ? AND state IN "
+                       "('verified', 'unknown') GROUP BY state",
+                       {val(run.sequence), val(run.id)}, &rows);
+            std::int64_t verified = 0, unknown = 0;
+            for (const LedgerRow& r : rows) (str(r[0]) == "verified" ? verified : unknown) = i64(r[1]);
+            if (verified >= *options.count) {
+                out.countReached = true;
+                return Outcome::done();
+            }
+            if (verified + unknown >= *options.count) {
+                out.countPending = true;
+                return Outcome::done();
+            }
+        }
         for (;;) {
             std::vector<LedgerRow> rows;
             std::optional<std::int64_t> reuse;
@@ -302,12 +360,11 @@ Outcome CapcodeLedger::allocate(const LedgerRun& run, int board, const std::stri
                            "WHERE c.capcode = ?",
                            {val(std::int64_t{c})}, &rows);
                 if (!rows.empty())
-                    held = "capcode " + capcodeDigits(c) + " is already in the ledger (" + issuedText(rows[0]) +
-                           "): skipped";
+                    held = msg::capcodeSkipped(capcodeDigits(c), issuedText(rows[0]));
             }
             if (held.empty() && p.issued1 && p.issued2 && p.capcode1 == p.capcode2)
-                held = "capcode " + capcodeDigits(p.capcode1) + " is both capcodes of one pager: skipped";
-            p.state = held.empty() ? SlotState::Allocated : SlotState::Skipped;
+                held = msg::capcodeBothOfOnePager(capcodeDigits(p.capcode1));
+            p.state = !held.empty() ? SlotState::Skipped : options.spent ? SlotState::Unknown : SlotState::Allocated;
             p.note = held;
             const std::vector<LedgerValue> values = {
                 val(run.id), val(std::int64_t{board}), val(port), val(std::int64_t{p.capcode1}), val(std::int64_t{p.capcode2}),
@@ -331,7 +388,7 @@ Outcome CapcodeLedger::allocate(const LedgerRun& run, int board, const std::stri
                            "RETURNING id",
                            v, &rows);
             }
-            if (rows.empty()) return Outcome::refused("the ledger " + db_.name() + " did not record the pager slot");
+            if (rows.empty()) return Outcome::refused(msg::ledgerDidNot(db_.name(), "record the pager slot"));
             p.id = i64(rows[0][0]);
             if (const Outcome o = recordEvent(st, p.id, time, p.state, p.note); !o.ok) return o;
             if (!held.empty()) {
@@ -354,7 +411,7 @@ Outcome CapcodeLedger::markSpent(std::int64_t pager) {
     const std::string time = now_();
     return db_.transaction([&](LedgerStatements& st) {
         return moveState(st, pager, {SlotState::Allocated}, SlotState::Unknown, time, nullptr,
-                         "the pager slot was not allocated");
+                         msg::kSlotNotAllocated);
     });
 }
 
@@ -363,7 +420,7 @@ Outcome CapcodeLedger::markVerified(std::int64_t pager) {
     return db_.transaction([&](LedgerStatements& st) {
         const std::string none;
         return moveState(st, pager, {SlotState::Unknown}, SlotState::Verified, time, &none,
-                         "the pager slot was not being written");
+                         msg::kSlotNotBeingWritten);
     });
 }
 
@@ -371,7 +428,7 @@ Outcome CapcodeLedger::free(std::int64_t pager, const std::string& reason) {
     const std::string time = now_();
     return db_.transaction([&](LedgerStatements& st) {
         return moveState(st, pager, {SlotState::Allocated, SlotState::Unknown}, SlotState::Free, time, &reason,
-                         "the pager slot cannot be freed");
+                         msg::kSlotCannotBeFreed);
     });
 }
 
@@ -379,15 +436,13 @@ Outcome CapcodeLedger::noteFailure(std::int64_t pager, const std::string& failur
     const std::string time = now_();
     return db_.transaction([&](LedgerStatements& st) {
         return moveState(st, pager, {SlotState::Unknown}, SlotState::Unknown, time, &failure,
-                         "the pager slot was not being written");
+                         msg::kSlotNotBeingWritten);
     });
 }
 
-Outcome CapcodeLedger::markLogged(std::int64_t pager) {
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
-        LEDGER_RUN(st, "UPDATE pager SET logged = 1 WHERE id = ?", {val(pager)});
-        return Outcome::done();
-    });
+Outcome CapcodeLedger::markLogged(const std::vector<std::int64_t>& pagers) {
+    if (pagers.empty()) return Outcome::done();
+    return db_.transaction([&](LedgerStatements& st) { return markLoggedIn(st, pagers); });
 }
 
 Outcome CapcodeLedger::release(std::int32_t capcode, LedgerPager* released) {
@@ -397,17 +452,16 @@ Outcome CapcodeLedger::release(std::int32_t capcode, LedgerPager* released) {
         LEDGER_RUN(st, std::string(kPagerColumns) + "JOIN capcode c ON c.pager = p.id WHERE c.capcode = ?",
                    {val(std::int64_t{capcode})}, &rows);
         if (rows.empty() || pagerFrom(rows[0]).state != SlotState::Unknown)
-            return Outcome::refused("capcode " + capcodeDigits(capcode) + " has no unknown outcome in the ledger " +
-                                    db_.name() + "; nothing to release");
+            return Outcome::refused(msg::nothingToRelease(capcodeDigits(capcode), db_.name()));
         const LedgerPager p = pagerFrom(rows[0]);
         if (released) *released = p;
-        const std::string why = "released by the operator";
+        const std::string why = msg::kReleasedByOperator;
         return moveState(st, p.id, {SlotState::Unknown}, SlotState::Free, time, &why, "");
     });
 }
 
 Outcome CapcodeLedger::find(std::int32_t capcode, std::vector<LedgerPager>& out) {
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.read([&](LedgerStatements& st) -> Outcome {
         out.clear();
         std::vector<LedgerRow> rows;
         LEDGER_RUN(st, std::string(kPagerColumns) + "WHERE p.capcode1 = ? OR p.capcode2 = ? ORDER BY p.id DESC",
@@ -418,18 +472,29 @@ Outcome CapcodeLedger::find(std::int32_t capcode, std::vector<LedgerPager>& out)
 }
 
 Outcome CapcodeLedger::verifiedHolder(std::int32_t capcode, std::optional<LedgerPager>& out) {
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
-        out.reset();
-        std::vector<LedgerRow> rows;
-        LEDGER_RUN(st, std::string(kPagerColumns) + "JOIN capcode c ON c.pager = p.id WHERE c.capcode = ? AND p.state = 'verified'",
-                   {val(std::int64_t{capcode})}, &rows);
-        if (!rows.empty()) out = pagerFrom(rows[0]);
+    std::vector<std::optional<LedgerPager>> holders;
+    const Outcome o = verifiedHolders({capcode}, holders);
+    out = holders.empty() ? std::nullopt : holders[0];
+    return o;
+}
+
+Outcome CapcodeLedger::verifiedHolders(const std::vector<std::int32_t>& capcodes,
+                                       std::vector<std::optional<LedgerPager>>& out) {
+    return db_.read([&](LedgerStatements& st) -> Outcome {
+        out.assign(capcodes.size(), std::nullopt);
+        for (std::size_t i = 0; i < capcodes.size(); ++i) {
+            std::vector<LedgerRow> rows;
+            LEDGER_RUN(st,
+                       std::string(kPagerColumns) + "JOIN capcode c ON c.pager = p.id WHERE c.capcode = ? AND p.state = 'verified'",
+                       {val(std::int64_t{capcodes[i]})}, &rows);
+            if (!rows.empty()) out[i] = pagerFrom(rows[0]);
+        }
         return Outcome::done();
     });
 }
 
 Outcome CapcodeLedger::claimant(std::int32_t capcode, std::optional<LedgerPager>& out) {
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.read([&](LedgerStatements& st) -> Outcome {
         out.reset();
         std::vector<LedgerRow> rows;
         LEDGER_RUN(st, std::string(kPagerColumns) + "JOIN capcode c ON c.pager = p.id WHERE c.capcode = ?",
@@ -440,7 +505,7 @@ Outcome CapcodeLedger::claimant(std::int32_t capcode, std::optional<LedgerPager>
 }
 
 Outcome CapcodeLedger::claimedBetween(std::int32_t first, std::int32_t last, std::vector<std::int32_t>& out) {
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.read([&](LedgerStatements& st) -> Outcome {
         out.clear();
         std::vector<LedgerRow> rows;
         LEDGER_RUN(st, "SELECT capcode FROM capcode WHERE capcode >= ? AND capcode <= ? ORDER BY capcode",
@@ -451,7 +516,7 @@ Outcome CapcodeLedger::claimedBetween(std::int32_t first, std::int32_t last, std
 }
 
 Outcome CapcodeLedger::list(const LedgerFilter& filter, std::vector<LedgerPager>& out) {
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.read([&](LedgerStatements& st) -> Outcome {
         out.clear();
         std::string sql = std::string(kPagerColumns) + "WHERE 1 = 1";
         std::vector<LedgerValue> values;
@@ -469,7 +534,7 @@ Outcome CapcodeLedger::list(const LedgerFilter& filter, std::vector<LedgerPager>
 }
 
 Outcome CapcodeLedger::slotsOf(std::int64_t sequence, std::vector<SlotState> states, std::vector<LedgerPager>& out) {
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.read([&](LedgerStatements& st) -> Outcome {
         out.clear();
         std::vector<LedgerRow> rows;
         LEDGER_RUN(st, std::string(kPagerColumns) + "WHERE p.sequence = ? ORDER BY p.slot", {val(sequence)}, &rows);
@@ -482,7 +547,7 @@ Outcome CapcodeLedger::slotsOf(std::int64_t sequence, std::vector<SlotState> sta
 }
 
 Outcome CapcodeLedger::verifiedInRun(std::int64_t run, int& out) {
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.read([&](LedgerStatements& st) -> Outcome {
         std::vector<LedgerRow> rows;
         LEDGER_RUN(st, "SELECT COUNT(*) FROM pager WHERE run = ? AND state = 'verified'", {val(run)}, &rows);
         out = rows.empty() ? 0 : static_cast<int>(i64(rows[0][0]));
@@ -512,7 +577,7 @@ Outcome CapcodeLedger::importJournal(const std::string& text, const std::string&
         const std::string key = templateKey.empty() ? "journal " + journalName : templateKey;
         LEDGER_RUN(st, "SELECT id FROM sequence WHERE source = ? AND template = ?", {val(description), val(key)}, &rows);
         if (!rows.empty())
-            return Outcome::refused("the ledger " + db_.name() + " already holds the sequence of " + journalName);
+            return Outcome::refused(msg::journalAlreadyImported(db_.name(), journalName));
         LEDGER_RUN(st,
                    "INSERT INTO sequence (source, template, kind, increase1, increase2, start1, start2, "
                    "template_capcode1, template_capcode2, list_name, created) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?) "
@@ -531,8 +596,8 @@ Outcome CapcodeLedger::importJournal(const std::string& text, const std::string&
             else if (j.outcome == PagerOutcome::Writing) state = SlotState::Unknown;
             const bool claims = state != SlotState::Free;
             const std::string note = j.outcome == PagerOutcome::Failed     ? j.failure
-                                     : j.outcome == PagerOutcome::Released ? "released by the operator"
-                                     : j.outcome == PagerOutcome::Allocated ? "never sent"
+                                     : j.outcome == PagerOutcome::Released ? msg::kReleasedByOperator
+                                     : j.outcome == PagerOutcome::Allocated ? msg::kNeverSent
                                                                             : std::string();
             rows.clear();
             LEDGER_RUN(st,
@@ -553,8 +618,7 @@ Outcome CapcodeLedger::importJournal(const std::string& text, const std::string&
                 rows.clear();
                 LEDGER_RUN(st, "SELECT pager FROM capcode WHERE capcode = ?", {val(std::int64_t{*c})}, &rows);
                 if (!rows.empty())
-                    return Outcome::refused("capcode " + capcodeDigits(*c) + " of " + journalName +
-                                            " is already in the ledger " + db_.name() + "; nothing was imported");
+                    return Outcome::refused(msg::journalCapcodeInLedger(capcodeDigits(*c), journalName, db_.name()));
                 LEDGER_RUN(st, "INSERT INTO capcode (capcode, pager) VALUES (?, ?)", {val(std::int64_t{*c}), val(id)});
             }
             ++imported;

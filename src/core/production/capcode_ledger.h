@@ -85,6 +85,10 @@ public:
     // (on the disk / on the server) before it returns done; rolled back when `work` refuses or a
     // statement fails, with the reason.
     virtual Outcome transaction(const std::function<Outcome(LedgerStatements&)>& work) = 0;
+    // Runs `work`, which only reads, as one transaction that sees one committed state and takes
+    // no write lock (SQLite: a deferred transaction, which WAL readers never wait on; PostgreSQL:
+    // REPEATABLE READ, READ ONLY). An engine without one reads in a writing transaction.
+    virtual Outcome read(const std::function<Outcome(LedgerStatements&)>& work) { return transaction(work); }
 };
 
 // ---- the ledger's records ------------------------------------------------------------------
@@ -160,7 +164,14 @@ public:
     // Binds a run to its sequence (created on first use), resuming the sequence's unfinished run.
     Outcome bindRun(const RunBinding& binding, LedgerRun& run);
     // The run ended; `finished` (count reached, list used up) lets the next run start afresh.
-    Outcome endRun(std::int64_t run, bool finished, const std::string& summary);
+    // `logged`: pagers whose log lines were written since the last commit, marked with it.
+    Outcome endRun(std::int64_t run, bool finished, const std::string& summary,
+                   const std::vector<std::int64_t>& logged = {});
+
+    // The next pager slot of the latest increase sequence of `templateKey` that increases the
+    // same capcodes: the capcodes it hands out next (nullopt: no such sequence, or it ended).
+    Outcome nextOfSequence(const std::string& templateKey, bool increase1, bool increase2,
+                           std::optional<PagerCapcodes>& next);
 
     // Hands out the sequence's next pager slot to (run, board, port) in one transaction: the
     // lowest free slot, else a new one; capcodes already held by another slot are skipped and
@@ -170,8 +181,26 @@ public:
         std::vector<std::string> skipped;  // "capcode 0001005 is already held (issued ...)"
         std::string endReason;
         bool pastLimit = false;
+        // With a count: no pager because the run's verified pagers reach it (countReached), or
+        // because those verified and those still unknown do (some may yet come back).
+        bool countReached = false;
+        bool countPending = false;
     };
-    Outcome allocate(const LedgerRun& run, int board, const std::string& port, Allocation& out);
+    struct AllocateOptions {
+        // The slot is spent (unknown) from its allocation on, in the same commit: no commit of its
+        // own at the first write block. A failure before any block is sent frees it explicitly;
+        // a crash before then leaves it unknown, which reading the pager in that board settles.
+        bool spent = false;
+        // Pagers of the run verified or still unknown at most: checked in the same transaction.
+        std::optional<int> count;
+        // Pagers whose log lines were written since the last commit: marked logged with this one.
+        std::vector<std::int64_t> logged;
+    };
+    Outcome allocate(const LedgerRun& run, int board, const std::string& port, Allocation& out,
+                     const AllocateOptions& options);
+    Outcome allocate(const LedgerRun& run, int board, const std::string& port, Allocation& out) {
+        return allocate(run, board, port, out, AllocateOptions{});
+    }
 
     // allocated -> unknown: the first write block is about to be sent.
     Outcome markSpent(std::int64_t pager);
@@ -182,8 +211,9 @@ public:
     Outcome free(std::int64_t pager, const std::string& reason);
     // unknown: the failure came after the first write block; the note says which.
     Outcome noteFailure(std::int64_t pager, const std::string& failure);
-    // Its production-log line is written.
-    Outcome markLogged(std::int64_t pager);
+    // Their production-log lines are written.
+    Outcome markLogged(std::int64_t pager) { return markLogged(std::vector<std::int64_t>{pager}); }
+    Outcome markLogged(const std::vector<std::int64_t>& pagers);
     // The operator checked the pager: an unknown capcode goes back. Refused for any other state.
     Outcome release(std::int32_t capcode, LedgerPager* released = nullptr);
 
@@ -191,6 +221,8 @@ public:
     Outcome find(std::int32_t capcode, std::vector<LedgerPager>& out);
     // The slot that holds `capcode` verified, if any.
     Outcome verifiedHolder(std::int32_t capcode, std::optional<LedgerPager>& out);
+    // The same for each of `capcodes`, read at once (out[i] for capcodes[i]).
+    Outcome verifiedHolders(const std::vector<std::int32_t>& capcodes, std::vector<std::optional<LedgerPager>>& out);
     // The slot whose claim holds `capcode` (allocated, unknown or verified), if any.
     Outcome claimant(std::int32_t capcode, std::optional<LedgerPager>& out);
     // The claimed capcodes from `first` to `last`, in ascending order.

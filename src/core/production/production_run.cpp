@@ -78,10 +78,9 @@ bool logWorthy(const LedgerPager& p) {
     if (p.logged) return false;
     if (p.state == SlotState::Verified) return true;
     return (p.state == SlotState::Unknown || p.state == SlotState::Free) && !p.note.empty() &&
-           p.note != "released by the operator" && p.note != "never sent";
+           p.note != msg::kReleasedByOperator && p.note != msg::kNeverSent;
 }
 
-constexpr char kReleased[] = "released by the operator";
 
 }  // namespace
 
@@ -105,6 +104,7 @@ void ProductionRun::stop() {
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
+        ++outcomes_;
     }
     outcomeKnown_.notify_all();
 }
@@ -113,6 +113,7 @@ void ProductionRun::outcomeLearned(int& counter) {
     {
         std::lock_guard lock(mutex_);
         --counter;
+        ++outcomes_;
     }
     outcomeKnown_.notify_all();
 }
@@ -124,7 +125,7 @@ int ProductionRun::verifiedInRun() const {
 }
 
 Outcome ProductionRun::prepare(const std::vector<BoardSlot>& boards) {
-    std::lock_guard lock(mutex_);
+    // Runs before the boards' threads start: nothing else touches the run yet.
     if (const Outcome o = ledger_.open(); !o.ok) return o;
     RunBinding binding;
     binding.source = setup_.source;
@@ -142,7 +143,7 @@ Outcome ProductionRun::prepare(const std::vector<BoardSlot>& boards) {
         if (const Outcome o = ledger_.release(capcode); !o.ok) return o;
 
     if (!setup_.logPath.empty() && !std::ofstream(setup_.logPath, std::ios::app))
-        return Outcome::refused("cannot append to the log " + setup_.logPath + "; no pager was written");
+        return Outcome::refused(msg::logNotAppendable(setup_.logPath));
 
     std::vector<LedgerPager> slots;
     if (const Outcome o = ledger_.slotsOf(run_.sequence, {SlotState::Allocated, SlotState::Unknown, SlotState::Verified,
@@ -159,22 +160,41 @@ Outcome ProductionRun::prepare(const std::vector<BoardSlot>& boards) {
         lastSlot_ = std::max(lastSlot_, p.slot);
         // An outcome that was never learned is settled on its own board, never handed out again.
         if (p.state == SlotState::Unknown && !onOurBoards(p))
-            return Outcome::refused("capcode " + slotCapcodeText(p) + " was being written on board " + p.port +
-                                    " when the run stopped, so its outcome is unknown. Run again with that board (--port " +
-                                    p.port + ") to verify the pager in it, or check that pager and give --release " +
-                                    slotCapcodeText(p));
+            return Outcome::refused(msg::unknownOnAnotherBoard(slotCapcodeText(p), p.port));
     }
+    // The lines already in the log, without their times: a verified pager's line may have been
+    // written before the stop came, with its mark still uncommitted.
+    std::optional<std::set<std::string>> inLog;
+    auto alreadyLogged = [&](const LedgerPager& p, const std::string& result) {
+        // Only a pager with an issued capcode has a line no other pager has.
+        if (setup_.logPath.empty() || p.state != SlotState::Verified || (!p.issued1 && !p.issued2)) return false;
+        if (!inLog) {
+            inLog.emplace();
+            std::ifstream in(setup_.logPath);
+            for (std::string line; std::getline(in, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                if (const auto comma = line.find(','); comma != std::string::npos) inLog->insert(line.substr(comma + 1));
+            }
+        }
+        return inLog->count(logLineWithoutTime(p, result)) > 0;
+    };
     for (const LedgerPager& p : slots) {
         if (!onOurBoards(p)) continue;  // another station's
         // Handed out to one of these boards but never sent: the capcodes go back.
         if (p.state == SlotState::Allocated) {
-            if (const Outcome o = ledger_.free(p.id, "never sent"); !o.ok) return o;
+            if (const Outcome o = ledger_.free(p.id, msg::kNeverSent); !o.ok) return o;
             continue;
         }
         // Outcomes committed just before a stop may still miss their log line.
-        if (logWorthy(p) && !writeLog(p, p.state == SlotState::Verified ? std::string(kWrittenAndVerified) : p.note))
-            return Outcome::refused("cannot append to the log " + setup_.logPath + "; no pager was written");
+        if (!logWorthy(p)) continue;
+        const std::string result = p.state == SlotState::Verified ? std::string(kWrittenAndVerified) : p.note;
+        if (alreadyLogged(p, result)) {
+            unmarkedLogs_.push_back(p.id);
+            continue;
+        }
+        if (!writeLog(p, result)) return Outcome::refused(msg::logNotAppendable(setup_.logPath));
     }
+    if (const Outcome o = ledger_.markLogged(std::exchange(unmarkedLogs_, {})); !o.ok) return o;
     if (!slots.empty()) updateTableCopy();
     return Outcome::done();
 }
@@ -199,7 +219,7 @@ RunResult ProductionRun::run(const std::vector<BoardSlot>& boards) {
         }
     }
     std::lock_guard lock(mutex_);
-    if (result_.endReason.empty() && stop_ && !ledgerBroken_) result_.endReason = "stopped by the operator";
+    if (result_.endReason.empty() && stop_ && !ledgerBroken_) result_.endReason = msg::kStoppedByOperator;
     if (!ledgerBroken_ && run_.id) {
         // A run that used its count or its list up is finished: the next one starts afresh.
         int verified = 0;
@@ -208,7 +228,8 @@ RunResult ProductionRun::run(const std::vector<BoardSlot>& boards) {
                               (!setup_.count && !stop_ && result_.ok && !setup_.pagersNow);
         ledger_.endRun(run_.id, finished,
                        std::to_string(result_.verified) + " verified, " + std::to_string(result_.failed) + " failed" +
-                           (result_.endReason.empty() ? std::string() : "; " + result_.endReason));
+                           (result_.endReason.empty() ? std::string() : "; " + result_.endReason),
+                       std::exchange(unmarkedLogs_, {}));
     }
     return result_;
 }
@@ -216,13 +237,14 @@ RunResult ProductionRun::run(const std::vector<BoardSlot>& boards) {
 void ProductionRun::ledgerFailedLocked(int board, const Outcome& o) {
     ledgerBroken_ = true;
     stop_ = true;
-    frontEnd_.note(board, "cannot write the ledger: " + o.message + "; the run stops", true);
+    ++outcomes_;
+    frontEnd_.note(board, msg::cannotWriteLedger(o.message), true);
     result_.ok = false;
-    finishReason("the ledger cannot be written");
+    finishReason(msg::kLedgerCannotBeWritten);
 }
 
 void ProductionRun::ledgerFailed(int board, const Outcome& o, BoardStatus& status) {
-    status.note = "the ledger cannot be written";
+    status.note = msg::kLedgerCannotBeWritten;
     {
         std::lock_guard lock(mutex_);
         ledgerFailedLocked(board, o);
@@ -245,7 +267,7 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
     };
     if (!pb) {
         outcomeLearned(starting_);
-        stopBoard("the board cannot be used");
+        stopBoard(msg::kBoardCannotBeUsed);
         return;
     }
     // A killed run's reply may still be on its way: it must not be taken for an answer.
@@ -278,16 +300,13 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         frontEnd_.boardChanged(board, status);
         frontEnd_.pagerStarting(board, number, slotCapcodes(p));
 
+        // The slot was committed spent with its allocation: `spent` says whether a write block
+        // may have gone out, and a failure before the first one frees it again.
         bool spent = false;
         std::string refusedPager;
         TransferHooks hooks = setup_.transferHooks;
         hooks.beforeFirstBlock = [&](ProgrammerBoard& b) {
             if (setup_.checkPagerCapcodes && !pagerMayBeWritten(b, ownVerified, refusedPager)) return false;
-            const Outcome o = ledger_.markSpent(p.id);
-            if (!o.ok) {
-                ledgerFailed(board, o, status);
-                return false;
-            }
             spent = true;
             frontEnd_.checkpoint("before-write", board);
             return true;
@@ -321,7 +340,7 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
             break;
         }
         std::string failure = ok ? std::string() : (!refusedPager.empty() ? refusedPager : op.last);
-        if (failure.empty() && !ok) failure = "failed";
+        if (failure.empty() && !ok) failure = msg::kPagerFailed;
         if (!ok && !spent) {
             // Nothing was sent: the capcodes go back.
             if (const Outcome o = ledger_.free(p.id, failure); !o.ok) {
@@ -330,16 +349,13 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
                 break;
             }
             if (!refusedPager.empty()) frontEnd_.note(board, refusedPager, true);
-            {
-                std::lock_guard lock(mutex_);
-                ++result_.failed;
-            }
             ++status.failed;
             LedgerPager freed = p;
             freed.state = SlotState::Free;
             freed.note = failure;
-            std::lock_guard lock(mutex_);
             writeLog(freed, failure);
+            std::lock_guard lock(mutex_);
+            ++result_.failed;
             status.note = failure;
             result_.ok = false;
             status.state = BoardState::Stopped;
@@ -358,9 +374,7 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         } else {
             // Sent, then failed: the outcome is unknown until the pager in the board is read.
             ledger_.noteFailure(p.id, failure);
-            frontEnd_.note(board, "capcode " + slotCapcodeText(p) + ": " + failure +
-                                      " after the write began; reading the pager in the board to settle it",
-                           true);
+            frontEnd_.note(board, msg::failedAfterWriteBegan(slotCapcodeText(p), failure), true);
             LedgerPager unknown = p;
             unknown.state = SlotState::Unknown;
             const Settled s = settle(board, *pb, op, unknown, true);
@@ -377,10 +391,7 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
                     result_.ok = false;
                 }
                 ++status.failed;
-                status.note = s == Settled::Unknown ? "the outcome of capcode " + slotCapcodeText(p) +
-                                                          " is unknown; check that pager, then give --release " +
-                                                          slotCapcodeText(p)
-                                                    : failure;
+                status.note = s == Settled::Unknown ? msg::outcomeUnknownRelease(slotCapcodeText(p)) : failure;
                 status.state = BoardState::Stopped;
                 frontEnd_.boardChanged(board, status);
                 break;
@@ -390,20 +401,28 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
         ownVerified.clear();
         if (p.issued1) ownVerified.insert(p.capcode1);
         if (p.issued2) ownVerified.insert(p.capcode2);
-        std::lock_guard lock(mutex_);
-        ++result_.verified;
-        ++status.done;
         LedgerPager verified = p;
         verified.state = SlotState::Verified;
-        if (!writeLog(verified, kWrittenAndVerified)) {
-            frontEnd_.note(board, "cannot append to the log " + setup_.logPath + "; the series stops", true);
-            status.note = "the log cannot be written";
+        {
+            std::lock_guard lock(mutex_);
+            ++result_.verified;
+            ++status.done;
+        }
+        // The log and the table copy are written outside the run's lock: other boards allocate
+        // meanwhile.
+        const bool logged = writeLog(verified, kWrittenAndVerified);
+        updateTableCopy();
+        std::lock_guard lock(mutex_);
+        if (!logged) {
+            frontEnd_.note(board, msg::logNotAppendableSeriesStops(setup_.logPath), true);
+            status.note = msg::kLogCannotBeWritten;
             result_.ok = false;
             stop_ = true;
+            ++outcomes_;
+            outcomeKnown_.notify_all();
         }
-        updateTableCopy();
         frontEnd_.boardChanged(board, status);
-        if (stop_ && status.note == "the log cannot be written") {
+        if (!logged) {
             status.state = BoardState::Stopped;
             frontEnd_.boardChanged(board, status);
             break;
@@ -427,13 +446,16 @@ bool ProductionRun::pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::i
     }
     PagerImage held = setup_.templateState.image;
     for (int a = first; a <= last; ++a) held[a] = (*bytes)[static_cast<std::size_t>(a)];
-    for (int i = 0; i < 2; ++i) {
-        const std::int32_t c = capcodeValue(held, i);
-        if (ownVerified.count(c)) continue;  // the pager this board just wrote: the operator swaps it
-        std::optional<LedgerPager> holder;
-        if (!ledger_.verifiedHolder(c, holder).ok || !holder) continue;
-        why = "the pager in the board already holds capcode " + capcodeDigits(c) + ", issued " + holder->allocated +
-              " and verified " + holder->changed + " on " + holder->port + "; it is not written again: put in a new pager";
+    std::vector<std::int32_t> inPager;
+    for (int i = 0; i < 2; ++i)
+        if (!ownVerified.count(capcodeValue(held, i))) inPager.push_back(capcodeValue(held, i));  // the pager this board just wrote: the operator swaps it
+    std::vector<std::optional<LedgerPager>> holders;
+    if (!ledger_.verifiedHolders(inPager, holders).ok) return true;
+    for (std::size_t i = 0; i < inPager.size(); ++i) {
+        const std::int32_t c = inPager[i];
+        const std::optional<LedgerPager>& holder = holders[i];
+        if (!holder) continue;
+        why = msg::pagerHoldsVerifiedCapcode(capcodeDigits(c), holder->allocated, holder->changed, holder->port);
         return false;
     }
     return true;
@@ -450,9 +472,7 @@ ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Ope
     const bool ok = TransferWorkflow(pb, op, setup_.transferHooks).verifyAsWritten(pager);
     if (!ok && bop->last != msg::kVerifyError) {
         // No answer from the board: whether that pager holds the capcode stays unknown.
-        frontEnd_.note(board, "the outcome of capcode " + slotCapcodeText(p) + " on board " + p.port +
-                                  " is still unknown; check that pager, then give --release " + slotCapcodeText(p),
-                       true);
+        frontEnd_.note(board, msg::outcomeStillUnknown(slotCapcodeText(p), p.port), true);
         return Settled::Unknown;
     }
     BoardStatus dummy;
@@ -463,10 +483,9 @@ ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Ope
         return Settled::LedgerBroken;
     }
     if (ok)
-        frontEnd_.note(board, "capcode " + slotCapcodeText(p) + ": the pager in the board holds it, verified", false);
+        frontEnd_.note(board, msg::settledVerified(slotCapcodeText(p)), false);
     LedgerPager done = p;
     done.state = ok ? SlotState::Verified : SlotState::Free;
-    std::lock_guard lock(mutex_);
     writeLog(done, ok ? std::string(kWrittenAndVerified) : (p.note.empty() ? std::string(msg::kVerifyError) : p.note));
     if (ok) updateTableCopy();
     return ok ? Settled::Verified : Settled::Freed;
@@ -482,15 +501,12 @@ bool ProductionRun::settleEarlier(int board, ProgrammerBoard& pb, Operator& op, 
     }
     for (const LedgerPager& p : unknown) {
         if (p.port != pb.port() && !setup_.singleBoard) continue;
-        frontEnd_.note(board, "capcode " + slotCapcodeText(p) + " was being written on board " + p.port +
-                                  " when the run stopped: verifying the pager in that board against it",
-                       false);
+        frontEnd_.note(board, msg::settlingEarlierOutcome(slotCapcodeText(p), p.port), false);
         const Settled s = settle(board, pb, op, p);
         if (s == Settled::Unknown || s == Settled::LedgerBroken) {
             status.state = BoardState::Stopped;
             if (s == Settled::Unknown)
-                status.note = "the outcome of capcode " + slotCapcodeText(p) + " on board " + p.port +
-                              " is still unknown; check that pager, then give --release " + slotCapcodeText(p);
+                status.note = msg::outcomeStillUnknown(slotCapcodeText(p), p.port);
             frontEnd_.boardChanged(board, status);
             std::lock_guard lock(mutex_);
             result_.ok = false;
@@ -516,85 +532,112 @@ std::optional<LedgerPager> ProductionRun::allocate(int board, const std::string&
     // may give their capcodes back: a board waits for them rather than end short of the count.
     auto outcomesPending = [&] { return inFlight_ + settling_ + starting_ > 0; };
     for (;;) {
-    if (stop_ || ledgerBroken_) return std::nullopt;
-    if (setup_.pagersNow && result_.verified + inFlight_ >= *setup_.pagersNow) return std::nullopt;
-    if (setup_.count) {
-        // Pagers whose outcome may still be verified: those in progress here, and the unknown
-        // outcomes of an earlier run that a board is settling.
-        int verified = 0;
-        std::vector<LedgerPager> unknown;
-        // Unknown outcomes first: a pager verified between the two reads is then counted twice,
-        // never missed, so the run cannot write past its count.
-        Outcome o = ledger_.slotsOf(run_.sequence, {SlotState::Unknown}, unknown);
-        if (o.ok) o = ledger_.verifiedInRun(run_.id, verified);
+        if (stop_ || ledgerBroken_) return std::nullopt;
+        if (setup_.pagersNow && result_.verified + inFlight_ >= *setup_.pagersNow) return std::nullopt;
+        // Counted in flight while its allocation commits; the lock is not held meanwhile, so the
+        // other boards write, log and allocate.
+        ++inFlight_;
+        const std::uint64_t seen = outcomes_;
+        CapcodeLedger::AllocateOptions options;
+        options.spent = true;
+        options.count = setup_.count;
+        options.logged = std::exchange(unmarkedLogs_, {});
+        lock.unlock();
+        CapcodeLedger::Allocation a;
+        const Outcome o = ledger_.allocate(run_, board, port, a, options);
+        lock.lock();
         if (!o.ok) {
+            --inFlight_;
+            unmarkedLogs_.insert(unmarkedLogs_.end(), options.logged.begin(), options.logged.end());
             ledgerFailedLocked(board, o);
+            lock.unlock();
+            outcomeKnown_.notify_all();
             return std::nullopt;
         }
-        int pending = inFlight_;
-        for (const LedgerPager& u : unknown) pending += u.run == run_.id ? 1 : 0;
-        if (verified + pending >= *setup_.count) {
-            if (verified >= *setup_.count) finishReason("the count of " + std::to_string(*setup_.count) + " is reached");
-            else if (outcomesPending()) {
-                outcomeKnown_.wait(lock);
-                continue;
-            }
+        for (const std::string& skipped : a.skipped) frontEnd_.note(board, skipped, true);
+        if (a.pager) {
+            lastSlot_ = std::max(lastSlot_, a.pager->slot);
+            return a.pager;
+        }
+        --inFlight_;
+        ++outcomes_;
+        outcomeKnown_.notify_all();
+        if (a.countReached) {
+            finishReason(msg::countReached(*setup_.count));
             return std::nullopt;
         }
-    }
-    CapcodeLedger::Allocation a;
-    if (const Outcome o = ledger_.allocate(run_, board, port, a); !o.ok) {
-        ledgerFailedLocked(board, o);
-        return std::nullopt;
-    }
-    for (const std::string& skipped : a.skipped) frontEnd_.note(board, skipped, true);
-    if (!a.pager) {
-        if (outcomesPending()) {  // a pager in progress may still fail and come back
-            outcomeKnown_.wait(lock);
+        // A pager in progress may still fail and come back.
+        if (outcomesPending()) {
+            outcomeKnown_.wait(lock, [&] { return outcomes_ != seen + 1 || stop_ || ledgerBroken_; });
             continue;
         }
+        if (a.countPending) return std::nullopt;
         if (a.pastLimit && setup_.stopOnCapcodeLimit) {
             if (!limitReported_) frontEnd_.note(board, a.endReason, true);
             limitReported_ = true;
             result_.ok = false;
         }
-        finishReason(a.endReason.empty() ? std::string("nothing left to write") : a.endReason);
+        finishReason(a.endReason.empty() ? std::string(msg::kNothingLeftToWrite) : a.endReason);
         return std::nullopt;
     }
-    lastSlot_ = std::max(lastSlot_, a.pager->slot);
-    ++inFlight_;
-    return a.pager;
-    }
+}
+
+std::string ProductionRun::logLineWithoutTime(const LedgerPager& p, const std::string& result) const {
+    PagerImage written = setup_.templateState.image;
+    applyCapcodes(written, slotCapcodes(p));
+    // Every capcode the pager received, capcode 2 too when it is switched off.
+    const std::string line = productionLogLine(std::string(), p.port, written, result, p.label, ledger_.name(), 2);
+    return line.substr(1);  // after the empty time's comma
 }
 
 bool ProductionRun::writeLog(const LedgerPager& p, const std::string& result) {
     if (!setup_.logPath.empty()) {
-        PagerImage written = setup_.templateState.image;
-        applyCapcodes(written, slotCapcodes(p));
-        // Every capcode the pager received, capcode 2 too when it is switched off.
-        const std::string line = productionLogLine(productionLogTime(), p.port, written, result, p.label,
-                                                   ledger_.name(), 2);
+        const std::string line = productionLogTime() + "," + logLineWithoutTime(p, result);
+        std::lock_guard lock(logMutex_);
         const bool ok = setup_.appendLogLine ? setup_.appendLogLine(setup_.logPath, line)
                                              : appendProductionLogLine(setup_.logPath, line);
         if (!ok) return false;
     }
-    ledger_.markLogged(p.id);
+    if (p.state != SlotState::Verified) {
+        ledger_.markLogged(p.id);  // a failure is rare: its mark is committed at once
+    } else {
+        // Marked with the run's next commit (an allocation or the run's end). A stop before then
+        // leaves the mark out, and the next run finds the line in the log rather than add it again.
+        std::lock_guard lock(mutex_);
+        unmarkedLogs_.push_back(p.id);
+    }
     return true;
 }
 
 void ProductionRun::updateTableCopy() {
     if (!setup_.saveTableCopy) return;
-    const std::int64_t item = lastSlot_ + 1;
+    std::int64_t item = 0;
+    {
+        std::lock_guard lock(mutex_);
+        item = lastSlot_ + 1;
+    }
     auto capcodes = setup_.source.item(item);
     // Past the limit the file keeps 2097151 for that capcode; the other one still moves on.
     if (!capcodes) capcodes = setup_.source.itemAtLimit(item);
     if (!capcodes || (!capcodes->capcode1 && !capcodes->capcode2)) return;
-    const Outcome o = setup_.saveTableCopy(*capcodes);
+    Outcome o = Outcome::done();
+    {
+        // Saved outside the run's lock; a board that comes late with an older copy leaves the
+        // newer one in the file.
+        std::lock_guard lock(tableMutex_);
+        if (item >= tableSaved_) {
+            o = setup_.saveTableCopy(*capcodes);
+            if (o.ok) tableSaved_ = item;
+        }
+    }
+    std::lock_guard lock(mutex_);
     if (!o.ok) {
         if (!o.message.empty()) frontEnd_.note(0, o.message, true);
         result_.ok = false;
         stop_ = true;
-        finishReason(o.message.empty() ? std::string("the table file cannot be saved") : o.message);
+        ++outcomes_;
+        outcomeKnown_.notify_all();
+        finishReason(o.message.empty() ? std::string(msg::kTableFileCannotBeSaved) : o.message);
     }
     // The next pager would pass 2097151: said once, and the run ends.
     if (setup_.stopOnCapcodeLimit && !setup_.source.item(item) && setup_.source.pastLimit(item) && !limitReported_) {
@@ -602,9 +645,11 @@ void ProductionRun::updateTableCopy() {
         const std::string reason = setup_.source.endReason(item);
         frontEnd_.note(0, reason, true);
         if (!setup_.count || result_.verified < *setup_.count)
-            frontEnd_.note(0, "the series stops: the next pager would get the same capcode", true);
+            frontEnd_.note(0, msg::kSeriesStopsSameCapcode, true);
         result_.ok = false;
         stop_ = true;
+        ++outcomes_;
+        outcomeKnown_.notify_all();
         finishReason(reason);
     }
 }

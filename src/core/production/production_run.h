@@ -155,8 +155,12 @@ private:
     std::optional<LedgerPager> allocate(int board, const std::string& port);
     // Checks the pager's own capcodes before a write; false (with the reason) refuses it.
     bool pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::int32_t>& ownVerified, std::string& why);
-    // Writes the log line of a committed outcome and marks it logged. False when the log fails.
+    // Writes the log line of a committed outcome. A verified pager's line is marked logged with
+    // the run's next commit; a failure's at once. False when the log fails.
     bool writeLog(const LedgerPager& p, const std::string& result);
+    // The line of `p` as the log holds it, without its time.
+    std::string logLineWithoutTime(const LedgerPager& p, const std::string& result) const;
+    // Saves the next pager's capcodes into the table file. Called without mutex_ held.
     void updateTableCopy();
     // The ledger failed: the run stops and says why. Called with mutex_ held.
     void ledgerFailedLocked(int board, const Outcome& o);
@@ -171,8 +175,14 @@ private:
     // One of the counters below went down: the outcome of a pager is known, or a board started.
     void outcomeLearned(int& counter);
 
-    mutable std::mutex mutex_;  // allocation, log, table copy, result
+    mutable std::mutex mutex_;  // the counters, the result, the marks below
+    std::mutex logMutex_;       // one log line at a time
+    std::mutex tableMutex_;     // one save of the table copy at a time
     std::condition_variable outcomeKnown_;
+    std::uint64_t outcomes_ = 0;  // goes up with each change a waiting board looks for
+    // Verified pagers whose log lines are written, marked logged with the run's next commit.
+    std::vector<std::int64_t> unmarkedLogs_;
+    std::int64_t tableSaved_ = -1;  // the slot whose capcodes the table copy shows
     int inFlight_ = 0;   // pagers being written
     int settling_ = 0;   // pagers sent and failed, being read back in their board
     int starting_ = 0;   // boards still settling an earlier run's outcomes

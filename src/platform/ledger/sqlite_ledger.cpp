@@ -31,9 +31,19 @@ public:
     std::string idColumn() const override { return "INTEGER PRIMARY KEY"; }
 
     Outcome transaction(const std::function<Outcome(LedgerStatements&)>& work) override {
+        return inTransaction("BEGIN IMMEDIATE", work);
+    }
+    // A deferred transaction that only reads takes no lock in WAL mode: readers never wait on
+    // a writer, and writers (other boards, other programs) never wait on them.
+    Outcome read(const std::function<Outcome(LedgerStatements&)>& work) override {
+        return inTransaction("BEGIN DEFERRED", work);
+    }
+
+private:
+    Outcome inTransaction(const char* begin, const std::function<Outcome(LedgerStatements&)>& work) {
         std::lock_guard lock(mutex_);
         error_.clear();
-        if (!exec("BEGIN IMMEDIATE")) return Outcome::refused(problem("cannot start a transaction in"));
+        if (!exec(begin)) return Outcome::refused(problem("cannot start a transaction in"));
         Outcome o = work(*this);
         if (o.ok && exec("COMMIT")) return o;
         const std::string why = o.ok ? problem("cannot commit to") : o.message;
@@ -41,7 +51,6 @@ public:
         return Outcome::refused(why);
     }
 
-private:
     bool run(std::string_view sql, const std::vector<LedgerValue>& values, std::vector<LedgerRow>* rows) override {
         sqlite3_stmt* st = prepared(std::string(sql));
         if (!st) return false;

@@ -485,8 +485,9 @@ TEST_P(RunEngine, ALedgerThatCannotBeWrittenStopsBeforeTheNextPager) {
     setup.checkPagerCapcodes = false;
     ProductionRun run(setup, broken, fe);
     ASSERT_TRUE(run.prepare(slots).ok);
-    // From here: the first pager's allocation, its count, spent and verified; then nothing.
-    failing.failFrom(6);
+    // From here: the first pager's allocation (spent at once, its count checked) and verified;
+    // then nothing.
+    failing.failFrom(2);
     const RunResult r = run.run(slots);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(station.written, (std::vector<std::int32_t>{1000}));
