@@ -179,6 +179,43 @@ inline std::string pagerHoldsVerifiedCapcode(const std::string& capcode, const s
            " on " + port + "; it is not written again: put in a new pager";
 }
 
+// ---- Order lists and old production journals ----
+// A pager's capcodes on a status line when the source gives only capcode 2, or none.
+inline std::string capcode2Only(const std::string& capcode) { return "capcode 2 " + capcode; }
+inline constexpr char kCapcodesAsTheTemplate[] = "as the template";
+inline constexpr char kCapcodeWholeNumber[] = "a capcode is a whole number";
+// `where`: "<list> line <n>: ".
+inline std::string listTooManyFields(const std::string& where) {
+    return where + "more than three fields (capcode 1, capcode 2, label)";
+}
+inline std::string listCapcode1Missing(const std::string& where) { return where + "capcode 1 is missing"; }
+inline std::string listBadCapcode(const std::string& where, int number, const std::string& text, const std::string& why) {
+    return where + "capcode " + std::to_string(number) + " '" + text + "': " + why;
+}
+inline std::string listCapcodeTwice(const std::string& where, const std::string& capcode, int line) {
+    return where + "capcode " + capcode + " is also on line " + std::to_string(line);
+}
+inline std::string listHasNoRows(const std::string& list) { return list + ": the order list has no rows"; }
+inline std::string listUsedUp(const std::string& list) { return "the order list " + list + " is used up"; }
+inline std::string notAJournal(const std::string& name) { return name + " is not a production journal"; }
+inline std::string journalLine(const std::string& name, int line, const std::string& why) {
+    return name + " line " + std::to_string(line) + ": " + why;
+}
+inline constexpr char kJournalSecondSource[] = "a second source line";
+inline std::string journalNotUnderstood(const std::string& line) { return "not understood: " + line; }
+inline std::string journalItemHandedOutAgain(const std::string& item) {
+    return "item " + item + " is handed out again before its outcome is known or after it was verified";
+}
+inline std::string journalItemNotHandedOut(const std::string& event, const std::string& item) {
+    return event + " item " + item + " that was not handed out";
+}
+inline std::string journalItemNotBeingWritten(const std::string& event, const std::string& item) {
+    return event + " item " + item + " that was not being written";
+}
+inline std::string journalItemOutcomeKnown(const std::string& item) {
+    return "released item " + item + " whose outcome was known";
+}
+
 // ---- The capcode ledger's refusals ----
 inline std::string noPagerSlot(long long id) { return "no pager slot " + std::to_string(id) + " in the ledger"; }
 inline constexpr char kSlotNotAllocated[] = "the pager slot was not allocated";

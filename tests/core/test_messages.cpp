@@ -83,6 +83,23 @@ const Text kTexts[] = {
      msg::capcodeInAnotherPager("0001000", "2026-05-01T10:00:00+0000", "2026-05-01T10:00:09+0000", "COM3"),
      "Capcode 0001000 is already in another pager: issued 2026-05-01T10:00:00+0000 and verified "
      "2026-05-01T10:00:09+0000 on COM3.\r\n\r\nWrite it into this pager too?"},
+    {"unknown_on_another_board", msg::unknownOnAnotherBoard("0001002", "/dev/ttyUSB1"),
+     "capcode 0001002 was being written on board /dev/ttyUSB1 when the run stopped, so its outcome is unknown. Run "
+     "again with that board (--port /dev/ttyUSB1) to verify the pager in it, or check that pager and give --release "
+     "0001002"},
+    {"outcome_still_unknown", msg::outcomeStillUnknown("0001002", "COM3"),
+     "the outcome of capcode 0001002 on board COM3 is still unknown; check that pager, then give --release 0001002"},
+    {"pager_holds_verified_capcode",
+     msg::pagerHoldsVerifiedCapcode("0001000", "2026-05-01T10:00:00+0000", "2026-05-01T10:00:09+0000", "COM3"),
+     "the pager in the board already holds capcode 0001000, issued 2026-05-01T10:00:00+0000 and verified "
+     "2026-05-01T10:00:09+0000 on COM3; it is not written again: put in a new pager"},
+    {"capcode_skipped", msg::capcodeSkipped("0001005", msg::capcodeIssuedWhen("2026-05-01T10:00:00+0000", "verified", "COM3")),
+     "capcode 0001005 is already in the ledger (issued 2026-05-01T10:00:00+0000, verified on COM3): skipped"},
+    {"nothing_to_release", msg::nothingToRelease("0001001", "l.sqlite"),
+     "capcode 0001001 has no unknown outcome in the ledger l.sqlite; nothing to release"},
+    {"count_reached", msg::countReached(8), "the count of 8 is reached"},
+    {"list_used_up", msg::listUsedUp("o.csv"), "the order list o.csv is used up"},
+    {"not_a_ledger", msg::notALedger("x.db"), "x.db holds a database that is not a capcode ledger"},
     {"board_kind_serial", msg::kBoardKindSerial, "USB-serial board"},
     {"board_kind_parallel", msg::kBoardKindParallel, "Parallel-port board"},
     {"not_an_item_of", msg::notAnItemOf("Blue", "band", "\"A\", \"B\""),

@@ -183,7 +183,7 @@ Outcome CapcodeLedger::open() {
 
 Outcome CapcodeLedger::bindRun(const RunBinding& b, LedgerRun& out) {
     const std::string time = now_();
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.inTurn([&](LedgerStatements& st) -> Outcome {
         out = LedgerRun{};
         out.source = b.source;
         out.templateKey = b.templateKey;
@@ -251,7 +251,7 @@ Outcome CapcodeLedger::bindRun(const RunBinding& b, LedgerRun& out) {
 Outcome CapcodeLedger::endRun(std::int64_t run, bool finished, const std::string& summary,
                              const std::vector<std::int64_t>& logged) {
     const std::string time = now_();
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.inTurn([&](LedgerStatements& st) -> Outcome {
         if (const Outcome o = markLoggedIn(st, logged); !o.ok) return o;
         LEDGER_RUN(st, "UPDATE run SET ended = ?, finished = ?, summary = ? WHERE id = ?",
                    {val(time), val(std::int64_t{finished}), val(summary), val(run)});
@@ -259,31 +259,47 @@ Outcome CapcodeLedger::endRun(std::int64_t run, bool finished, const std::string
     });
 }
 
-Outcome CapcodeLedger::nextOfSequence(const std::string& templateKey, bool increase1, bool increase2,
-                                      std::optional<PagerCapcodes>& next) {
+Outcome CapcodeLedger::sequenceGoingOnWith(const std::string& templateKey, const PagerCapcodes& next,
+                                          std::optional<CapcodeSource>& source) {
     return db_.read([&](LedgerStatements& st) -> Outcome {
-        next.reset();
-        std::vector<LedgerRow> rows;
+        source.reset();
+        std::vector<LedgerRow> sequences;
+        // The newest first: a series typed anew starts another sequence of the same template.
         LEDGER_RUN(st,
                    "SELECT id, source FROM sequence WHERE template = ? AND kind = 'increase' AND increase1 = ? AND "
-                   "increase2 = ? ORDER BY id DESC LIMIT 1",
-                   {val(templateKey), val(std::int64_t{increase1}), val(std::int64_t{increase2})}, &rows);
-        if (rows.empty()) return Outcome::done();
-        const std::int64_t sequence = i64(rows[0][0]);
-        const auto source = CapcodeSource::increaseFromDescription(str(rows[0][1]));
-        if (!source) return Outcome::done();
-        rows.clear();
-        // The slot allocate() hands out next: the lowest free one, else a new one.
-        LEDGER_RUN(st, "SELECT slot FROM pager WHERE sequence = ? AND state = 'free' ORDER BY slot LIMIT 1",
-                   {val(sequence)}, &rows);
-        std::int64_t slot = 0;
-        if (!rows.empty()) {
-            slot = i64(rows[0][0]);
-        } else {
-            LEDGER_RUN(st, "SELECT MAX(slot) FROM pager WHERE sequence = ?", {val(sequence)}, &rows);
-            slot = rows.empty() || isNull(rows[0][0]) ? 0 : i64(rows[0][0]) + 1;
+                   "increase2 = ? ORDER BY id DESC LIMIT 64",
+                   {val(templateKey), val(std::int64_t{next.capcode1.has_value()}),
+                    val(std::int64_t{next.capcode2.has_value()})},
+                   &sequences);
+        for (const LedgerRow& row : sequences) {
+            const auto recorded = CapcodeSource::increaseFromDescription(str(row[1]));
+            if (!recorded) continue;
+            // The slot allocate() hands out next: the lowest free one, else a new one.
+            std::vector<LedgerRow> rows;
+            LEDGER_RUN(st, "SELECT slot FROM pager WHERE sequence = ? AND state = 'free' ORDER BY slot LIMIT 1",
+                       {row[0]}, &rows);
+            std::int64_t slot = 0;
+            if (!rows.empty()) {
+                slot = i64(rows[0][0]);
+            } else {
+                LEDGER_RUN(st, "SELECT MAX(slot) FROM pager WHERE sequence = ?", {row[0]}, &rows);
+                slot = rows.empty() || isNull(rows[0][0]) ? 0 : i64(rows[0][0]) + 1;
+            }
+            auto gives = [&](std::int64_t s) {
+                const auto item = recorded->item(s);
+                return item && item->capcode1 == next.capcode1 && item->capcode2 == next.capcode2;
+            };
+            // Binding to a sequence settles its outcomes still to be learned by reading the pager
+            // in the board: only the one whose capcodes the window shows can still be there.
+            rows.clear();
+            LEDGER_RUN(st, "SELECT slot FROM pager WHERE sequence = ? AND state IN ('unknown', 'allocated')", {row[0]},
+                       &rows);
+            if (rows.size() > 1 || (rows.size() == 1 && !gives(i64(rows[0][0])))) continue;
+            if (rows.size() == 1 || gives(slot)) {
+                source = *recorded;
+                return Outcome::done();
+            }
         }
-        next = source->item(slot);
         return Outcome::done();
     });
 }
@@ -291,7 +307,7 @@ Outcome CapcodeLedger::nextOfSequence(const std::string& templateKey, bool incre
 Outcome CapcodeLedger::allocate(const LedgerRun& run, int board, const std::string& port, Allocation& out,
                                 const AllocateOptions& options) {
     const std::string time = now_();
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.inTurn([&](LedgerStatements& st) -> Outcome {
         out = Allocation{};
         if (const Outcome o = markLoggedIn(st, options.logged); !o.ok) return o;
         // Allocations of one sequence take turns (a row lock where the engine has them).
@@ -409,7 +425,7 @@ Outcome CapcodeLedger::allocate(const LedgerRun& run, int board, const std::stri
 
 Outcome CapcodeLedger::markSpent(std::int64_t pager) {
     const std::string time = now_();
-    return db_.transaction([&](LedgerStatements& st) {
+    return db_.inTurn([&](LedgerStatements& st) {
         return moveState(st, pager, {SlotState::Allocated}, SlotState::Unknown, time, nullptr,
                          msg::kSlotNotAllocated);
     });
@@ -417,7 +433,7 @@ Outcome CapcodeLedger::markSpent(std::int64_t pager) {
 
 Outcome CapcodeLedger::markVerified(std::int64_t pager) {
     const std::string time = now_();
-    return db_.transaction([&](LedgerStatements& st) {
+    return db_.inTurn([&](LedgerStatements& st) {
         const std::string none;
         return moveState(st, pager, {SlotState::Unknown}, SlotState::Verified, time, &none,
                          msg::kSlotNotBeingWritten);
@@ -426,7 +442,7 @@ Outcome CapcodeLedger::markVerified(std::int64_t pager) {
 
 Outcome CapcodeLedger::free(std::int64_t pager, const std::string& reason) {
     const std::string time = now_();
-    return db_.transaction([&](LedgerStatements& st) {
+    return db_.inTurn([&](LedgerStatements& st) {
         return moveState(st, pager, {SlotState::Allocated, SlotState::Unknown}, SlotState::Free, time, &reason,
                          msg::kSlotCannotBeFreed);
     });
@@ -434,7 +450,7 @@ Outcome CapcodeLedger::free(std::int64_t pager, const std::string& reason) {
 
 Outcome CapcodeLedger::noteFailure(std::int64_t pager, const std::string& failure) {
     const std::string time = now_();
-    return db_.transaction([&](LedgerStatements& st) {
+    return db_.inTurn([&](LedgerStatements& st) {
         return moveState(st, pager, {SlotState::Unknown}, SlotState::Unknown, time, &failure,
                          msg::kSlotNotBeingWritten);
     });
@@ -442,12 +458,12 @@ Outcome CapcodeLedger::noteFailure(std::int64_t pager, const std::string& failur
 
 Outcome CapcodeLedger::markLogged(const std::vector<std::int64_t>& pagers) {
     if (pagers.empty()) return Outcome::done();
-    return db_.transaction([&](LedgerStatements& st) { return markLoggedIn(st, pagers); });
+    return db_.inTurn([&](LedgerStatements& st) { return markLoggedIn(st, pagers); });
 }
 
 Outcome CapcodeLedger::release(std::int32_t capcode, LedgerPager* released) {
     const std::string time = now_();
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.inTurn([&](LedgerStatements& st) -> Outcome {
         std::vector<LedgerRow> rows;
         LEDGER_RUN(st, std::string(kPagerColumns) + "JOIN capcode c ON c.pager = p.id WHERE c.capcode = ?",
                    {val(std::int64_t{capcode})}, &rows);
@@ -563,7 +579,7 @@ Outcome CapcodeLedger::importJournal(const std::string& text, const std::string&
     const std::string time = now_();
     const std::string description = journal.source();
     const auto increase = CapcodeSource::increaseFromDescription(description);
-    return db_.transaction([&](LedgerStatements& st) -> Outcome {
+    return db_.inTurn([&](LedgerStatements& st) -> Outcome {
         std::vector<LedgerRow> rows;
         const bool inc1 = description.find("capcode1=") != std::string::npos;
         const bool inc2 = description.find("capcode2=") != std::string::npos;

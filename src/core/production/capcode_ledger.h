@@ -89,6 +89,11 @@ public:
     // no write lock (SQLite: a deferred transaction, which WAL readers never wait on; PostgreSQL:
     // REPEATABLE READ, READ ONLY). An engine without one reads in a writing transaction.
     virtual Outcome read(const std::function<Outcome(LedgerStatements&)>& work) { return transaction(work); }
+    // Runs `work` as transaction() does, once every other station's and connection's turn-taking
+    // transaction on this ledger has ended, so that they never conflict and are never run again
+    // (PostgreSQL: a lock taken before the transaction sees the data; SQLite's writers take
+    // turns anyway).
+    virtual Outcome inTurn(const std::function<Outcome(LedgerStatements&)>& work) { return transaction(work); }
 };
 
 // ---- the ledger's records ------------------------------------------------------------------
@@ -168,10 +173,11 @@ public:
     Outcome endRun(std::int64_t run, bool finished, const std::string& summary,
                    const std::vector<std::int64_t>& logged = {});
 
-    // The next pager slot of the latest increase sequence of `templateKey` that increases the
-    // same capcodes: the capcodes it hands out next (nullopt: no such sequence, or it ended).
-    Outcome nextOfSequence(const std::string& templateKey, bool increase1, bool increase2,
-                           std::optional<PagerCapcodes>& next);
+    // The source of the newest increase sequence of `templateKey` (increasing the same capcodes)
+    // whose next pager gets exactly `next`: a series that goes on from there binds to it. nullopt
+    // when none does (the series starts a sequence of its own).
+    Outcome sequenceGoingOnWith(const std::string& templateKey, const PagerCapcodes& next,
+                                std::optional<CapcodeSource>& source);
 
     // Hands out the sequence's next pager slot to (run, board, port) in one transaction: the
     // lowest free slot, else a new one; capcodes already held by another slot are skipped and

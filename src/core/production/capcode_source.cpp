@@ -56,7 +56,7 @@ bool startsWithCapcode(const std::string& field) {
 std::optional<std::int32_t> capcodeOf(const std::string& text, std::string& why) {
     // A capcode is a whole number: a decimal one is refused, never rounded.
     if (text.find_first_of(".,") != std::string::npos) {
-        why = "a capcode is a whole number";
+        why = msg::kCapcodeWholeNumber;
         return std::nullopt;
     }
     PagerImage scratch(PagerImage::kNormalSize);
@@ -79,8 +79,8 @@ std::string capcodeDigits(std::int32_t capcode) {
 std::string capcodesText(const PagerCapcodes& c) {
     if (c.capcode1 && c.capcode2) return capcodeDigits(*c.capcode1) + "/" + capcodeDigits(*c.capcode2);
     if (c.capcode1) return capcodeDigits(*c.capcode1);
-    if (c.capcode2) return "capcode 2 " + capcodeDigits(*c.capcode2);
-    return "as the template";
+    if (c.capcode2) return msg::capcode2Only(capcodeDigits(*c.capcode2));
+    return msg::kCapcodesAsTheTemplate;
 }
 
 Outcome parseOrderList(const std::string& text, const std::string& name, std::vector<OrderRow>& rows) {
@@ -104,7 +104,7 @@ Outcome parseOrderList(const std::string& text, const std::string& name, std::ve
         if (header) continue;
         const std::string where = name + " line " + std::to_string(number) + ": ";
         if (fields.size() > 3) {
-            bad.push_back(where + "more than three fields (capcode 1, capcode 2, label)");
+            bad.push_back(msg::listTooManyFields(where));
             continue;
         }
         OrderRow row;
@@ -114,18 +114,18 @@ Outcome parseOrderList(const std::string& text, const std::string& name, std::ve
         if (fields.size() > 2) row.capcodes.label = trimmed(fields[2]);
         std::string why;
         if (c1.empty()) {
-            bad.push_back(where + "capcode 1 is missing");
+            bad.push_back(msg::listCapcode1Missing(where));
             continue;
         }
         row.capcodes.capcode1 = capcodeOf(c1, why);
         if (!row.capcodes.capcode1) {
-            bad.push_back(where + "capcode 1 '" + c1 + "': " + why);
+            bad.push_back(msg::listBadCapcode(where, 1, c1, why));
             continue;
         }
         if (!c2.empty()) {
             row.capcodes.capcode2 = capcodeOf(c2, why);
             if (!row.capcodes.capcode2) {
-                bad.push_back(where + "capcode 2 '" + c2 + "': " + why);
+                bad.push_back(msg::listBadCapcode(where, 2, c2, why));
                 continue;
             }
         }
@@ -135,7 +135,7 @@ Outcome parseOrderList(const std::string& text, const std::string& name, std::ve
             if (!c) continue;
             const auto it = seen.find(*c);
             if (it != seen.end() && it->second != number) {
-                bad.push_back(where + "capcode " + capcodeDigits(*c) + " is also on line " + std::to_string(it->second));
+                bad.push_back(msg::listCapcodeTwice(where, capcodeDigits(*c), it->second));
                 duplicate = true;
             }
         }
@@ -149,7 +149,7 @@ Outcome parseOrderList(const std::string& text, const std::string& name, std::ve
         for (const std::string& b : bad) message += (message.empty() ? "" : "\n") + b;
         return Outcome::refused(message);
     }
-    if (found.empty()) return Outcome::refused(name + ": the order list has no rows");
+    if (found.empty()) return Outcome::refused(msg::listHasNoRows(name));
     rows = std::move(found);
     return Outcome::done();
 }
@@ -208,7 +208,7 @@ std::optional<PagerCapcodes> CapcodeSource::itemAtLimit(std::int64_t index) cons
 }
 
 std::string CapcodeSource::endReason(std::int64_t index) const {
-    if (kind_ == Kind::List) return "the order list " + listName_ + " is used up";
+    if (kind_ == Kind::List) return msg::listUsedUp(listName_);
     if (increase1_ && start1_ + index > kCapcodeMax) return msg::capcodeAtLimit(1);
     if (increase2_ && start2_ + index > kCapcodeMax) return msg::capcodeAtLimit(2);
     return {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/editor/capcodes.h"
+#include "core/messages.h"
 
 namespace ql480 {
 
@@ -75,13 +76,13 @@ Outcome RunJournal::read(const std::string& text, const std::string& name) {
         if (in.eof()) break;  // a last line without its line end was never completed
         if (empty) {
             empty = false;
-            if (line != kFirstLine) return Outcome::refused(name + " is not a production journal");
+            if (line != kFirstLine) return Outcome::refused(msg::notAJournal(name));
             continue;
         }
         const Outcome o = apply(line);
-        if (!o.ok) return Outcome::refused(name + " line " + std::to_string(lineNumber) + ": " + o.message);
+        if (!o.ok) return Outcome::refused(msg::journalLine(name, lineNumber, o.message));
     }
-    if (empty) return Outcome::refused(name + " is not a production journal");
+    if (empty) return Outcome::refused(msg::notAJournal(name));
     return Outcome::done();
 }
 
@@ -91,34 +92,34 @@ Outcome RunJournal::apply(const std::string& line) {
     std::string event, itemText;
     fields >> event;
     if (event == "source") {
-        if (!source_.empty()) return Outcome::refused("a second source line");
+        if (!source_.empty()) return Outcome::refused(msg::kJournalSecondSource);
         source_ = line.size() > 7 ? line.substr(7) : std::string();
         return Outcome::done();
     }
     fields >> itemText;
     const auto item = number(itemText);
-    if (!item) return Outcome::refused("not understood: " + line);
+    if (!item) return Outcome::refused(msg::journalNotUnderstood(line));
     const auto it = items_.find(*item);
     auto expect = [&](PagerOutcome state) { return it != items_.end() && it->second.outcome == state; };
     if (event == "alloc") {
         if (it != items_.end() && (it->second.outcome == PagerOutcome::Verified || it->second.outcome == PagerOutcome::Writing))
-            return Outcome::refused("item " + itemText + " is handed out again before its outcome is known or after it was verified");
+            return Outcome::refused(msg::journalItemHandedOutAgain(itemText));
         JournalItem j;
         j.item = *item;
         std::string token;
         while (fields >> token) {
             const auto eq = token.find('=');
-            if (eq == std::string::npos) return Outcome::refused("not understood: " + line);
+            if (eq == std::string::npos) return Outcome::refused(msg::journalNotUnderstood(line));
             const std::string key = token.substr(0, eq), value = token.substr(eq + 1);
             if (key == "board") {
                 const auto b = number(value);
-                if (!b || *b < 1 || *b > 1000) return Outcome::refused("not understood: " + line);
+                if (!b || *b < 1 || *b > 1000) return Outcome::refused(msg::journalNotUnderstood(line));
                 j.board = static_cast<int>(*b);
             } else if (key == "port") {
                 j.port = journalUnescape(value);
             } else if (key == "capcode1" || key == "capcode2") {
                 const auto c = capcode(value);
-                if (!c) return Outcome::refused("not understood: " + line);
+                if (!c) return Outcome::refused(msg::journalNotUnderstood(line));
                 (key == "capcode1" ? j.capcodes.capcode1 : j.capcodes.capcode2) = *c;
             } else if (key == "label") {
                 // The label is the rest of the line.
@@ -126,19 +127,19 @@ Outcome RunJournal::apply(const std::string& line) {
                 j.capcodes.label = journalUnescape(line.substr(at + 7));
                 break;
             } else {
-                return Outcome::refused("not understood: " + line);
+                return Outcome::refused(msg::journalNotUnderstood(line));
             }
         }
         items_[*item] = j;
         return Outcome::done();
     }
     if (event == "writing") {
-        if (!expect(PagerOutcome::Allocated)) return Outcome::refused("writing item " + itemText + " that was not handed out");
+        if (!expect(PagerOutcome::Allocated)) return Outcome::refused(msg::journalItemNotHandedOut("writing", itemText));
         items_[*item].outcome = PagerOutcome::Writing;
         return Outcome::done();
     }
     if (event == "verified" || event == "failed") {
-        if (!expect(PagerOutcome::Writing)) return Outcome::refused(event + " item " + itemText + " that was not being written");
+        if (!expect(PagerOutcome::Writing)) return Outcome::refused(msg::journalItemNotBeingWritten(event, itemText));
         JournalItem& j = items_[*item];
         j.outcome = event == "verified" ? PagerOutcome::Verified : PagerOutcome::Failed;
         j.logged = false;
@@ -151,16 +152,16 @@ Outcome RunJournal::apply(const std::string& line) {
         return Outcome::done();
     }
     if (event == "logged") {
-        if (it == items_.end()) return Outcome::refused("logged item " + itemText + " that was not handed out");
+        if (it == items_.end()) return Outcome::refused(msg::journalItemNotHandedOut("logged", itemText));
         items_[*item].logged = true;
         return Outcome::done();
     }
     if (event == "released") {
-        if (!expect(PagerOutcome::Writing)) return Outcome::refused("released item " + itemText + " whose outcome was known");
+        if (!expect(PagerOutcome::Writing)) return Outcome::refused(msg::journalItemOutcomeKnown(itemText));
         items_[*item].outcome = PagerOutcome::Released;
         return Outcome::done();
     }
-    return Outcome::refused("not understood: " + line);
+    return Outcome::refused(msg::journalNotUnderstood(line));
 }
 
 }  // namespace ql480

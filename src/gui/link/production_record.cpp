@@ -155,6 +155,14 @@ bool ProductionRecord::takeSeriesStart(CapcodeLedger& ledger, PagerImage& image,
     PagerCapcodes start;
     if (increase1) start.capcode1 = capcodeValue(image, 0);
     if (increase2) start.capcode2 = capcodeValue(image, 1);
+    // The capcodes a series of the ledger goes on with: the series continues it, and a capcode
+    // another run holds meanwhile is skipped and named by the allocation.
+    std::optional<CapcodeSource> going;
+    if (const Outcome o = ledger.sequenceGoingOnWith(kSeriesTemplate, start, going); !o.ok) {
+        op_.message(o.message, Icon::Exclamation);
+        return false;
+    }
+    if (going) return true;
     std::optional<LedgerPager> holder;
     std::int32_t held = 0;
     for (int i = 0; i < 2 && !holder; ++i) {
@@ -211,14 +219,26 @@ bool ProductionRecord::writeSeriesPager(ProgramState& state, const BoardSlot& bo
     const bool increase1 = state.link.autoIncrease1, increase2 = state.link.autoIncrease2;
     // Another station may have issued the start since the series window announced it.
     if (!takeSeriesStart(ledger, state.image, increase1, increase2)) return false;
+    PagerCapcodes shown;
+    if (increase1) shown.capcode1 = capcodeValue(state.image, 0);
+    if (increase2) shown.capcode2 = capcodeValue(state.image, 1);
+    // A series that goes on from where one of the ledger's series stands is that one run: both
+    // draw from one sequence. Capcodes typed anew start a sequence of their own.
+    std::optional<CapcodeSource> going;
+    if (const Outcome o = ledger.sequenceGoingOnWith(kSeriesTemplate, shown, going); !o.ok) {
+        op_.message(o.message, Icon::Exclamation);
+        return false;
+    }
 
     RunSetup setup;
     // The template as a file holds it: the write converts it to the pager's characters once.
     setup.templateState = state;
     fromPagerCharacters(setup.templateState.image);
-    // The series goes on from the capcodes the window shows (checked above), never from a start
-    // of its own: the window announces what the pager gets.
-    setup.source = CapcodeSource::increase(increase1, increase2, capcodeValue(state.image, 0), capcodeValue(state.image, 1));
+    // The series goes on from the capcodes the window shows (checked above): the window
+    // announces what the pager gets.
+    setup.source = going ? *going
+                         : CapcodeSource::increase(increase1, increase2, capcodeValue(state.image, 0),
+                                                   capcodeValue(state.image, 1));
     setup.startFromTemplate = false;
     setup.templateKey = kSeriesTemplate;
     // The window's series pagers go back into one board without a swap the run could see: the

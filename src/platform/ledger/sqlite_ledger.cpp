@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace ql480::platform {
 
@@ -132,6 +134,19 @@ private:
     std::string error_;
 };
 
+// Waits for another connection's write lock in short steps, up to kBusyTimeoutMs. SQLite's own
+// timeout backs off to 100 ms sleeps, so a board often slept long after the lock came free: with
+// several programs on one file that idle time added up to a good part of a pager's time.
+int waitForLock(void*, int attempt) {
+    using namespace std::chrono;
+    // One wait runs in one thread from its attempt 0 on.
+    thread_local steady_clock::time_point since;
+    if (attempt == 0) since = steady_clock::now();
+    if (steady_clock::now() - since >= milliseconds(kBusyTimeoutMs)) return 0;
+    std::this_thread::sleep_for(milliseconds(attempt < 50 ? 1 : 2));
+    return 1;
+}
+
 // One value of a PRAGMA or query with one text result; empty on an error.
 std::string single(sqlite3* db, const char* sql, int* rcOut = nullptr) {
     sqlite3_stmt* st = nullptr;
@@ -208,7 +223,7 @@ std::unique_ptr<LedgerDatabase> openSqliteLedger(const std::string& path, Outcom
         sqlite3_close(db);
         return refuse(text);
     };
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_handler(db, waitForLock, nullptr);
     sqlite3_extended_result_codes(db, 0);
     if (sqlite3_db_readonly(db, "main") == 1) return close("is read-only");
     if (existing) {

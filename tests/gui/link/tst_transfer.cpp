@@ -613,6 +613,48 @@ private slots:
         QVERIFY2(unverifiedWhenShown.isEmpty(), qPrintable(unverifiedWhenShown.join(' ')));
     }
 
+    // A series that goes on from where an earlier one stopped is the same run: both draw from one
+    // sequence of the ledger, and a capcode another run issued meanwhile is skipped and named,
+    // never asked about nor written again.
+    void seriesGoingOnDrawsFromOneSequenceAndSkipsAHeldCapcode() {
+        startSim();
+        SiteSettings settings = fastSettings();
+        settings.productionJournal = filePath("site-ledger.sqlite").string();
+        QCOMPARE(writeSeriesFrom(settings, "1000", 2).pagers, (std::vector<std::int32_t>{1000, 1001}));
+        auto aside = openLedgerAside(settings);
+        QVERIFY(aside);
+        CapcodeLedger ledger(*aside);
+        QVERIFY(ledger.open().ok);
+        // A command-line run over another template issues 1003.
+        RunBinding other;
+        other.source = CapcodeSource::increase(true, false, 1003, 0);
+        other.templateKey = filePath("other.tbl").string();
+        other.ports = "COM9";
+        LedgerRun run;
+        QVERIFY(ledger.bindRun(other, run).ok);
+        CapcodeLedger::Allocation a;
+        QVERIFY(ledger.allocate(run, 1, "COM9", a).ok);
+        QVERIFY(a.pager);
+        QVERIFY(ledger.markSpent(a.pager->id).ok);
+        QVERIFY(ledger.markVerified(a.pager->id).ok);
+        // The window goes on from 1002, where the first series stopped.
+        const SeriesSeen seen = writeSeriesFrom(settings, "1002", 2);
+        QVERIFY2(sink_.questions.isEmpty(), qPrintable(sink_.questions.join('\n')));
+        QCOMPARE(seen.pagers, (std::vector<std::int32_t>{1002, 1004}));
+        const QString texts = sink_.texts().join('\n');
+        QVERIFY2(texts.contains(QStringLiteral("capcode 0001003 is already in the ledger (issued ")), qPrintable(texts));
+        QCOMPARE(seen.entryAfter, QStringLiteral("0001005"));
+        // One sequence: its slots in the order the ledger handed them out, 1003 skipped.
+        std::vector<LedgerPager> first, last;
+        QVERIFY(ledger.find(1000, first).ok);
+        QVERIFY(ledger.find(1004, last).ok);
+        QCOMPARE(first.size(), std::size_t{1});
+        QCOMPARE(last.size(), std::size_t{1});
+        QCOMPARE(last.front().sequence, first.front().sequence);
+        QCOMPARE(last.front().slot, std::int64_t{4});
+        QCOMPARE(last.front().state, SlotState::Verified);
+    }
+
     // A typed start the ledger has issued is refused with when and to which pager, and the next
     // free capcodes are offered; one it has not issued is taken as typed.
     void typedStartIssuedIsRefusedWithTheNextFreeOffered_data() {
