@@ -436,16 +436,13 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
 }
 
 bool ProductionRun::pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::int32_t>& ownVerified, std::string& why) {
-    const int first = std::min(capcodeAddress(0), capcodeAddress(1));
-    const int last = std::max(capcodeAddress(0), capcodeAddress(1)) + 3;
-    const auto bytes = pb.readRange(first, last);
-    if (!bytes || bytes->size() <= static_cast<std::size_t>(last)) {
-        const std::vector<Outcome> failures = pb.takeFailures();
-        why = failures.empty() || failures.back().message.empty() ? std::string(msg::kReadError) : failures.back().message;
+    std::string failure;
+    const std::optional<PagerImage> read = readPagerCapcodes(pb, failure);
+    if (!read) {
+        why = failure.empty() ? std::string(msg::kReadError) : failure;
         return false;
     }
-    PagerImage held = setup_.templateState.image;
-    for (int a = first; a <= last; ++a) held[a] = (*bytes)[static_cast<std::size_t>(a)];
+    const PagerImage& held = *read;
     std::vector<std::int32_t> inPager;
     for (int i = 0; i < 2; ++i)
         if (!ownVerified.count(capcodeValue(held, i))) inPager.push_back(capcodeValue(held, i));  // the pager this board just wrote: the operator swaps it
@@ -461,6 +458,27 @@ bool ProductionRun::pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::i
     return true;
 }
 
+std::optional<PagerImage> ProductionRun::readPagerCapcodes(ProgrammerBoard& pb, std::string& failure) {
+    const int first = std::min(capcodeAddress(0), capcodeAddress(1));
+    const int last = std::max(capcodeAddress(0), capcodeAddress(1)) + 3;
+    const auto bytes = pb.readRange(first, last);
+    if (!bytes || bytes->size() <= static_cast<std::size_t>(last)) {
+        const std::vector<Outcome> failures = pb.takeFailures();
+        if (!failures.empty()) failure = failures.back().message;
+        return std::nullopt;
+    }
+    PagerImage held = setup_.templateState.image;
+    for (int a = first; a <= last; ++a) held[a] = (*bytes)[static_cast<std::size_t>(a)];
+    return held;
+}
+
+std::optional<bool> ProductionRun::pagerHoldsSlotCapcode(ProgrammerBoard& pb, const LedgerPager& p) {
+    std::string failure;
+    const std::optional<PagerImage> read = readPagerCapcodes(pb, failure);
+    if (!read) return std::nullopt;
+    return (p.issued1 && capcodeValue(*read, 0) == p.capcode1) || (p.issued2 && capcodeValue(*read, 1) == p.capcode2);
+}
+
 ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p,
                                              bool drainFirst) {
     auto* bop = static_cast<BoardOperator*>(&op);
@@ -469,11 +487,27 @@ ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Ope
     ProgramState pager = setup_.templateState;
     applyCapcodes(pager.image, slotCapcodes(p));
     bop->newPager();
-    const bool ok = TransferWorkflow(pb, op, setup_.transferHooks).verifyAsWritten(pager);
+    bool ok = TransferWorkflow(pb, op, setup_.transferHooks).verifyAsWritten(pager);
     if (!ok && bop->last != msg::kVerifyError) {
         // No answer from the board: whether that pager holds the capcode stays unknown.
         frontEnd_.note(board, msg::outcomeStillUnknown(slotCapcodeText(p), p.port), true);
         return Settled::Unknown;
+    }
+    if (!ok) {
+        // A pager that carries one of this slot's capcodes but does not verify was written in
+        // part: freeing the slot would put its capcode into a second pager, so the slot is
+        // written into it again, and stays unknown when that fails too.
+        const std::optional<bool> holds = pagerHoldsSlotCapcode(pb, p);
+        if (!holds || *holds) {
+            if (holds) {
+                bop->newPager();
+                ok = TransferWorkflow(pb, op, setup_.transferHooks).write(pager);
+            }
+            if (!ok) {
+                frontEnd_.note(board, msg::outcomeStillUnknown(slotCapcodeText(p), p.port), true);
+                return Settled::Unknown;
+            }
+        }
     }
     BoardStatus dummy;
     const Outcome o = ok ? ledger_.markVerified(p.id)

@@ -154,6 +154,12 @@ private:
     Settled settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p, bool drainFirst = false);
     std::optional<LedgerPager> allocate(int board, const std::string& port);
     // Checks the pager's own capcodes before a write; false (with the reason) refuses it.
+    // The template with the capcode bytes of the pager in the board; nullopt (with the board's
+    // failure) when it does not answer.
+    std::optional<PagerImage> readPagerCapcodes(ProgrammerBoard& pb, std::string& failure);
+    // Whether the pager in the board carries one of the slot's issued capcodes; nullopt when
+    // the board does not answer.
+    std::optional<bool> pagerHoldsSlotCapcode(ProgrammerBoard& pb, const LedgerPager& p);
     bool pagerMayBeWritten(ProgrammerBoard& pb, const std::set<std::int32_t>& ownVerified, std::string& why);
     // Writes the log line of a committed outcome. A verified pager's line is marked logged with
     // the run's next commit; a failure's at once. False when the log fails.

@@ -181,10 +181,14 @@ CliResult resumeAsAnOperator(const std::vector<std::string>& args, const SimStat
     const std::set<int> asking = boardsAskingForANewPager(r.err);
     if (asking.empty()) return r;
     EXPECT_EQ(r.code, 1) << r.err;
+    std::vector<std::size_t> atSwap = before;
     for (int k : asking) {
-        // Refused before any write block: the settled pager is as it was.
-        EXPECT_EQ(st.pagers(k).size(), before[static_cast<std::size_t>(k)]) << "board " << k + 1;
+        // Refused before any write block: the settled pager is as it was, or, when it was left
+        // half written with its slot's capcode, written again with that slot and nothing else.
+        const std::size_t now = st.pagers(k).size(), was = before[static_cast<std::size_t>(k)];
+        EXPECT_TRUE(now == was || now == was + 1) << "board " << k + 1 << ": " << was << " -> " << now;
         if (!st.pagers(k).empty()) EXPECT_EQ(st.memory(k), st.pagers(k).back()) << "board " << k + 1;
+        atSwap[static_cast<std::size_t>(k)] = now;
     }
     if (has(r.out, "is reached")) {
         // The other boards finished the count: nothing more to write, no new pager needed.
@@ -196,7 +200,7 @@ CliResult resumeAsAnOperator(const std::vector<std::string>& args, const SimStat
     r = runCli(args);
     for (int k : asking) {
         EXPECT_FALSE(st.newPagerPending(k)) << "board " << k + 1 << " never took its new pager";
-        EXPECT_EQ(st.swaps(k), std::vector<std::size_t>{before[static_cast<std::size_t>(k)]}) << "board " << k + 1;
+        EXPECT_EQ(st.swaps(k), std::vector<std::size_t>{atSwap[static_cast<std::size_t>(k)]}) << "board " << k + 1;
     }
     EXPECT_TRUE(boardsAskingForANewPager(r.err).empty()) << r.err;
     return r;
@@ -394,18 +398,23 @@ TEST_P(RunBoards, ContinuousRunVerifiesDistinctConsecutiveCapcodes) {
 INSTANTIATE_TEST_SUITE_P(Station, RunBoards, ::testing::Values(2, 4),
                          [](const auto& info) { return std::to_string(info.param) + "_boards"; });
 
-TEST(RunBoards, AFaultyBoardStopsAloneAndTheOthersFinish) {
+// A board that hangs up part-way through a write leaves a pager that carries its slot's capcode
+// but does not verify: the slot is written into that pager again, never freed for another board.
+TEST(RunBoards, AWriteBrokenOffPartWayIsWrittenAgainInItsOwnBoard) {
     TempDir dir;
     SimStation st(dir, 3, kFast, {{}, {"--fault", "hangup@5"}, {}});
     newTable(dir, "t.tbl", {"capcode1=1000"});
     const CliResult r = runCli(runArgs(dir, st, 3, {"--increase", "1", "--count", "12"}));
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(has(r.err, "board 2 (" + std::filesystem::absolute(st.link(1)).lexically_normal().string() +
                                "): Write error!"))
         << r.err;
-    EXPECT_TRUE(st.pagers(1).empty());
+    ASSERT_FALSE(st.pagers(1).empty());
+    const std::int32_t broken = capcodeValue(PagerImage(st.pagers(1).front()), 0);
+    EXPECT_TRUE(has(r.err, "capcode " + capcodeDigits(broken) + ": the pager in the board holds it, verified")) << r.err;
     EXPECT_EQ(sorted(programmed(st, 3)), consecutive(1000, 12));
-    EXPECT_TRUE(has(r.out, "12 pagers written and verified, 1 failed")) << r.out;
+    EXPECT_TRUE(has(r.out, "12 pagers written and verified")) << r.out;
+    EXPECT_TRUE(ledgerSlots(dir, "unknown").empty());
 }
 
 // Ctrl-C while pagers are being written: they finish, no new one starts, and the journal has an
