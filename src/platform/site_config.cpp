@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/link/board_factory.h"
+#include "platform/boards/board_kinds.h"
 
 namespace ql480::site {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/link/board_factory.h"
+#include "platform/boards/board_kinds.h"
 
 namespace ql480::test {
 

@@ -24,7 +24,7 @@
 #include "gui/pages/bound_controls.h"
 #include "core/files/table_file.h"
 #include "core/image/default_images.h"
-#include "core/link/board_factory.h"
+#include "platform/boards/board_kinds.h"
 #include "core/messages.h"
 #include "gui/link/connection_monitor.h"
 #include "gui/link/production_record.h"
@@ -135,8 +135,8 @@ void MainWindow::buildMenus() {
         a->setObjectName(QStringLiteral("actionBoard_") + qs(std::string(row.name)));
         a->setCheckable(true);
         a->setActionGroup(kinds);
-        a->setData(static_cast<int>(row.kind));
-        connect(a, &QAction::triggered, this, [this, kind = row.kind] { chooseBoardKind(kind); });
+        a->setData(qs(std::string(row.name)));
+        connect(a, &QAction::triggered, this, [this, kind = row.kind()] { chooseBoardKind(kind); });
         actions_[a->objectName()] = a;
     }
     file->addSeparator()->setObjectName(QStringLiteral("separatorBeforeExit"));
@@ -515,7 +515,7 @@ BoardKind MainWindow::boardKind() const {
 
 void MainWindow::showBoardKind() {
     for (const auto& [name, a] : actions_)
-        if (a->isCheckable() && a->actionGroup() && a->data().toInt() == static_cast<int>(boardKind()))
+        if (a->isCheckable() && a->actionGroup() && a->data().toString() == qs(std::string(boardKind().name)))
             a->setChecked(true);
 }
 

@@ -30,14 +30,11 @@
 #include "gui/pages/frequency_codes_page.h"
 #include "gui/pages/prompt_boxes.h"
 #include "gui/pages/prompts_page.h"
+#include "platform/boards/board_kinds.h"
 #include "gui/pages/source_prompts_page.h"
 
 class QAction;
 class QMenu;
-
-namespace ql480 {
-enum class BoardKind;
-}
 
 namespace ql480::gui {
 

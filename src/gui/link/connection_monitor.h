@@ -1,34 +1,23 @@
 #pragma once
-// The window's connection to the programmer board: the board of the chosen kind, the search
-// for it at start-up, the three-second poll of the serial adapters (with the tracking of the
-// adapter the board answers on) and the byte trace. It reports what it finds through signals;
-// the window shows them on its message line and Pager menu.
+// The window's connection to the programmer board: the connection and board of the chosen
+// kind (made through the kind's row), the search for the board at start-up and the three-second
+// poll of the kinds that watch adapters. It reports what it finds through signals; the window
+// shows them on its message line and Pager menu.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/link/board_factory.h"
+#include "platform/boards/board_kinds.h"
 #include "core/link/detection.h"
 #include "core/messages.h"
 #include "core/operator.h"
 #include "core/program_state.h"
 #include "gui/link/event_waits.h"
-
-namespace ql480 {
-class LptTimer;
-class PortIo;
-class PpdevPort;
-class TracingSerialPort;
-namespace platform {
-class QtSerialPort;
-}
-}  // namespace ql480
 
 namespace ql480::gui {
 
@@ -83,7 +72,7 @@ public:
     void calibrateDelay();
     // Start-up: one search for the board with ReportDetection set; starts the poll.
     void firstDetection();
-    // Looks for the board: the probe of each serial adapter, or the board's own probe.
+    // Looks for the board the kind's way (the probe of each serial adapter, the board's own probe).
     bool detectBoard(bool reportDetection);
     // One tick of the connection poll.
     void pollConnection();
@@ -125,18 +114,8 @@ signals:
 
 private:
     void showConnection(bool connected);
-    // The serial port, its trace and the packet link, made when the serial kind is first used.
-    void prepareSerialLink();
-    // Notes the instance of the adapter the board answers on.
-    void rememberAdapter(const std::vector<DeviceEntry>& devices);
-    // True once when the adapter the board was last found on has been replaced (it went and
-    // came back, or another device took its name) since it was noted.
-    bool adapterReplaced(const std::vector<DeviceEntry>& devices);
-    // The parallel port, claimed for one operation.
-    bool claimParallelPort();
-    void releaseParallelPort();
-    PortIo& parallelPort();
-    LptTimer& lptTimer();
+    // The connection of the kind in use, opened through its row.
+    void openConnection();
 
     ProgramState& state_;
     LinkSetup setup_;
@@ -145,23 +124,8 @@ private:
     LinkOperator op_;
     QTimer pollTimer_;
     EventLoopClock clock_;
-    // Serial link.
-    std::unique_ptr<platform::QtSerialPort> qtPort_;
-    std::unique_ptr<EventLoopSerialPort> eventPort_;
-    std::ofstream traceOut_;
-    std::unique_ptr<TracingSerialPort> tracing_;
-    std::unique_ptr<UsbLink> usb_;
-    // Parallel-port link.
-    std::unique_ptr<PpdevPort> ppdev_;
-    std::unique_ptr<LptTimer> lptTimer_;
+    std::unique_ptr<BoardConnection> connection_;
     std::unique_ptr<ProgrammerBoard> board_;
-
-    // The adapter the board was last found on: its COM number and instance.
-    struct UsedAdapter {
-        int port = -1;
-        std::string instance;
-    };
-    std::optional<UsedAdapter> usedAdapter_;
 
     LinkUse use_ = LinkUse::Idle;
     bool probing_ = false;

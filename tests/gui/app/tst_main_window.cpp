@@ -48,7 +48,7 @@ QString fieldText(const Setting* row) {
 }
 
 // The caption and message line of the board kind under test.
-const bool kParallel = test::boardKindUnderTest() == BoardKind::Parallel;
+const bool kParallel = test::boardKindUnderTest() == BoardKind{"parallel"};
 const QString kCaption = kParallel ? QStringLiteral("Kestrovane QL480 V05.5") : QStringLiteral("Kestrovane USB QL480 V05.5");
 const bool kMessageLineShown = !kParallel;
 
@@ -825,7 +825,7 @@ private slots:
     // The Board menu switches the kind: caption, message line and the menu's check follow.
     void boardMenuChoosesTheKind() {
         MainWindow& w = open();
-        const BoardKind other = kParallel ? BoardKind::Serial : BoardKind::Parallel;
+        const BoardKind other = kParallel ? BoardKind{"serial"} : BoardKind{"parallel"};
         const QString otherCaption = kParallel ? QStringLiteral("Kestrovane USB QL480 V05.5") : QStringLiteral("Kestrovane QL480 V05.5");
         QAction* own = w.action(QStringLiteral("actionBoard_") + QString::fromStdString(test::boardKindNameUnderTest()));
         QAction* choice = w.action(QStringLiteral("actionBoard_") + QLatin1String(kParallel ? "serial" : "parallel"));

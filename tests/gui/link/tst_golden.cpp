@@ -92,7 +92,7 @@ private:
 };
 
 std::unique_ptr<Board> boardUnderTest(const test::TempDir& dir, int firmware) {
-    if (test::boardKindUnderTest() == BoardKind::Parallel) return std::make_unique<ParallelBoardRig>(firmware);
+    if (test::boardKindUnderTest() == BoardKind{"parallel"}) return std::make_unique<ParallelBoardRig>(firmware);
     return std::make_unique<SerialBoardRig>(dir, firmware);
 }
 

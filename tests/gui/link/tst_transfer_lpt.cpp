@@ -110,10 +110,10 @@ private slots:
         MainWindow& w = open(0x378, "serial");
         ConnectionMonitor* link = w.connectionMonitor();
         QVERIFY(link);
-        QCOMPARE(link->kind(), BoardKind::Serial);
+        QCOMPARE(link->kind(), BoardKind{"serial"});
         QVERIFY(link->pollTimer()->isActive());
         w.action(QStringLiteral("actionBoard_parallel"))->trigger();
-        QCOMPARE(link->kind(), BoardKind::Parallel);
+        QCOMPARE(link->kind(), BoardKind{"parallel"});
         QVERIFY(!link->pollTimer()->isActive());
         QVERIFY(w.pagerMenu()->isEnabled());
         QVERIFY(!w.messageLine()->isVisible());
@@ -137,14 +137,14 @@ private slots:
         sink_.onMessage = [&](const QString&) {
             if (std::exchange(chosen, true)) return;
             w.action(QStringLiteral("actionBoard_serial"))->trigger();
-            keptDuringCheck = link->kind() == BoardKind::Parallel && !link->pollTimer()->isActive();
+            keptDuringCheck = link->kind() == BoardKind{"parallel"} && !link->pollTimer()->isActive();
         };
         w.actionCheckFirmware();
         QVERIFY(chosen);
         QVERIFY(keptDuringCheck);
-        QTRY_COMPARE(link->kind(), BoardKind::Serial);
+        QTRY_COMPARE(link->kind(), BoardKind{"serial"});
         QVERIFY(link->pollTimer()->isActive());
-        QCOMPARE(w.boardKind(), BoardKind::Serial);
+        QCOMPARE(w.boardKind(), BoardKind{"serial"});
     }
 
     // Pager > Verfy compares the pager with the editor's image as a write of it leaves the
