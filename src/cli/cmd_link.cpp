@@ -1,12 +1,12 @@
-// Transfer commands over the programmer board of the kind chosen with --kind (serial or
-// parallel; --link usb|lpt names them too): ports, read, write, verify, firmware.
+// Transfer commands over the programmer board of the kind chosen with --kind (or --link): read,
+// write, verify and firmware take that kind's options and open its connection through its row
+// of the board kinds; `ports` lists the serial adapters.
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -18,7 +18,6 @@
 #include "cli/commands.h"
 #include "core/image/address_map.h"
 #include "core/link/detection.h"
-#include "core/link/serial_trace.h"
 #include "platform/boards/board_kinds.h"
 #include "platform/boards/serial_kind.h"
 #include "platform/clock_system.h"

@@ -41,11 +41,10 @@ std::optional<BoardKind> boardKindNamed(std::string_view name) {
 }
 
 BoardKind defaultBoardKind() {
-#if defined(QL480_LINK_KIND_LPT)
-    return parallelBoardKind().kind();
-#else
-    return serialBoardKind().kind();
+#if defined(QL480_DEFAULT_BOARD_KIND)
+    if (const auto kind = boardKindNamed(QL480_DEFAULT_BOARD_KIND)) return *kind;
 #endif
+    return table().front().kind();
 }
 
 std::optional<BoardKind> boardKindOrDefault(std::string_view name) {

@@ -126,7 +126,7 @@ std::span<const BoardKindRow> boardKinds();
 const BoardKindRow& boardKindRow(BoardKind kind);
 // The kind a name stands for: its name or its --link name, in any case; nullopt for another name.
 std::optional<BoardKind> boardKindNamed(std::string_view name);
-// The kind used when none is chosen: the build's choice (QL480_LINK_KIND).
+// The kind used when none is chosen: the build's choice (QL480_LINK_KIND, a --link name), else the first.
 BoardKind defaultBoardKind();
 // The kind a site setting or option value chooses; the default for an empty value.
 std::optional<BoardKind> boardKindOrDefault(std::string_view name);

@@ -13,6 +13,8 @@
 #include "gui/editor/layout.h"
 #include "core/editor/startup.h"
 #include "core/image/address_map.h"
+#include "core/link/lpt_link.h"
+#include "core/link/parallel_board.h"
 #include "core/messages.h"
 #include "gui/link/connection_monitor.h"
 #include "gui/link/transfer_runner.h"
@@ -43,6 +45,28 @@ PagerImage pagerImage(std::uint8_t firmware) {
     storeChecksum(p, pagerChecksum(p));
     return p;
 }
+
+// A made-up kind: the parallel-port board's protocol over the port the test gives the window.
+class RelayConnection : public BoardConnection {
+public:
+    explicit RelayConnection(const WindowLinkRequest& r) : port_(*r.portIo), timer_(*r.lptClock) {}
+    std::unique_ptr<ProgrammerBoard> makeBoard(Operator& op) override {
+        return std::make_unique<ParallelBoard>(port_, timer_, op, "RELAY");
+    }
+    std::string portLabel() const override { return "RELAY"; }
+    bool detect(bool, const std::function<ProgrammerBoard&()>& boardInUse) override { return boardInUse().detect(); }
+
+private:
+    PortIo& port_;
+    LptTimer timer_;
+};
+
+bool nothingToComplete(KindValues&, std::ostream&) { return true; }
+std::unique_ptr<BoardConnection> noCommandConnection(const CommandLinkRequest&) { return nullptr; }
+std::unique_ptr<BoardConnection> relayForWindow(const WindowLinkRequest& r) { return std::make_unique<RelayConnection>(r); }
+
+const BoardKindRow kMadeUpKind{"relay", "rly", "Relay board", "RELAY ", Detection::BeforeEachCommand, {}, {},
+                               nothingToComplete, noCommandConnection, relayForWindow};
 
 }  // namespace
 
@@ -190,6 +214,28 @@ private slots:
         sink_.clear();
         w.actionRead();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kReadSuccess)});
+    }
+
+    // A kind added as one row (here a made-up one over the test's port) is offered by the Board
+    // menu, chosen by the site setting, named in the caption, and the Pager commands write
+    // through the board its connection makes. Last: later windows would offer it too.
+    void anAddedKindRowIsChosenAndWritesThroughItsBoard() {
+        addBoardKind(kMadeUpKind);
+        MainWindow& w = open(0x378, "relay");
+        QCOMPARE(w.boardKind(), BoardKind{"relay"});
+        QAction* item = w.action(QStringLiteral("actionBoard_relay"));
+        QVERIFY(item);
+        QCOMPARE(item->text(), QStringLiteral("Relay board"));
+        QVERIFY(item->isChecked());
+        QCOMPARE(w.windowHandle()->title(), QStringLiteral("Kestrovane RELAY QL480 V05.5"));
+        QVERIFY(!w.connectionMonitor()->pollTimer()->isActive());
+        QCOMPARE(w.connectionMonitor()->portText(), std::string("RELAY"));
+        QVERIFY(storeCapcode(w.state().image, 0, "1300003").ok);
+        w.refreshFromImage();
+        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
+        QCOMPARE(capcodeValue(PagerImage(chip_->memory()), 0), 1300003);
     }
 };
 
