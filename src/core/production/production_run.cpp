@@ -377,7 +377,7 @@ void ProductionRun::driveBoard(int board, const BoardSlot& slot) {
             frontEnd_.note(board, msg::failedAfterWriteBegan(slotCapcodeText(p), failure), true);
             LedgerPager unknown = p;
             unknown.state = SlotState::Unknown;
-            const Settled s = settle(board, *pb, op, unknown, true);
+            const Settled s = settle(board, *pb, op, unknown, SettleAfter::FailureInThisRun);
             outcomeLearned(settling_);
             if (s == Settled::LedgerBroken) {
                 stopBoard(status.note);
@@ -480,7 +480,8 @@ std::optional<bool> ProductionRun::pagerHoldsSlotCapcode(ProgrammerBoard& pb, co
 }
 
 ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p,
-                                             bool drainFirst) {
+                                             SettleAfter after) {
+    const bool drainFirst = after == SettleAfter::FailureInThisRun;
     auto* bop = static_cast<BoardOperator*>(&op);
     // A reply that came too late for the failed request must not be read as the settling one's.
     if (drainFirst) pb.drainStaleBytes();
@@ -495,11 +496,11 @@ ProductionRun::Settled ProductionRun::settle(int board, ProgrammerBoard& pb, Ope
     }
     if (!ok) {
         // A pager that carries one of this slot's capcodes but does not verify was written in
-        // part: freeing the slot would put its capcode into a second pager, so the slot is
-        // written into it again, and stays unknown when that fails too.
+        // part: freeing the slot would put its capcode into a second pager. A resumed run writes
+        // the slot into it again; a board that has just failed stops with the slot unknown.
         const std::optional<bool> holds = pagerHoldsSlotCapcode(pb, p);
         if (!holds || *holds) {
-            if (holds) {
+            if (holds && after == SettleAfter::Resume) {
                 bop->newPager();
                 ok = TransferWorkflow(pb, op, setup_.transferHooks).write(pager);
             }
@@ -536,7 +537,7 @@ bool ProductionRun::settleEarlier(int board, ProgrammerBoard& pb, Operator& op, 
     for (const LedgerPager& p : unknown) {
         if (p.port != pb.port() && !setup_.singleBoard) continue;
         frontEnd_.note(board, msg::settlingEarlierOutcome(slotCapcodeText(p), p.port), false);
-        const Settled s = settle(board, pb, op, p);
+        const Settled s = settle(board, pb, op, p, SettleAfter::Resume);
         if (s == Settled::Unknown || s == Settled::LedgerBroken) {
             status.state = BoardState::Stopped;
             if (s == Settled::Unknown)

@@ -151,7 +151,10 @@ private:
     // Settles the unknown outcomes an earlier run left on this board; the number of pagers read.
     bool settleEarlier(int board, ProgrammerBoard& pb, Operator& op, BoardStatus& status, int& settled);
     // Reads the pager in the board back against `p`'s capcodes and commits what it shows.
-    Settled settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p, bool drainFirst = false);
+    // When a slot is settled: on a board whose write has just failed (late replies are drained
+    // first), or on a board's pager an earlier run left.
+    enum class SettleAfter { FailureInThisRun, Resume };
+    Settled settle(int board, ProgrammerBoard& pb, Operator& op, const LedgerPager& p, SettleAfter after);
     std::optional<LedgerPager> allocate(int board, const std::string& port);
     // Checks the pager's own capcodes before a write; false (with the reason) refuses it.
     // The template with the capcode bytes of the pager in the board; nullopt (with the board's

@@ -398,23 +398,27 @@ TEST_P(RunBoards, ContinuousRunVerifiesDistinctConsecutiveCapcodes) {
 INSTANTIATE_TEST_SUITE_P(Station, RunBoards, ::testing::Values(2, 4),
                          [](const auto& info) { return std::to_string(info.param) + "_boards"; });
 
-// A board that hangs up part-way through a write leaves a pager that carries its slot's capcode
-// but does not verify: the slot is written into that pager again, never freed for another board.
-TEST(RunBoards, AWriteBrokenOffPartWayIsWrittenAgainInItsOwnBoard) {
+// A board that hangs up part-way through a write stops alone, and the others finish. Its pager
+// carries its slot's capcode but does not verify, so that capcode stays unknown, never issued
+// to another board.
+TEST(RunBoards, AFaultyBoardStopsAloneAndTheOthersFinish) {
     TempDir dir;
     SimStation st(dir, 3, kFast, {{}, {"--fault", "hangup@5"}, {}});
     newTable(dir, "t.tbl", {"capcode1=1000"});
     const CliResult r = runCli(runArgs(dir, st, 3, {"--increase", "1", "--count", "12"}));
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(has(r.err, "board 2 (" + std::filesystem::absolute(st.link(1)).lexically_normal().string() +
                                "): Write error!"))
         << r.err;
-    ASSERT_FALSE(st.pagers(1).empty());
-    const std::int32_t broken = capcodeValue(PagerImage(st.pagers(1).front()), 0);
-    EXPECT_TRUE(has(r.err, "capcode " + capcodeDigits(broken) + ": the pager in the board holds it, verified")) << r.err;
-    EXPECT_EQ(sorted(programmed(st, 3)), consecutive(1000, 12));
-    EXPECT_TRUE(has(r.out, "12 pagers written and verified")) << r.out;
-    EXPECT_TRUE(ledgerSlots(dir, "unknown").empty());
+    EXPECT_TRUE(st.pagers(1).empty());
+    const std::vector<std::int32_t> unknown = ledgerSlots(dir, "unknown", {"--unknown"});
+    ASSERT_EQ(unknown.size(), 1u) << r.err;
+    EXPECT_TRUE(has(r.err, "the outcome of capcode " + capcodeDigits(unknown[0]) + " on board ")) << r.err;
+    // The unknown pager counts towards the count: it may be a good pager.
+    std::vector<std::int32_t> expected = consecutive(1000, 12);
+    expected.erase(std::find(expected.begin(), expected.end(), unknown[0]));
+    EXPECT_EQ(sorted(programmed(st, 3)), expected);
+    EXPECT_TRUE(has(r.out, "11 pagers written and verified, 1 failed")) << r.out;
 }
 
 // Ctrl-C while pagers are being written: they finish, no new one starts, and the journal has an
