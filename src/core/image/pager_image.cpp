@@ -1,7 +1,5 @@
 #include "core/image/pager_image.h"
 
-#include "core/model/pager_model.h"
-
 namespace ql480 {
 
 std::size_t PagerImage::check(int address) const {
@@ -49,12 +47,6 @@ std::string PagerImage::text(int address, int count) const {
 void PagerImage::setText(int address, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i)
         (*this)[address + static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
-}
-
-std::uint16_t fileChecksum(const PagerImage& image) { return model::ql480Model().fileChecksum(image); }
-std::uint16_t pagerChecksum(const PagerImage& image) { return model::ql480Model().pagerChecksum(image); }
-std::uint16_t pagerChecksumFirmwareBlank(const PagerImage& image) {
-    return model::ql480Model().pagerChecksumFirmwareBlank(image);
 }
 
 void storeChecksum(PagerImage& image, std::uint16_t sum) {
