@@ -47,6 +47,19 @@ inline std::string frequencyOutOfBand(const std::string& lower, const std::strin
     return "Frequency setting error(" + lower + "0000 < = Frequency < =" + upper + "0000 )";
 }
 
+// Values an image field cannot take (shown when a setting's value is refused by the field).
+inline std::string valueDoesNotFitField(long long value) {
+    return "value " + std::to_string(value) + " does not fit the field";
+}
+inline std::string noListItem(int item) { return "no list item " + std::to_string(item); }
+inline std::string capcodeDoesNotFit(long long value) { return "capcode " + std::to_string(value) + " does not fit"; }
+inline std::string addressOutsideImage(int address, int last) {
+    return "address " + std::to_string(address) + " is outside the image (0.." + std::to_string(last) + ")";
+}
+inline std::string fieldValueDoesNotFitAtBit(int value, int firstBit) {
+    return "field value " + std::to_string(value) + " does not fit at bit " + std::to_string(firstBit);
+}
+
 // ---- Table files ----
 inline constexpr char kFileNotExist[] = "This file is not exist!";
 inline constexpr char kFileSize[] = "The file size is not correct! It may be old version.";
