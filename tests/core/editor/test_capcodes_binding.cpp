@@ -240,7 +240,7 @@ TEST(Binding, ControlTableAndRdKeyVariant) {
     // One place, the site's setting choosing the binding in effect.
     EXPECT_EQ(rdAlert.place.area, rdOff.place.area);
     EXPECT_EQ(rdAlert.place.row, rdOff.place.row);
-    ProgramState on, off;
+    ProgramState on{model::ql480Model()}, off{model::ql480Model()};
     off.settings.rdKeySwitchAlert = false;
     EXPECT_TRUE(offeredIn(rdAlert, on));
     EXPECT_FALSE(offeredIn(rdOff, on));
