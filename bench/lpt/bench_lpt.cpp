@@ -13,6 +13,7 @@
 #include "core/link/parallel_board.h"
 #include "sim/model/eeprom_24c16.h"
 #include "sim/model/eeprom_port.h"
+#include "core/model/pager_model.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void print(const char* name, const Figures& f) {
 
 int main(int argc, char** argv) {
     const int accessUs = argc > 1 ? std::atoi(argv[1]) : 4;
-    ProgramState state = startupState(SiteSettings{});
+    ProgramState state = startupState(model::ql480Model(), SiteSettings{});
     const int last = state.image.last();
     const int bytes = last + 1;
     const int pages = (bytes + sim::Eeprom24c16::kPageSize - 1) / sim::Eeprom24c16::kPageSize;

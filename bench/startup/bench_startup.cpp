@@ -15,6 +15,7 @@
 #include "gui/app/main_window.h"
 #include "support/recording_sink.h"
 #include "platform/files/system_files.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 using namespace ql480::gui;
@@ -31,7 +32,7 @@ struct Figures {
 Figures once(const QString& folder) {
     RecordingSink sink;
     const auto t0 = Clock::now();
-    MainWindow w(MainWindowConfig{folder, SiteSettings{}}, &sink);
+    MainWindow w(MainWindowConfig{model::ql480Model(), folder, SiteSettings{}}, &sink);
     const auto t1 = Clock::now();
     w.startUp();
     const auto t2 = Clock::now();
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir empty, withTable;
     if (!empty.isValid() || !withTable.isValid()) return 1;
-    ProgramState table = startupState(SiteSettings{});
+    ProgramState table = startupState(model::ql480Model(), SiteSettings{});
     if (!saveTableFile(table, QDir(withTable.path()).filePath(QStringLiteral("default.tbl")).toStdString(),
                        platform::systemFileSystem()))
         return 1;

@@ -20,6 +20,7 @@
 #include "platform/ports_list.h"
 #include "platform/serial_qt.h"
 #include "sim/model/usb_board.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     CountingPort port(qtPort);
     platform::SystemClock clock;
     SilentOperator op;
-    ProgramState state = startupState(SiteSettings{});
+    ProgramState state = startupState(model::ql480Model(), SiteSettings{});
     state.link.programmerPort = ports.numberFor(link);
     UsbLink usb{port, clock, op, state, nullptr, nullptr};
     SerialBoard board(usb, link);

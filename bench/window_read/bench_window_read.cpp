@@ -17,6 +17,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/message_sink.h"
 #include "gui/link/connection_monitor.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 using namespace ql480::gui;
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     SiteSettings settings;
     settings.readRequestPauseMs = 100;
     KeptMessages sink;
-    MainWindow w(MainWindowConfig{dir.path(), settings}, &sink);
+    MainWindow w(MainWindowConfig{model::ql480Model(), dir.path(), settings}, &sink);
     w.attachLink(LinkSetup{});
     w.startUp();
     w.show();

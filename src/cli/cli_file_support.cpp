@@ -73,7 +73,9 @@ const SiteSettings& cliSiteSettings() {
     return settings;
 }
 
-ProgramState startupConfiguration() { return startupState(cliSiteSettings()); }
+const model::PagerModel& cliPagerModel() { return model::ql480Model(); }
+
+ProgramState startupConfiguration() { return startupState(cliPagerModel(), cliSiteSettings()); }
 
 bool loadTableFile(ProgramState& s, const std::string& path, bool ignoreFileCheck, const std::string& prefix) {
     s.settings = cliSiteSettings();

@@ -34,6 +34,8 @@ const SiteSettings& cliSiteSettings();
 // The configuration the window starts with when there is no default.tbl, with the site's
 // settings (greeting, channel step).
 ProgramState startupConfiguration();
+// The pager model every command works on: the QL480. Commands take it from here.
+const model::PagerModel& cliPagerModel();
 
 // Opens FILE with the program's tests; prints the refusal on stderr (prefixed with
 // `prefix` when given) and returns false when it is refused.

@@ -46,10 +46,10 @@ int showFirmware(CommandLink& session) {
 }
 
 int saveReadImage(ProgramState& st, const std::string& file) {
-    if (st.image.size() != PagerImage::kNormalSize) {
+    if (st.image.size() != st.model().size) {
         // An old pager holds 2016 bytes; the table file keeps its 2048, the rest zero.
         std::vector<std::uint8_t> bytes = st.image.bytes();
-        bytes.resize(PagerImage::kNormalSize, 0);
+        bytes.resize(static_cast<std::size_t>(st.model().size), 0);
         st.image = PagerImage(std::move(bytes));
         std::cerr << "ql480: an old-format pager: its 2016 bytes fill the file, the rest is zero\n";
     }
@@ -128,8 +128,7 @@ int writeSeries(const SeriesJob& job, CommandLink& session) {
             return 1;
         }
     }
-    RunSetup setup;
-    setup.templateState = state;
+    RunSetup setup(state);
     setup.source = job.auto1 || job.auto2
                        ? CapcodeSource::increase(job.auto1, job.auto2, capcodeValue(state.image, 0),
                                                  capcodeValue(state.image, 1))
@@ -138,8 +137,8 @@ int writeSeries(const SeriesJob& job, CommandLink& session) {
     setup.logPath = job.log;
     const std::string file = job.file;
     if (job.auto1 || job.auto2)
-        setup.saveTableCopy = [file](const PagerCapcodes& next) {
-            return saveCapcodesIntoTableFile(file, next, platform::systemFileSystem());
+        setup.saveTableCopy = [file, &pager = state.model()](const PagerCapcodes& next) {
+            return saveCapcodesIntoTableFile(pager, file, next, platform::systemFileSystem());
         };
     // A series keeps its place in memory only; `ql480 run` keeps it in the site's ledger. Its
     // wire bytes stay a series' own: no read of the pager's capcodes first.

@@ -41,7 +41,7 @@ int applyCommand(std::vector<std::string> args) {
     // Held from the load to the save, so that edits made at the same time are not lost.
     std::unique_ptr<FileHold> hold;
     if (!lockTableFile(args[0], hold)) return 1;
-    ProgramState s;
+    ProgramState s(cliPagerModel());
     if (!loadTableFile(s, args[0], ignore)) return 1;
     const std::optional<std::string> content = readSource(source);
     if (!content) {

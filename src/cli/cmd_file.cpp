@@ -74,7 +74,7 @@ int checkFileCommand(std::vector<std::string> args) {
     const bool ignore = takeFlag(args, kIgnoreFlag);
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() != 1) return usageError("usage: ql480 check FILE [--ignore-file-check]");
-    ProgramState s;
+    ProgramState s(cliPagerModel());
     if (!loadTableFile(s, args[0], ignore)) return 1;
     std::cout << "ok\n";
     return 0;
@@ -89,8 +89,9 @@ int getFileCommand(std::vector<std::string> args) {
     long count = 1;
     if (args.size() == 3) {
         const auto c = parseAddressNumber(args[2]);
-        if (!c || *c < 1 || *c > kTableFileSize)
-            return usageError("COUNT must be a number from 1 to " + std::to_string(kTableFileSize) +
+        const int size = cliPagerModel().size;
+        if (!c || *c < 1 || *c > size)
+            return usageError("COUNT must be a number from 1 to " + std::to_string(size) +
                               " (the size of an image), got '" + args[2] + "'");
         count = *c;
     }
@@ -121,7 +122,7 @@ int showFileCommand(std::vector<std::string> args) {
     const bool ignore = takeFlag(args, kIgnoreFlag);
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() != 1) return usageError("usage: ql480 show FILE [--json] [--ignore-file-check]");
-    ProgramState s;
+    ProgramState s(cliPagerModel());
     if (!loadTableFile(s, args[0], ignore)) return 1;
     std::cout << (json ? showSettingsJson(s, args[0]) : showSettingsText(s, args[0]));
     return 0;
@@ -134,7 +135,7 @@ int setFileCommand(std::vector<std::string> args) {
     // Held from the load to the save, so that edits made at the same time are not lost.
     std::unique_ptr<FileHold> hold;
     if (!lockTableFile(args[0], hold)) return 1;
-    ProgramState s;
+    ProgramState s(cliPagerModel());
     if (!loadTableFile(s, args[0], ignore)) return 1;
     if (int rc = applyEdits(s, {args.begin() + 1, args.end()})) return rc;
     return report(saveTableFile(s, args[0], platform::systemFileSystem()));
@@ -144,7 +145,7 @@ int diffFileCommand(std::vector<std::string> args) {
     const bool ignore = takeFlag(args, kIgnoreFlag);
     if (auto bad = unknownOption(args)) return usageError("unknown option " + *bad);
     if (args.size() != 2) return usageError("usage: ql480 diff FILE1 FILE2 [--ignore-file-check]");
-    ProgramState a, b;
+    ProgramState a(cliPagerModel()), b(cliPagerModel());
     if (!loadTableFile(a, args[0], ignore, args[0] + ": ")) return 1;
     if (!loadTableFile(b, args[1], ignore, args[1] + ": ")) return 1;
 
@@ -164,7 +165,7 @@ int diffFileCommand(std::vector<std::string> args) {
     }
     // Bytes that differ and that no setting shows: a byte is shown by a setting when taking
     // it alone from FILE2 changes what some setting displays for FILE1.
-    for (int addr = 0; addr < kTableFileSize; ++addr) {
+    for (int addr = 0; addr < a.model().size; ++addr) {
         if (a.image[addr] == b.image[addr]) continue;
         bool explained = false;
         if (!all.empty()) {

@@ -153,7 +153,7 @@ int ledgerCommand(const std::vector<std::string>& all) {
         std::string text = std::string(kProductionLogHeader) + "\n";
         for (const LedgerPager& p : rows) {
             if (p.state != SlotState::Verified && p.state != SlotState::Unknown) continue;
-            PagerImage image(PagerImage::kNormalSize);
+            PagerImage image(cliPagerModel().size);
             applyCapcodes(image, p.capcodes());
             const std::string result = p.state == SlotState::Verified ? std::string(kWrittenAndVerified)
                                                                         : "unknown" + (p.note.empty() ? "" : ": " + p.note);

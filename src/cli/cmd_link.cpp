@@ -211,7 +211,7 @@ int runPorts(const std::vector<std::string>& args) {
     platform::QtSerialPort port([](int n) { return platform::portList().pathFor(n); });
     platform::SystemClock clock;
     SilentOperator quiet;
-    ProgramState state;
+    ProgramState state(cliPagerModel());
     UsbLink link{port, clock, quiet, state, nullptr, nullptr};
     for (const auto& p : present) {
         std::string answer = "-";

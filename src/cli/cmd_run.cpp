@@ -463,8 +463,7 @@ int runProduction(const std::vector<std::string>& args) {
     if (!source) return 1;
 
 
-    RunSetup setup;
-    setup.templateState = templ;
+    RunSetup setup(templ);
     setup.source = *source;
     setup.startFromTemplate = o.list.empty() && !o.start1;
     setup.count = o.count;
@@ -477,7 +476,9 @@ int runProduction(const std::vector<std::string>& args) {
     }
     setup.appendLogLine = platform::appendLogLineDurably;
     const std::string tablePath = o.templatePath;
-    setup.saveTableCopy = [tablePath](const PagerCapcodes& c) { return saveCapcodesIntoTableFile(tablePath, c, platform::systemFileSystem()); };
+    setup.saveTableCopy = [tablePath](const PagerCapcodes& c) {
+        return saveCapcodesIntoTableFile(cliPagerModel(), tablePath, c, platform::systemFileSystem());
+    };
     setup.release = o.release;
     setup.drainStaleBytes = true;
     setup.runTogether = [](const std::vector<std::function<void()>>& loops) {
@@ -496,7 +497,7 @@ int runProduction(const std::vector<std::string>& args) {
         boardSlots.push_back({path, [path, readPause, &clock](Operator& op) -> std::unique_ptr<ProgrammerBoard> {
                              auto port = std::make_unique<platform::QtSerialPort>(
                                  [path](int) { return std::optional<std::string>(path); });
-                             return std::make_unique<SerialBoard>(std::move(port), 1, path, clock, op, readPause);
+                             return std::make_unique<SerialBoard>(std::move(port), 1, path, clock, op, cliPagerModel(), readPause);
                          }});
     }
 

@@ -303,11 +303,11 @@ struct FileFacts {
 
 FileFacts factsOf(const ProgramState& s) {
     const PagerImage& img = s.image;
-    const auto& pager = model::ql480Model();
+    const auto& pager = s.model();
     FileFacts f;
     f.identity = cp1252ToUtf8(img.text(pager.identity.address, pager.identity.length));
     f.storedChecksum = img.getBE(img.last() - 1, 2);
-    f.computedChecksum = fileChecksum(img);
+    f.computedChecksum = pager.fileChecksum(img);
     f.frequency = fields::frequency.get(img);
     f.baseFrequency = fields::baseFrequency.get(img);
     f.textLanguage = fields::textLanguage.get(img);
@@ -331,7 +331,7 @@ std::string showSettingsText(const ProgramState& s, const std::string& path) {
         << "  checksum    " << hex4(f.storedChecksum)
         << (f.storedChecksum == f.computedChecksum ? "" : msg::kChecksumMismatch) << "\n"
         << "  band        " << f.bandText;
-    if (stepSelectorOf(f.band) == StepSelector::Channel && !f.stepText.empty()) out << ", step " << f.stepText;
+    if (stepSelectorOf(s.model(), f.band) == StepSelector::Channel && !f.stepText.empty()) out << ", step " << f.stepText;
     out << "\n"
         << "  frequency   " << mhz(f.frequency) << " (base " << mhz(f.baseFrequency) << ")\n"
         << "  languages   text code " << f.textLanguage << ", prompt code " << f.promptLanguage << ", logo code "

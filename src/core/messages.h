@@ -17,6 +17,27 @@ inline constexpr char kChannelSpacing[] = "Channel Spacing Error!";
 inline constexpr char kPasswordRange[] = "Please insert a number between 0000 to 9999";
 inline constexpr char kPromptTooLong[] = "Can not exceed 18 characters exclude left space!";
 inline constexpr char kBatteryLevelOrder[] = "Waring ! You must let ( Level-High > Level-Med > Level-Low ).";
+inline constexpr char kSynthesizerOverflow[] =
+    "The synthesizer values cannot be computed for this frequency; nothing was changed.";
+// The tool tip of the prompt boxes in the small font.
+inline constexpr char kSmallFontTip[] = " Small Font ( Less than 19 characters ) ";
+// A list item the option rules do not have.
+inline constexpr char kNoDisplayItem[] = "There is no such display item.";
+inline constexpr char kNoMessageTypeItem[] = "There is no such message type item.";
+inline constexpr char kNoPriorityItem[] = "There is no such priority item.";
+inline constexpr char kNoAlertLengthItem[] = "There is no such alert length item.";
+inline constexpr char kNoMailDropAlertItem[] = "There is no such mail drop alert item.";
+inline constexpr char kNoBatteryLevelItem[] = "There is no such battery level item.";
+inline constexpr char kNoToneItem[] = "There is no such tone item.";
+inline constexpr char kNoZoomItem[] = "There is no such zoom item.";
+inline constexpr char kNoSequentialLockoutItem[] = "There is no such sequential lockout item.";
+inline constexpr char kNoOutOfServiceItem[] = "There is no such out-of-service control item.";
+// Text given to the editor that is not UTF-8: the first bad byte and its 1-based position.
+inline std::string notUtf8(unsigned byte, std::size_t position) {
+    static const char digits[] = "0123456789ABCDEF";
+    return std::string("The text is not valid UTF-8 (byte 0x") + digits[(byte >> 4) & 0xF] + digits[byte & 0xF] +
+           " at position " + std::to_string(position) + ").";
+}
 // Capcode `number` (1 or 2) is at 2097151 and cannot be increased.
 inline std::string capcodeAtLimit(int number) {
     return "Capcode " + std::to_string(number) + " > 2097151 so can not be increase!";
@@ -24,6 +45,19 @@ inline std::string capcodeAtLimit(int number) {
 // The frequency lies outside its band; the limits are the band's texts in 10 kHz.
 inline std::string frequencyOutOfBand(const std::string& lower, const std::string& upper) {
     return "Frequency setting error(" + lower + "0000 < = Frequency < =" + upper + "0000 )";
+}
+
+// Values an image field cannot take (shown when a setting's value is refused by the field).
+inline std::string valueDoesNotFitField(long long value) {
+    return "value " + std::to_string(value) + " does not fit the field";
+}
+inline std::string noListItem(int item) { return "no list item " + std::to_string(item); }
+inline std::string capcodeDoesNotFit(long long value) { return "capcode " + std::to_string(value) + " does not fit"; }
+inline std::string addressOutsideImage(int address, int last) {
+    return "address " + std::to_string(address) + " is outside the image (0.." + std::to_string(last) + ")";
+}
+inline std::string fieldValueDoesNotFitAtBit(int value, int firstBit) {
+    return "field value " + std::to_string(value) + " does not fit at bit " + std::to_string(firstBit);
 }
 
 // ---- Table files ----
@@ -58,6 +92,28 @@ inline std::string staleSerialLockKept(const std::string& path, const std::strin
 inline std::string notLoadedAtStartUp(const std::string& path, const std::string& refusal) {
     return "The file [" + path + "] was not loaded at start-up:\r\n" + refusal;
 }
+inline std::string readOnlyFile(const std::string& path) { return path + " is read-only"; }
+// ---- The registry store and its import files ----
+inline std::string registryKeyTooDeep(std::size_t line, std::size_t depth, std::size_t most) {
+    return "Line " + std::to_string(line) + ": the key is nested " + std::to_string(depth) + " levels deep; at most " +
+           std::to_string(most) + " are allowed. Nothing was imported.";
+}
+inline std::string registryCannotRead(const std::string& path) { return "cannot read " + path; }
+inline std::string registryCannotRead(const std::string& path, const std::string& why) {
+    return registryCannotRead(path) + ": " + why;
+}
+inline std::string registryDamaged(const std::string& path) {
+    return "the registry file " + path + " is damaged; it is left as it is";
+}
+inline std::string registryCannotWrite(const std::string& path) { return "cannot write " + path; }
+inline std::string registryCannotFlush(const std::string& path) { return "cannot flush " + path + " to disk"; }
+inline std::string registryCannotReplace(const std::string& path, const std::string& why) {
+    return "cannot replace " + path + ": " + why;
+}
+inline std::string registryLocked(const std::string& path) {
+    return "cannot lock " + path + "; another program keeps it";
+}
+
 // Asked before unsaved edits are left behind; `path` empty when no file holds the image yet.
 inline std::string saveChanges(const std::string& path) {
     return path.empty() ? "Save changes to this configuration?" : "Save changes to " + path + "?";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/image/pager_image.h"
+#include "core/model/pager_model.h"
 #include "core/site_settings.h"
 
 namespace ql480 {
@@ -49,13 +50,22 @@ struct LinkSession {
     bool autoIncrease2 = false;       // increase capcode 2 after each write
 };
 
+// The pager model it describes is given by whoever starts the work (the window, a command,
+// the simulator) and stays with the state through copies.
 struct ProgramState {
+    explicit ProgramState(const model::PagerModel& pagerModel) : image(pagerModel.size), model_(&pagerModel) {}
+
+    const model::PagerModel& model() const { return *model_; }
+
     PagerImage image;                 // the configuration being edited
     EditorSession editor;
     LinkSession link;
     SiteSettings settings;
     std::string tablePath;            // the table file being edited
     bool noDialog = false;            // the next Open takes tablePath without asking
+
+private:
+    const model::PagerModel* model_;
 };
 
 // What an editing rule may touch: the image and the editor's session, with the site settings
@@ -64,10 +74,11 @@ struct Editing {
     PagerImage& image;
     EditorSession& editor;
     const SiteSettings& settings;
+    const model::PagerModel& model;
 
-    Editing(PagerImage& image, EditorSession& editor, const SiteSettings& settings)
-        : image(image), editor(editor), settings(settings) {}
-    Editing(ProgramState& state) : Editing(state.image, state.editor, state.settings) {}  // NOLINT: implicit on purpose
+    Editing(PagerImage& image, EditorSession& editor, const SiteSettings& settings, const model::PagerModel& model)
+        : image(image), editor(editor), settings(settings), model(model) {}
+    Editing(ProgramState& state) : Editing(state.image, state.editor, state.settings, state.model()) {}  // NOLINT: implicit on purpose
 };
 
 // The same for a rule that only looks.
@@ -75,11 +86,13 @@ struct EditingView {
     const PagerImage& image;
     const EditorSession& editor;
     const SiteSettings& settings;
+    const model::PagerModel& model;
 
-    EditingView(const PagerImage& image, const EditorSession& editor, const SiteSettings& settings)
-        : image(image), editor(editor), settings(settings) {}
-    EditingView(const ProgramState& state) : EditingView(state.image, state.editor, state.settings) {}  // NOLINT
-    EditingView(const Editing& e) : EditingView(e.image, e.editor, e.settings) {}                      // NOLINT
+    EditingView(const PagerImage& image, const EditorSession& editor, const SiteSettings& settings,
+                const model::PagerModel& model)
+        : image(image), editor(editor), settings(settings), model(model) {}
+    EditingView(const ProgramState& state) : EditingView(state.image, state.editor, state.settings, state.model()) {}  // NOLINT
+    EditingView(const Editing& e) : EditingView(e.image, e.editor, e.settings, e.model) {}                               // NOLINT
 };
 
 }  // namespace ql480

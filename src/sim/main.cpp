@@ -228,6 +228,7 @@ struct SimBoard {
     std::unique_ptr<UsbBoard> board;
     Pty pty;
     std::deque<Pending> out;
+    const ql480::model::PagerModel* pager = nullptr;  // the model of the pagers it holds
     std::vector<std::uint8_t> freshImage;  // --image, or empty: what a new pager holds
     std::string identity;
     int firmware = -1;
@@ -245,7 +246,7 @@ void takeNewPager(SimBoard& b) {
         std::cerr << "ql480-sim: cannot take " << request.string() << ": " << ec.message() << "\n";
         return;
     }
-    b.board->insertPager(ql480::sim::makePagerMemory(b.freshImage, b.identity, b.firmware));
+    b.board->insertPager(ql480::sim::makePagerMemory(*b.pager, b.freshImage, b.identity, b.firmware));
     if (!appendSwap(b.stateDir, historyLength(b.stateDir)))
         std::cerr << "ql480-sim: cannot write the pager history into " << b.stateDir.string() << "\n";
     std::cout << "ql480-sim: " << b.linkPath << ": a new pager is in the board" << std::endl;
@@ -254,6 +255,8 @@ void takeNewPager(SimBoard& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The simulator's boards hold QL480 pagers.
+    const ql480::model::PagerModel& pager = ql480::model::ql480Model();
     BoardOptions common;
     std::vector<BoardOptions> boardOptions;
     std::string stateDir;
@@ -318,14 +321,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         SimBoard b;
+        b.pager = &pager;
         b.linkPath = options.link;
         if (!stateDir.empty())
             b.stateDir = boardOptions.size() == 1 ? fs::path(stateDir) : fs::path(stateDir) / fs::path(options.link).filename();
         std::vector<std::uint8_t> image;
         if (!options.image.empty()) {
             if (!readFile(options.image, true, image)) return 1;
-            if (image.size() != 2048) {
-                std::cerr << "ql480-sim: " << options.image << ": not a 2048-byte table file\n";
+            if (image.size() != static_cast<std::size_t>(pager.size)) {
+                std::cerr << "ql480-sim: " << options.image << ": not a " << pager.size << "-byte table file\n";
                 return 1;
             }
         }
@@ -343,13 +347,15 @@ int main(int argc, char** argv) {
             std::error_code none;
             if (options.image.empty() && fs::exists(fs::symlink_status(kept, none))) {
                 if (!readFile(kept, false, image)) return 1;
-                if (image.size() != 2048 && image.size() != 2016) image.clear();
+                if (image.size() != static_cast<std::size_t>(pager.size) &&
+                    image.size() != static_cast<std::size_t>(pager.oldSize))
+                    image.clear();
             }
         }
         if (!options.image.empty()) b.freshImage = image;
         b.identity = options.identity;
         b.firmware = options.firmware;
-        b.board = std::make_unique<UsbBoard>(ql480::sim::makePagerMemory(std::move(image), options.identity, options.firmware),
+        b.board = std::make_unique<UsbBoard>(ql480::sim::makePagerMemory(pager, std::move(image), options.identity, options.firmware),
                                              options.faults, paced);
         if (!b.stateDir.empty()) {
             if (!saveState(b.stateDir, b.board->memory())) {

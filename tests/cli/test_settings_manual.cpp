@@ -9,6 +9,7 @@
 #include "cli/settings_text.h"
 #include "core/editor/settings.h"
 #include "core/editor/settings_apply.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -66,7 +67,7 @@ TEST(SettingsManual, TheBuiltPageListsEverySettingShowPrints) {
     const std::set<std::string> listedSet(listed.begin(), listed.end());
     EXPECT_EQ(listedSet.size(), listed.size()) << "a setting is listed twice";
 
-    ProgramState startUp = startUpOpened(SiteSettings{});
+    ProgramState startUp = startUpOpened(model::ql480Model(), SiteSettings{});
     ProgramState other = startUp;
     for (const char* edit : {"language=German", "source=Forward", "legacy=1", "band=929-932MHz"})
         (void)findSetting(std::string(edit).substr(0, std::string(edit).find('=')))

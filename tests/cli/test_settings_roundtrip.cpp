@@ -26,6 +26,7 @@
 #include "core/editor/settings_apply.h"
 #include "core/editor/startup.h"
 #include "core/files/table_file.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -120,7 +121,7 @@ Case generate(std::mt19937& rng, bool pagerBytes) {
             for (int k = 0; k < 18; ++k) e.bytes.push_back(static_cast<std::uint8_t>(pick(256)));
         } else if (pagerBytes && what == 2) {
             e.kind = Edit::RawByte;
-            e.address = pick(kTableFileSize - 2);
+            e.address = pick(model::ql480Model().size - 2);
             e.bytes.push_back(static_cast<std::uint8_t>(pick(256)));
         } else {
             const auto& all = editable();
@@ -141,7 +142,7 @@ Case generate(std::mt19937& rng, bool pagerBytes) {
 
 // The configuration a case makes, as saved and opened again.
 ProgramState build(const Case& c) {
-    ProgramState s = startupState(c.site);
+    ProgramState s = startupState(model::ql480Model(), c.site);
     for (const Edit& e : c.edits) {
         switch (e.kind) {
             case Edit::Set:
@@ -164,7 +165,7 @@ ProgramState build(const Case& c) {
                 break;
         }
     }
-    ProgramState opened = openedState(s.image, s.settings);
+    ProgramState opened = openedState(model::ql480Model(), s.image, s.settings);
     opened.editor.legacyFirmware = s.editor.legacyFirmware;
     return opened;
 }
@@ -184,7 +185,7 @@ std::string check(const Case& c, const ProgramState& made, const ProgramState& o
         const std::string shown = json ? cli::showSettingsJson(made, "made.tbl") : cli::showSettingsText(made, "made.tbl");
         if (!json && shownText) *shownText = shown;
         for (bool ontoOther : {false, true}) {
-            ProgramState target = ontoOther ? other : startUpOpened(c.site);
+            ProgramState target = ontoOther ? other : startUpOpened(model::ql480Model(), c.site);
             target.settings = c.site;  // one installation: the site is the program's, not the file's
             std::vector<std::string> notes;
             const auto refused = cli::applySettingsInput(target, shown, json, "settings", notes);
@@ -241,7 +242,7 @@ bool onlyPromptTails(const ProgramState& s, const std::string& shown) {
 int runSeed(unsigned seed, int count) {
     std::mt19937 rng(seed);
     int failed = 0;
-    ProgramState other = startUpOpened(SiteSettings{});
+    ProgramState other = startUpOpened(model::ql480Model(), SiteSettings{});
     auto report = [&](int i, const Case& small, const std::string& why) {
         ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << why << "\n" << describe(small);
     };

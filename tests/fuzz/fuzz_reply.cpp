@@ -8,6 +8,7 @@
 #include "core/link/serial_board.h"
 #include "core/link/transfer_workflow.h"
 #include "core/link/usb_link.h"
+#include "core/model/pager_model.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzClock clock;
     FuzzPort port(clock, data + 1, size - 1);
     SilentOperator op;
-    ProgramState state;
+    ProgramState state{model::ql480Model()};
     state.link.programmerPort = 3;
     UsbLink link{port, clock, op, state, [] { return 1; }, nullptr};
     SerialBoard board(link, "COM3");

@@ -7,6 +7,7 @@
 
 #include "core/image/default_images.h"
 #include "core/image/pager_image.h"
+#include "core/model/pager_model.h"
 
 namespace ql480::test {
 
@@ -30,7 +31,7 @@ TempDir::~TempDir() {
 
 std::vector<std::uint8_t> validTableFile() {
     PagerImage img = buildDefaultImage();
-    storeChecksum(img, fileChecksum(img));
+    storeChecksum(img, model::ql480Model().fileChecksum(img));
     return img.bytes();
 }
 

@@ -12,6 +12,7 @@
 #include "gui/app/main_window.h"
 #include "support/board_kind_under_test.h"
 #include "support/recording_sink.h"
+#include "core/model/pager_model.h"
 
 namespace ql480::gui::testing {
 
@@ -44,7 +45,7 @@ protected:
         if (settings.boardKind.empty()) settings.boardKind = test::boardKindNameUnderTest();
         w_.reset();
         sink_.clear();
-        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), settings}, &sink_);
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{model::ql480Model(), dir_->path(), settings}, &sink_);
         beforeStartUp(*w_);
         w_->startUp();
         w_->show();

@@ -132,10 +132,7 @@ Outcome utf8ToCp1252(std::string_view utf8, std::string& out) {
         const std::size_t at = pos;
         const auto c = nextCodePoint(utf8, pos);
         if (!c) {
-            char buf[96];
-            std::snprintf(buf, sizeof buf, "The text is not valid UTF-8 (byte 0x%02X at position %zu).",
-                          static_cast<unsigned>(static_cast<unsigned char>(utf8[at])), at + 1);
-            return Outcome::refused(buf);
+            return Outcome::refused(msg::notUtf8(static_cast<unsigned char>(utf8[at]), at + 1));
         }
         const auto b = unicodeToCp1252(*c);
         if (!b) return noPagerCode(*c);

@@ -18,8 +18,7 @@ namespace {
 
 constexpr const char* kSpacingError = msg::kChannelSpacing;
 constexpr const char* kDecimalError = msg::kNotDecimal;
-constexpr const char* kOverflowError =
-    "The synthesizer values cannot be computed for this frequency; nothing was changed.";
+constexpr const char* kOverflowError = msg::kSynthesizerOverflow;
 
 // The third byte of the R word in the RoHS layout.
 constexpr std::uint8_t kRoHSLayoutMark = 0x11;
@@ -103,10 +102,10 @@ int storedIncrement(const PagerImage& image) {
 
 
 // The band whose step selector has this synthesizer layout.
-const model::Band& stepBand(Synth synth) {
-    for (const auto& b : model::ql480Model().bands)
+const model::Band& stepBand(const model::PagerModel& pager, Synth synth) {
+    for (const auto& b : pager.bands)
         if (b.hasStepSelector && b.synth == synth) return b;
-    return model::ql480Model().bands.front();
+    return pager.bands.front();
 }
 
 Outcome reject(Editing s, Outcome o) {
@@ -116,16 +115,13 @@ Outcome reject(Editing s, Outcome o) {
 
 }  // namespace
 
-const std::vector<std::string>& bandItems() {
-    static const std::vector<std::string> items = [] {
-        std::vector<std::string> texts;
-        for (const auto& b : model::ql480Model().bands) texts.push_back(b.text);
-        return texts;
-    }();
-    return items;
+std::vector<std::string> bandItems(const model::PagerModel& pager) {
+    std::vector<std::string> texts;
+    for (const auto& b : pager.bands) texts.push_back(b.text);
+    return texts;
 }
 
-const std::vector<std::string>& stepItems() { return model::ql480Model().stepItems; }
+const std::vector<std::string>& stepItems(const model::PagerModel& pager) { return pager.stepItems; }
 
 std::optional<BandLimits> bandLimits(std::string_view text) {
     if (text.size() < 7) return std::nullopt;
@@ -144,10 +140,8 @@ std::string rangeMessage(const BandLimits& limits) {
     return msg::frequencyOutOfBand(limits.lowerText, limits.upperText);
 }
 
-std::vector<GridRow> gridRows(int band, int step, bool legacy) { return model::ql480Model().gridRows(band, step, legacy); }
-
-StepSelector stepSelectorOf(int band) {
-    const auto& bands = model::ql480Model().bands;
+StepSelector stepSelectorOf(const model::PagerModel& pager, int band) {
+    const auto& bands = pager.bands;
     if (band < 0 || band >= static_cast<int>(bands.size())) return StepSelector::None;
     const model::Band& b = bands[static_cast<std::size_t>(band)];
     if (!b.hasStepSelector) return StepSelector::None;
@@ -155,7 +149,7 @@ StepSelector stepSelectorOf(int band) {
 }
 
 int selectedStepItem(EditingView s) {
-    switch (stepSelectorOf(s.editor.band)) {
+    switch (stepSelectorOf(s.model, s.editor.band)) {
         case StepSelector::Channel: return s.editor.channelStep;
         case StepSelector::RoHS: return s.editor.rohsStep;
         case StepSelector::None: break;
@@ -163,7 +157,7 @@ int selectedStepItem(EditingView s) {
     return -1;
 }
 
-Outcome storeStandardSynthesizer(PagerImage& image, int band, std::int32_t base, double spacing, int incd) {
+Outcome storeStandardSynthesizer(const model::PagerModel& pager, PagerImage& image, int band, std::int32_t base, double spacing, int incd) {
     Writes w;
     w.put32(addr::kBaseFrequency, static_cast<std::uint32_t>(base));
     const double step = 2 * spacing / incd * 1000;
@@ -173,14 +167,14 @@ Outcome storeStandardSynthesizer(PagerImage& image, int band, std::int32_t base,
     w.put(addr::kSynthIncrement, 0);
     if (p == 0) w.fail();
     if (w.ok) {
-        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - model::ql480Model().ifOffsetHz);
+        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - pager.ifOffsetHz);
         const std::int64_t n = nearestOr(w, static_cast<double>(hz) / static_cast<double>(p));
         const std::int64_t word = checkedLong(w, 2 * n);
         w.putBits(addr::kSynthN, word, 16);
         w.putBits(addr::kSynthN + 1, word, 8);
         w.putBits(addr::kSynthN + 2, word, 0);
         w.put(addr::kSynthR, 0);
-        const auto& bands = model::ql480Model().bands;
+        const auto& bands = pager.bands;
         const int m = band >= 0 && band < static_cast<int>(bands.size())
                           ? bands[static_cast<std::size_t>(band)].referenceMultiplier
                           : 2;
@@ -192,7 +186,7 @@ Outcome storeStandardSynthesizer(PagerImage& image, int band, std::int32_t base,
     return w.apply(image);
 }
 
-Outcome storeRohsSynthesizer(PagerImage& image, std::int32_t base, double spacing, int incd) {
+Outcome storeRohsSynthesizer(const model::PagerModel& pager, PagerImage& image, std::int32_t base, double spacing, int incd) {
     Writes w;
     putSpacing(w, spacing);
     const std::int64_t e = checkedLong(w, 128LL * incd);
@@ -206,15 +200,15 @@ Outcome storeRohsSynthesizer(PagerImage& image, std::int32_t base, double spacin
         w.put(addr::kSynthR + 1, r % 256);
         w.put(addr::kSynthR, (r / 256) % 256);
         w.put32(addr::kBaseFrequency, static_cast<std::uint32_t>(base));
-        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - model::ql480Model().ifOffsetHz);
+        const std::int64_t hz = checkedLong(w, static_cast<std::int64_t>(base) * 100 - pager.ifOffsetHz);
         putRoHSWord(w, nearestOr(w, static_cast<double>(hz) / static_cast<double>(p)));
     }
     return w.apply(image);
 }
 
-Outcome directPLL(PagerImage& image, double entry) {
+Outcome directPLL(const model::PagerModel& pager, PagerImage& image, double entry) {
     Writes w;
-    const std::int64_t d = nearestOr(w, entry * 100 - static_cast<double>(model::ql480Model().ifOffsetHz));
+    const std::int64_t d = nearestOr(w, entry * 100 - static_cast<double>(pager.ifOffsetHz));
     if (!w.ok) return w.apply(image);
     std::int64_t p = 0;
     if (d % 12500 == 0) {
@@ -254,9 +248,9 @@ Outcome applyFrequencyEntry(Editing s) {
         return reject(s, Outcome::refused(kDecimalError));
     }
     const double rounded = std::nearbyint(*value);
-    const bool bandKnown = s.editor.band >= 0 && s.editor.band < model::ql480Model().bandCount();
+    const bool bandKnown = s.editor.band >= 0 && s.editor.band < s.model.bandCount();
     if (bandKnown) {
-        const auto limits = bandLimits(bandItems()[static_cast<std::size_t>(s.editor.band)]);
+        const auto limits = bandLimits(s.model.bands[static_cast<std::size_t>(s.editor.band)].text);
         if (limits && (rounded > limits->upper || rounded < limits->lower))
             return reject(s, Outcome::refused(rangeMessage(*limits)));
     }
@@ -265,15 +259,15 @@ Outcome applyFrequencyEntry(Editing s) {
 
     PagerImage work = s.image;
     const int step = selectedStepItem(s);
-    const bool hasSelector = stepSelectorOf(s.editor.band) == StepSelector::None || (step >= 0 && step < static_cast<int>(stepItems().size()));
+    const bool hasSelector = stepSelectorOf(s.model, s.editor.band) == StepSelector::None || (step >= 0 && step < static_cast<int>(s.model.stepItems.size()));
     if (bandKnown && hasSelector) {
-        if (stepSelectorOf(s.editor.band) == StepSelector::RoHS && s.editor.legacyFirmware) {
+        if (stepSelectorOf(s.model, s.editor.band) == StepSelector::RoHS && s.editor.legacyFirmware) {
             const bool lock = step == kStepAuto;
             fields::frequencyLocked.set(s.image, lock);
             fields::frequencyLocked.set(work, lock);
             s.editor.freqLockVisible = !lock;
         }
-        const std::vector<GridRow> rows = gridRows(s.editor.band, step, s.editor.legacyFirmware);
+        const std::vector<GridRow> rows = s.model.gridRows(s.editor.band, step, s.editor.legacyFirmware);
         const GridRow* met = nullptr;
         for (const auto& row : rows) {
             const auto g = nearestInt32(*value * 100 - static_cast<double>(row.offsetHz));
@@ -287,9 +281,9 @@ Outcome applyFrequencyEntry(Editing s) {
         const GridRow row = *met;
         Outcome o;
         switch (row.synth) {
-            case Synth::Standard: o = storeStandardSynthesizer(work, s.editor.band, row.base, row.spacing, row.incd); break;
-            case Synth::RoHS: o = storeRohsSynthesizer(work, row.base, row.spacing, row.incd); break;
-            case Synth::Direct: o = directPLL(work, *value); break;
+            case Synth::Standard: o = storeStandardSynthesizer(s.model, work, s.editor.band, row.base, row.spacing, row.incd); break;
+            case Synth::RoHS: o = storeRohsSynthesizer(s.model, work, row.base, row.spacing, row.incd); break;
+            case Synth::Direct: o = directPLL(s.model, work, *value); break;
         }
         if (!o) return reject(s, o);
     }
@@ -311,10 +305,10 @@ void loadFrequency(Editing s) {
     loadPll(s);
 }
 
-int stepItemFromImage(const PagerImage& image, int band) {
+int stepItemFromImage(const model::PagerModel& pager, const PagerImage& image, int band) {
     const int spacing = spacingHundredths(image);
     const int incd = storedIncrement(image);
-    const StepSelector selector = stepSelectorOf(band);
+    const StepSelector selector = stepSelectorOf(pager, band);
     if (selector == StepSelector::Channel) {
         if (spacing == 500) return kStep5KHz;
         if (spacing == 625 || (spacing == 2500 && incd == 8)) return kStep6_25KHz;
@@ -330,14 +324,14 @@ int stepItemFromImage(const PagerImage& image, int band) {
 
 void loadPll(Editing s) {
     loadBaseFrequency(s);
-    const StepSelector selector = stepSelectorOf(s.editor.band);
+    const StepSelector selector = stepSelectorOf(s.model, s.editor.band);
     const bool stepBand = selector != StepSelector::None;
     s.editor.channelStepVisible = stepBand;
     s.editor.rohsVisible = stepBand;
     if (s.editor.refreshingFromImage && stepBand) {
         const bool suppressed = s.editor.suppressEvents;
         s.editor.suppressEvents = true;
-        const int item = stepItemFromImage(s.image, s.editor.band);
+        const int item = stepItemFromImage(s.model, s.image, s.editor.band);
         if (selector == StepSelector::Channel) {
             s.editor.channelStep = item;
             s.editor.rohsInFront = false;
@@ -366,7 +360,7 @@ PllDisplay pllDisplay(EditingView s) {
 
 Outcome applyBandChoice(Editing s) {
     if (s.editor.suppressEvents) return Outcome::done();
-    const StepSelector selector = stepSelectorOf(s.editor.band);
+    const StepSelector selector = stepSelectorOf(s.model, s.editor.band);
     if (selector == StepSelector::Channel) {
         s.editor.rohsInFront = false;
         s.editor.channelStepVisible = true;
@@ -378,8 +372,8 @@ Outcome applyBandChoice(Editing s) {
         s.editor.rohsVisible = false;
     }
     Outcome o;
-    if (s.editor.band >= 0 && s.editor.band < model::ql480Model().bandCount()) {
-        const model::Band& band = model::ql480Model().bands[static_cast<std::size_t>(s.editor.band)];
+    if (s.editor.band >= 0 && s.editor.band < s.model.bandCount()) {
+        const model::Band& band = s.model.bands[static_cast<std::size_t>(s.editor.band)];
         if (band.hasStepSelector && band.synth == Synth::Standard) {
             // The standard-layout step band keeps its step and always sets its baud rate
             // after the entry.
@@ -400,11 +394,11 @@ Outcome applyBandChoice(Editing s) {
 
 Outcome applyChannelStep(Editing s) {
     if (s.editor.suppressEvents) return Outcome::done();
-    if (s.editor.channelStep < 0 || s.editor.channelStep >= static_cast<int>(stepItems().size())) return Outcome::done();
+    if (s.editor.channelStep < 0 || s.editor.channelStep >= static_cast<int>(s.model.stepItems.size())) return Outcome::done();
     const bool lock = s.editor.channelStep == kStepAuto;
     fields::frequencyLocked.set(s.image, lock);
     s.editor.freqLockVisible = !lock;
-    const model::Band& band = stepBand(Synth::Standard);
+    const model::Band& band = stepBand(s.model, Synth::Standard);
     setBaudIndex(s, band.defaultBaudItem, true);
     s.editor.freqEntry = band.defaultEntry[static_cast<std::size_t>(s.editor.channelStep)];
     Outcome o = applyFrequencyEntry(s);
@@ -417,7 +411,7 @@ Outcome applyRohsStep(Editing s) {
     const bool lock = s.editor.rohsStep == kStepAuto;
     fields::frequencyLocked.set(s.image, lock);
     s.editor.freqLockVisible = !lock;
-    const model::Band& band = stepBand(Synth::RoHS);
+    const model::Band& band = stepBand(s.model, Synth::RoHS);
     s.editor.freqEntry = band.defaultEntry[s.editor.rohsStep >= 0 && s.editor.rohsStep < model::kStepCount ? static_cast<std::size_t>(s.editor.rohsStep) : 0];
     Outcome o = applyFrequencyEntry(s);
     refreshFromImage(s);

@@ -15,15 +15,15 @@
 namespace ql480 {
 
 // Band selector bandChoice, in list order (the list index is the band number).
-const std::vector<std::string>& bandItems();  // "929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"
+std::vector<std::string> bandItems(const model::PagerModel& pager);  // "929-932MHz", "400-499MHz", "130-180MHz", "130-180MHz-GP(RoHS)"
 // Channel-step selectors channelStepChoice (band 2) and rohsStepChoice (band 3).
 using model::kStep5KHz, model::kStep6_25KHz, model::kStepAuto;
-const std::vector<std::string>& stepItems();  // "5KHz", "6.25KHz", "Auto"
+const std::vector<std::string>& stepItems(const model::PagerModel& pager);  // "5KHz", "6.25KHz", "Auto"
 inline constexpr int kFreqEntryMaxLength = 7;
 // Which step selector a band offers: the standard one (channelStepChoice, band "130-180MHz"),
 // the RoHS one (rohsStepChoice, band "130-180MHz-GP(RoHS)") or none.
 enum class StepSelector { None, Channel, RoHS };
-StepSelector stepSelectorOf(int band);
+StepSelector stepSelectorOf(const model::PagerModel& pager, int band);
 // The step item selected for the current band: s.channelStep in band 2, s.rohsStep in band 3,
 // -1 in a band without a step selector.
 int selectedStepItem(EditingView s);
@@ -42,16 +42,15 @@ std::string rangeMessage(const BandLimits& limits);
 // One grid of the band table (see model::GridRow).
 using model::GridRow;
 using model::Synth;
-std::vector<GridRow> gridRows(int band, int stepItem, bool legacyFirmware);
 
 // Standard synthesizer for `base` (100 Hz units), `spacing` (kHz) and `incd`; `band` picks the
 // reference multiplier (5, 3, else 2). Overflow or a zero step writes nothing and is refused.
-Outcome storeStandardSynthesizer(PagerImage& image, int band, std::int32_t base, double spacing, int incd);
+Outcome storeStandardSynthesizer(const model::PagerModel& pager, PagerImage& image, int band, std::int32_t base, double spacing, int incd);
 // RoHS synthesizer (counters in the RoHS layout, byte 0x0B = 0x11).
-Outcome storeRohsSynthesizer(PagerImage& image, std::int32_t base, double spacing, int incd);
+Outcome storeRohsSynthesizer(const model::PagerModel& pager, PagerImage& image, std::int32_t base, double spacing, int incd);
 // Band 3 "Auto" with legacy firmware: counters straight from the entry (Hz x 100 of the text).
 // Refused with "Channel Spacing Error!" when the entry is on none of the 12.5, 6.25, 2.5 kHz grids.
-Outcome directPLL(PagerImage& image, double entry);
+Outcome directPLL(const model::PagerModel& pager, PagerImage& image, double entry);
 
 // Leaving the frequency entry: tests s.editor.freqEntry against the band's limits and grids (band s.editor.band,
 // selector s.editor.channelStep or s.editor.rohsStep, s.editor.legacyFirmware), stores the synthesizer fields and Freq,
@@ -82,7 +81,7 @@ PllDisplay pllDisplay(EditingView s);
 std::string channelSpacingText(const PagerImage& image);
 // The selector item a stored image selects for band 2 (channelStepChoice) or band 3 (rohsStepChoice);
 // -1 for other bands.
-int stepItemFromImage(const PagerImage& image, int band);
+int stepItemFromImage(const model::PagerModel& pager, const PagerImage& image, int band);
 
 // Selectors. Each does nothing while s.editor.suppressEvents is set.
 // Band change: s.editor.band already holds the new band; applies its default entry and baud rate and

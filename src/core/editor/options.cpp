@@ -30,7 +30,7 @@ std::string kilobytes(int quarters) { return twoDigitsText((quarters + 2) / 4); 
 constexpr int kFirstMenuCode = 7;
 constexpr int kEmptyMenuSlot = 0x20;
 
-Outcome noItem(const char* what) { return Outcome::refused(std::string("There is no such ") + what + " item."); }
+Outcome noItem(const char* text) { return Outcome::refused(text); }
 
 }  // namespace
 
@@ -110,19 +110,19 @@ FunctionBitView loadFunctionBits(const PagerImage& image, int capcode) {
 }
 
 Outcome setFunctionBitDisplay(PagerImage& image, int capcode, int bit, int listIndex) {
-    if (!validCapcodeBit(capcode, bit) || listIndex < 0 || listIndex >= 6) return noItem("display");
+    if (!validCapcodeBit(capcode, bit) || listIndex < 0 || listIndex >= 6) return noItem(msg::kNoDisplayItem);
     fields::displayType(capcode, bit).set(image, listIndex);
     return Outcome::done();
 }
 
 Outcome setFunctionBitAlertType(PagerImage& image, int capcode, int bit, int listIndex) {
-    if (!validCapcodeBit(capcode, bit) || listIndex < 0 || listIndex >= 17) return noItem("message type");
+    if (!validCapcodeBit(capcode, bit) || listIndex < 0 || listIndex >= 17) return noItem(msg::kNoMessageTypeItem);
     fields::messageType(capcode, bit).set(image, listIndex == 16 ? fields::kGroupMessageType : listIndex);
     return Outcome::done();
 }
 
 Outcome setFunctionBitPriority(PagerImage& image, int capcode, int bit, bool checked) {
-    if (!validCapcodeBit(capcode, bit)) return noItem("priority");
+    if (!validCapcodeBit(capcode, bit)) return noItem(msg::kNoPriorityItem);
     fields::priority(capcode, bit).set(image, checked);
     return Outcome::done();
 }
@@ -167,13 +167,13 @@ AlertDialogView loadAlertDialog(const PagerImage& image) {
 }
 
 Outcome setPersonalAlertLength(PagerImage& image, int listIndex) {
-    if (listIndex < 0 || listIndex >= fields::personalAlertLength.size()) return noItem("alert length");
+    if (listIndex < 0 || listIndex >= fields::personalAlertLength.size()) return noItem(msg::kNoAlertLengthItem);
     fields::personalAlertLength.setItem(image, listIndex);
     return Outcome::done();
 }
 
 Outcome setMailDropAlert(PagerImage& image, int mailDrop, int listIndex) {
-    if (mailDrop < 0 || mailDrop >= 15 || listIndex < 0 || listIndex >= 4) return noItem("mail drop alert");
+    if (mailDrop < 0 || mailDrop >= 15 || listIndex < 0 || listIndex >= 4) return noItem(msg::kNoMailDropAlertItem);
     fields::mailDropAlertEnabled.at(mailDrop).set(image, listIndex != 0);
     if (listIndex != 0) fields::mailDropAlertLength(mailDrop).setItem(image, listIndex - 1);
     return Outcome::done();
@@ -199,7 +199,7 @@ std::optional<int> batteryLevelItem(const PagerImage& image, int level) {
 }
 
 Outcome applyBatteryLevel(PagerImage& image, int level, int listIndex) {
-    if (level < 0 || level > 2 || listIndex < 0 || listIndex >= 13) return noItem("battery level");
+    if (level < 0 || level > 2 || listIndex < 0 || listIndex >= 13) return noItem(msg::kNoBatteryLevelItem);
     fields::batteryLevel(level).setItem(image, listIndex);
     const int low = fields::batteryLevel(0).bits.get(image);
     const int med = fields::batteryLevel(1).bits.get(image);
@@ -268,13 +268,13 @@ const std::array<std::string, 2>& zoomItems() {
 }
 
 Outcome applyToneChoice(PagerImage& image, int listIndex) {
-    if (listIndex < 0 || listIndex >= 5) return noItem("tone");
+    if (listIndex < 0 || listIndex >= 5) return noItem(msg::kNoToneItem);
     fields::alertTone.setItem(image, listIndex);
     return Outcome::done();
 }
 
 Outcome applyZoomChoice(PagerImage& image, int listIndex) {
-    if (listIndex < 0 || listIndex >= 2) return noItem("zoom");
+    if (listIndex < 0 || listIndex >= 2) return noItem(msg::kNoZoomItem);
     fields::zoom.setItem(image, listIndex);
     return Outcome::done();
 }
@@ -310,7 +310,7 @@ int outOfServiceItem(const PagerImage& image) {
 }
 
 Outcome applyLockoutChoice(PagerImage& image, int listIndex) {
-    if (listIndex < 0 || listIndex >= 6) return noItem("sequential lockout");
+    if (listIndex < 0 || listIndex >= 6) return noItem(msg::kNoSequentialLockoutItem);
     // "240 seconds" has a bit of its own; the others are a time index.
     fields::lockout240Seconds.set(image, listIndex == 5);
     fields::lockoutEnabled.set(image, listIndex != 0);
@@ -319,7 +319,7 @@ Outcome applyLockoutChoice(PagerImage& image, int listIndex) {
 }
 
 Outcome applyOutOfServiceChoice(PagerImage& image, int listIndex) {
-    if (listIndex < 0 || listIndex >= 5) return noItem("out-of-service control");
+    if (listIndex < 0 || listIndex >= 5) return noItem(msg::kNoOutOfServiceItem);
     fields::outOfServiceEnabled.set(image, listIndex != 0);
     if (listIndex != 0) fields::outOfServiceTime.set(image, listIndex - 1);
     return Outcome::done();

@@ -14,7 +14,7 @@ namespace ql480 {
 namespace {
 
 constexpr const char* kTooLong = msg::kPromptTooLong;
-constexpr const char* kSmallFontTip = " Small Font ( Less than 19 characters ) ";
+constexpr const char* kSmallFontTip = msg::kSmallFontTip;
 constexpr int kMaxIndent = 15;
 
 const char* const kMenuLabels[30] = {

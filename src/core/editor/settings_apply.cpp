@@ -138,8 +138,8 @@ bool isRawValue(const std::string& value) {
     return value.rfind("(value ", 0) == 0 && value.size() > 8 && value.back() == ')';
 }
 
-ProgramState openedState(const PagerImage& image, const SiteSettings& site) {
-    ProgramState s;
+ProgramState openedState(const model::PagerModel& pager, const PagerImage& image, const SiteSettings& site) {
+    ProgramState s(pager);
     s.settings = site;
     s.image = image;
     selectBandFromImage(s);
@@ -147,7 +147,7 @@ ProgramState openedState(const PagerImage& image, const SiteSettings& site) {
     return s;
 }
 
-ProgramState startUpOpened(const SiteSettings& site) {
+ProgramState startUpOpened(const model::PagerModel& pager, const SiteSettings& site) {
     // The last site's is kept: a show and an apply ask for it several times.
     static thread_local std::optional<std::pair<SiteSettings, ProgramState>> last;
     auto same = [](const SiteSettings& a, const SiteSettings& b) {
@@ -155,14 +155,14 @@ ProgramState startUpOpened(const SiteSettings& site) {
                a.rdKeySwitchAlert == b.rdKeySwitchAlert && a.defaultChannelStep == b.defaultChannelStep &&
                a.ignoreFileCheck == b.ignoreFileCheck;
     };
-    if (last && same(last->first, site)) {
+    if (last && &last->second.model() == &pager && same(last->first, site)) {
         ProgramState s = last->second;
         s.settings = site;
         return s;
     }
-    ProgramState made = startupState(site);
+    ProgramState made = startupState(pager, site);
     // Saving stores the checksum; opening reads the band and refreshes.
-    last.emplace(site, openedState(made.image, site));
+    last.emplace(site, openedState(pager, made.image, site));
     return last->second;
 }
 
@@ -207,7 +207,7 @@ ApplyResult applySettingLines(ProgramState& s, const std::vector<SettingLine>& l
     if (restStartUp) {
         // The bytes the settings left from the file's image take the start-up configuration's:
         // those where the same settings applied onto it give something else.
-        ProgramState base = startUpOpened(s.settings);
+        ProgramState base = startUpOpened(s.model(), s.settings);
         const ApplyResult onBase = applyValues(base, lines, settingOf);
         if (onBase.ok && base.image.size() == work.image.size())
             for (int a = 0; a + 2 <= work.image.last(); ++a) work.image[a] = base.image[a];
@@ -215,7 +215,7 @@ ApplyResult applySettingLines(ProgramState& s, const std::vector<SettingLine>& l
     for (const auto& [a, v] : bytes) work.image[a] = static_cast<std::uint8_t>(v);
     if (!bytes.empty() || restStartUp) {
         // The selectors follow the bytes put back, as after an Open; the bytes stay as given.
-        ProgramState reopened = openedState(work.image, work.settings);
+        ProgramState reopened = openedState(work.model(), work.image, work.settings);
         const bool legacy = work.editor.legacyFirmware;
         work.editor = reopened.editor;
         work.editor.legacyFirmware = legacy;
@@ -245,7 +245,7 @@ std::vector<SettingLine> configurationLines(const ProgramState& s) {
     // Bytes the lines do not put back when applied onto the start-up configuration; -1 when they
     // are refused there.
     auto missing = [&](std::vector<SettingLine>& lines, std::vector<int>* where) {
-        ProgramState base = startUpOpened(s.settings);
+        ProgramState base = startUpOpened(s.model(), s.settings);
         const std::vector<int> settingOf = settingIndices(lines);
         ApplyResult r = applyValues(base, lines, settingOf);
         // A value the rules refuse (a frequency off the band's grids, read from a pager) is
@@ -254,7 +254,7 @@ std::vector<SettingLine> configurationLines(const ProgramState& s) {
             auto& refused = lines[static_cast<std::size_t>(r.refusedLine)];
             if (isRawValue(refused.value)) break;
             refused.value = "(value " + refused.value + ")";
-            base = startUpOpened(s.settings);
+            base = startUpOpened(s.model(), s.settings);
             r = applyValues(base, lines, settingOf);
         }
         if (!r.ok || base.image.size() != s.image.size()) return -1;
@@ -274,10 +274,10 @@ std::vector<SettingLine> configurationLines(const ProgramState& s) {
     int bestMissing = missing(best, nullptr);
     if (bestMissing != 0) {
         for (bool legacy : {shown.editor.legacyFirmware, !shown.editor.legacyFirmware}) {
-            for (int step = 0; step < static_cast<int>(stepItems().size()); ++step) {
+            for (int step = 0; step < static_cast<int>(stepItems(s.model()).size()); ++step) {
                 ProgramState candidate = s;
                 candidate.editor.legacyFirmware = legacy;
-                const StepSelector selector = stepSelectorOf(candidate.editor.band);
+                const StepSelector selector = stepSelectorOf(candidate.model(), candidate.editor.band);
                 if (selector == StepSelector::Channel) candidate.editor.channelStep = step;
                 else if (selector == StepSelector::RoHS) candidate.editor.rohsStep = step;
                 else if (step > 0) continue;

@@ -43,7 +43,7 @@ ApplyResult applySettingLines(ProgramState& s, const std::vector<SettingLine>& l
 
 // The configuration a table file with this image opens as: the band selected from the image
 // and the controls refreshed, as the window and the command line do after an Open.
-ProgramState openedState(const PagerImage& image, const SiteSettings& site);
+ProgramState openedState(const model::PagerModel& pager, const PagerImage& image, const SiteSettings& site);
 
 // The lines that show a configuration: every setting but the actions, as `get` shows it, then
 // "bytes.rest = start-up" and a byte line for each byte these lines put back otherwise
@@ -53,6 +53,6 @@ std::vector<SettingLine> configurationLines(const ProgramState& s);
 
 // The start-up configuration for the site (the window's, with no default.tbl), as saved and
 // opened again.
-ProgramState startUpOpened(const SiteSettings& site);
+ProgramState startUpOpened(const model::PagerModel& pager, const SiteSettings& site);
 
 }  // namespace ql480

@@ -33,7 +33,7 @@ Setting make(std::string name, std::string page, std::string label, std::vector<
 // frequency alone): the step's increment and spacing bytes then stay as they were.
 bool synthesizerSetDirectly(const ProgramState& st) {
     const std::int64_t hz = static_cast<std::int64_t>(fields::frequency.get(st.image)) * 100;
-    for (const GridRow& row : gridRows(st.editor.band, selectedStepItem(st), st.editor.legacyFirmware))
+    for (const GridRow& row : st.model().gridRows(st.editor.band, selectedStepItem(st), st.editor.legacyFirmware))
         if (row.stepHz > 0 && (hz - row.offsetHz) % row.stepHz == 0) return row.synth == Synth::Direct;
     return false;
 }
@@ -146,35 +146,40 @@ void onlyWhereTheSiteUsesIt(Setting& s, bool switchAlert) {
 std::vector<Setting> capcodeFrequencySettings() {
     std::vector<Setting> out;
 
-    Setting band = make("band", kPageFreqCodes, "Band", bandItems());
+    // The catalogue is the QL480's: its band and step lists are that model's (a lookup by name
+    // and the manual need them before any configuration exists). Reading and setting use the
+    // configuration's own model.
+    const model::PagerModel& catalogueModel = model::ql480Model();
+    Setting band = make("band", kPageFreqCodes, "Band", bandItems(catalogueModel));
     band.kind = ValueKind::Choice;
     band.after = {"legacy"};
     band.get = [](const ProgramState& st) -> std::string {
-        return st.editor.band >= 0 && st.editor.band < static_cast<int>(bandItems().size()) ? bandItems()[static_cast<std::size_t>(st.editor.band)] : std::string();
+        return st.editor.band >= 0 && st.editor.band < st.model().bandCount() ? st.model().bands[static_cast<std::size_t>(st.editor.band)].text : std::string();
     };
     band.set = [](ProgramState& st, std::string_view value) -> Outcome {
-        auto i = findItem(bandItems(), value);
+        const std::vector<std::string> items = bandItems(st.model());
+        auto i = findItem(items, value);
         const std::string v = trimmed(value);
-        if (!i && v.size() == 1 && v[0] >= '0' && v[0] < '0' + static_cast<int>(bandItems().size())) i = v[0] - '0';
-        if (!i) return notAnItem("Band", bandItems(), value);
+        if (!i && v.size() == 1 && v[0] >= '0' && v[0] < '0' + static_cast<int>(items.size())) i = v[0] - '0';
+        if (!i) return notAnItem("Band", items, value);
         st.editor.band = *i;
         return applyBandChoice(st);
     };
     out.push_back(band);
 
-    Setting step = make("step", kPageFreqCodes, "Channel step", stepItems());
+    Setting step = make("step", kPageFreqCodes, "Channel step", stepItems(catalogueModel));
     step.kind = ValueKind::Choice;
     step.after = {"band"};
-    step.offered = [](const ProgramState& st) { return stepSelectorOf(st.editor.band) != StepSelector::None; };
+    step.offered = [](const ProgramState& st) { return stepSelectorOf(st.model(), st.editor.band) != StepSelector::None; };
     step.get = [](const ProgramState& st) -> std::string {
         const int i = selectedStepItem(st);
-        return i >= 0 && i < static_cast<int>(stepItems().size()) ? stepItems()[static_cast<std::size_t>(i)]
+        return i >= 0 && i < static_cast<int>(stepItems(st.model()).size()) ? stepItems(st.model())[static_cast<std::size_t>(i)]
                                                                    : std::string();
     };
     step.set = [](ProgramState& st, std::string_view value) -> Outcome {
-        const auto i = findItem(stepItems(), value);
-        if (!i) return notAnItem("Channel step", stepItems(), value);
-        const StepSelector selector = stepSelectorOf(st.editor.band);
+        const auto i = findItem(stepItems(st.model()), value);
+        if (!i) return notAnItem("Channel step", stepItems(st.model()), value);
+        const StepSelector selector = stepSelectorOf(st.model(), st.editor.band);
         if (selector == StepSelector::Channel) {
             st.editor.channelStep = *i;
             return applyChannelStep(st);

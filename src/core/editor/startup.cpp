@@ -9,13 +9,13 @@
 namespace ql480 {
 
 Outcome applyStartBand(Editing s) {
-    s.editor.band = model::ql480Model().startBand;
+    s.editor.band = s.model.startBand;
     return applyBandChoice(s);
 }
 
 Outcome startOnDefaultImage(Editing s) {
     s.editor.entryRejected = false;
-    s.image = buildDefaultImage();
+    s.image = s.model.builtInImage();
     Outcome band = applyStartBand(s);
     readLanguageLogo(s);
     return band;
@@ -39,8 +39,8 @@ SiteStartOutcomes applySiteStart(Editing s) {
     return out;
 }
 
-ProgramState startupState(const SiteSettings& settings, Outcome* greeting) {
-    ProgramState s;
+ProgramState startupState(const model::PagerModel& pager, const SiteSettings& settings, Outcome* greeting) {
+    ProgramState s(pager);
     s.settings = settings;
     startOnDefaultImage(s);
     const SiteStartOutcomes site = applySiteStart(s);

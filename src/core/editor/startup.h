@@ -33,6 +33,6 @@ SiteStartOutcomes applySiteStart(Editing s);
 
 // Both steps on a fresh state with the given settings; the greeting's outcome is put into
 // *greeting when given.
-ProgramState startupState(const SiteSettings& settings, Outcome* greeting = nullptr);
+ProgramState startupState(const model::PagerModel& pager, const SiteSettings& settings, Outcome* greeting = nullptr);
 
 }  // namespace ql480

@@ -1,4 +1,5 @@
 #include "core/files/registry_access.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <array>
@@ -394,9 +395,7 @@ int RegistryAccess::importRegText(const std::string& text) {
                 // Nesting is limited, so that a hostile file cannot exhaust the store.
                 const auto names = splitSubKey(splitKeyPath(path).subKey);
                 if (names && names->size() > kRegMaxKeyDepth) {
-                    importRefusal_ = "Line " + std::to_string(i + 1) + ": the key is nested " +
-                                     std::to_string(names->size()) + " levels deep; at most " +
-                                     std::to_string(kRegMaxKeyDepth) + " are allowed. Nothing was imported.";
+                    importRefusal_ = msg::registryKeyTooDeep(i + 1, names->size(), kRegMaxKeyDepth);
                     return 0;
                 }
                 key = path;

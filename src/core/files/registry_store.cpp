@@ -1,4 +1,5 @@
 #include "core/files/registry_store.h"
+#include "core/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -336,7 +337,7 @@ bool FileRegistryStore::load() {
     auto stamp = std::filesystem::last_write_time(file_, ec);
     auto size = std::filesystem::file_size(file_, ec);
     if (ec) {
-        error_ = "cannot read " + file_.string() + ": " + ec.message();
+        error_ = msg::registryCannotRead(file_.string(), ec.message());
         loaded_ = false;
         return false;
     }
@@ -344,12 +345,12 @@ bool FileRegistryStore::load() {
     std::ifstream in(file_, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
-        error_ = "cannot read " + file_.string();
+        error_ = msg::registryCannotRead(file_.string());
         loaded_ = false;
         return false;
     }
     if (!tree_.parse(text)) {
-        error_ = "the registry file " + file_.string() + " is damaged; it is left as it is";
+        error_ = msg::registryDamaged(file_.string());
         loaded_ = false;
         return false;
     }
@@ -371,20 +372,20 @@ bool FileRegistryStore::save() {
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         out.flush();
         if (!out) {
-            error_ = "cannot write " + tmp.string();
+            error_ = msg::registryCannotWrite(tmp.string());
             out.close();
             std::filesystem::remove(tmp, ec);
             return false;
         }
     }
     if (sync_ && !sync_(tmp)) {
-        error_ = "cannot flush " + tmp.string() + " to disk";
+        error_ = msg::registryCannotFlush(tmp.string());
         std::filesystem::remove(tmp, ec);
         return false;
     }
     std::filesystem::rename(tmp, file_, ec);
     if (ec) {
-        error_ = "cannot replace " + file_.string() + ": " + ec.message();
+        error_ = msg::registryCannotReplace(file_.string(), ec.message());
         std::filesystem::remove(tmp, ec);
         return false;
     }
@@ -403,7 +404,7 @@ bool FileRegistryStore::change(F&& f) {
     if (lock_) {
         hold = lock_(file_);
         if (!hold) {
-            error_ = "cannot lock " + file_.string() + "; another program keeps it";
+            error_ = msg::registryLocked(file_.string());
             return false;
         }
         loaded_ = false;

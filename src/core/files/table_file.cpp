@@ -25,12 +25,6 @@ Outcome cannotWrite(const std::string& path, const std::string& why) {
     return Outcome::refused(msg::cannotWrite(path, why), Icon::None);
 }
 
-std::uint16_t bufferChecksum(const PagerImage& buffer) {
-    std::uint16_t s = 0;
-    for (int a = 0; a <= kTableFileSize - 3; ++a) s = static_cast<std::uint16_t>(s + buffer[a]);
-    return s;
-}
-
 }  // namespace
 
 std::string badFormatMessage(const std::string& path) {
@@ -43,19 +37,21 @@ std::string startupTableRefusal(const std::string& path, const std::string& refu
 
 std::string overwriteQuestion() { return msg::kOverwriteQuestion; }
 
-Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t> content, bool ignoreFileCheck,
-                         const std::string& path, PagerImage& buffer) {
-    if (!ignoreFileCheck && fileLength != kTableFileSize) return Outcome::refused(std::string(msg::kFileSize), Icon::None);
+Outcome testTableContent(const model::PagerModel& pager, std::uint64_t fileLength,
+                         std::span<const std::uint8_t> content, bool ignoreFileCheck, const std::string& path,
+                         PagerImage& buffer) {
+    const auto size = static_cast<std::size_t>(pager.size);
+    if (!ignoreFileCheck && fileLength != size) return Outcome::refused(std::string(msg::kFileSize), Icon::None);
 
-    PagerImage b(kTableFileSize);
-    const std::size_t n = std::min<std::size_t>(content.size(), kTableFileSize);
+    PagerImage b(pager.size);
+    const std::size_t n = std::min<std::size_t>(content.size(), size);
     std::copy_n(content.begin(), n, b.bytes().begin());
 
-    const std::uint16_t sum = bufferChecksum(b);
-    const bool bad = b[kTableFileSize - 1] != (sum & 0xFF) || b[kTableFileSize - 2] != (sum >> 8);
+    const std::uint16_t sum = pager.fileChecksum(b);
+    const bool bad = b[b.last()] != (sum & 0xFF) || b[b.last() - 1] != (sum >> 8);
     if (bad && !ignoreFileCheck) return Outcome::refused(std::string(msg::kFileChecksum), Icon::None);
 
-    const model::Identity& id = model::ql480Model().identity;
+    const model::Identity& id = pager.identity;
     if (b.text(id.address, static_cast<int>(id.model.size())) != id.model)
         return Outcome::refused(badFormatMessage(path), Icon::None);
 
@@ -65,7 +61,7 @@ Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t>
 
 Outcome openTableBytes(ProgramState& s, std::span<const std::uint8_t> fileBytes, const std::string& path) {
     PagerImage buffer;
-    Outcome o = testTableContent(fileBytes.size(), fileBytes, s.settings.ignoreFileCheck, path, buffer);
+    Outcome o = testTableContent(s.model(), fileBytes.size(), fileBytes, s.settings.ignoreFileCheck, path, buffer);
     if (!o) return o;
     s.image = std::move(buffer);
     selectBandFromImage(s);
@@ -81,8 +77,8 @@ std::string fullTablePath(const std::string& path) {
 
 Outcome openTableFile(ProgramState& s, const std::string& path, FileSystem& files) {
     const std::string full = fullTablePath(path);
-    // The size decides the size test; only the first 2048 bytes are ever read.
-    FileContent file = files.read(full, 0, kTableFileSize);
+    // The size decides the size test; only the first pager.size bytes are ever read.
+    FileContent file = files.read(full, 0, static_cast<std::size_t>(s.model().size));
     if (file.kind == FileKind::Missing) {
         if (!file.error.empty()) return cannotRead(full, file.error);
         return Outcome::refused(std::string(msg::kFileNotExist), Icon::None);
@@ -92,7 +88,7 @@ Outcome openTableFile(ProgramState& s, const std::string& path, FileSystem& file
     if (!file.error.empty()) return cannotRead(full, file.error);
 
     PagerImage buffer;
-    Outcome o = testTableContent(file.length, file.bytes, s.settings.ignoreFileCheck, full, buffer);
+    Outcome o = testTableContent(s.model(), file.length, file.bytes, s.settings.ignoreFileCheck, full, buffer);
     if (!o) return o;
     s.image = std::move(buffer);
     s.tablePath = full;
@@ -105,16 +101,16 @@ Outcome replaceableTableFile(const std::string& full, FileSystem& files) {
     if (!f.error.empty()) return cannotWrite(full, f.error);
     if (f.kind == FileKind::Directory) return cannotWrite(full, reason(EISDIR));
     if (f.kind == FileKind::Other) return cannotWrite(full, msg::kNotRegularFile);
-    if (f.readOnly) return Outcome::refused(full + " is read-only", Icon::None);
+    if (f.readOnly) return Outcome::refused(msg::readOnlyFile(full), Icon::None);
     return Outcome::done();
 }
 
 Outcome saveTableFile(ProgramState& s, const std::string& path, FileSystem& files) {
     const std::string full = fullTablePath(path);
-    if (s.image.size() != kTableFileSize)
+    if (s.image.size() != s.model().size)
         return Outcome::refused(msg::oldFormatCannotBeSaved(s.image.size()), Icon::None);
     if (Outcome o = replaceableTableFile(full, files); !o) return o;
-    storeChecksum(s.image, fileChecksum(s.image));
+    storeChecksum(s.image, s.model().fileChecksum(s.image));
     const std::string why = files.replace(full, s.image.bytes());
     if (!why.empty()) return cannotWrite(full, why);
     // The current file changes only with a file actually written, so that Save keeps

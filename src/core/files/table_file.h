@@ -1,6 +1,6 @@
 #pragma once
-// Table files (.tbl): the 2048-byte image with its model identifier and a 16-bit checksum in
-// the last two bytes. Open runs the size, checksum and model tests; Save replaces the file whole.
+// Table files (.tbl): the image of a pager model's full size (2048 bytes for the QL480) with
+// its model identifier and a 16-bit checksum in the last two bytes. Open runs the size, checksum and model tests; Save replaces the file whole.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,18 +13,18 @@
 
 namespace ql480 {
 
-constexpr int kTableFileSize = PagerImage::kNormalSize;
-
 // "The [" + path + "] is not correct format, the file will discard !"
 std::string badFormatMessage(const std::string& path);
 // The Save As question before replacing an existing file (Yes / No).
 std::string overwriteQuestion();
 
-// The open tests, in order, over a file of `fileLength` bytes whose first bytes are `content`
-// (only the first 2048 are used). On success `buffer` holds the 2048-byte image (a short file
-// is zero-filled, bytes past 2048 are ignored). `path` is used in the model-test message.
-Outcome testTableContent(std::uint64_t fileLength, std::span<const std::uint8_t> content,
-                         bool ignoreFileCheck, const std::string& path, PagerImage& buffer);
+// The open tests of a table file of `pager`, in order, over a file of `fileLength` bytes whose
+// first bytes are `content` (only the first pager.size are used). On success `buffer` holds the
+// full-size image (a short file is zero-filled, bytes past the size are ignored). `path` is
+// used in the model-test message.
+Outcome testTableContent(const model::PagerModel& pager, std::uint64_t fileLength,
+                         std::span<const std::uint8_t> content, bool ignoreFileCheck, const std::string& path,
+                         PagerImage& buffer);
 
 // Open over a whole file already in memory: the tests (with s.settings.ignoreFileCheck), then
 // the image is replaced and the band and channel step are selected from it. A refusal leaves

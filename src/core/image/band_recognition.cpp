@@ -7,7 +7,7 @@ namespace ql480 {
 
 void selectBandFromImage(Editing s) {
     s.editor.suppressEvents = true;
-    const model::PagerModel& m = model::ql480Model();
+    const model::PagerModel& m = s.model;
     if (const auto band = m.bandOf(s.image)) {  // an unknown band leaves the selectors unchanged
         s.editor.band = *band;
         const model::Band& b = m.bands[static_cast<std::size_t>(*band)];

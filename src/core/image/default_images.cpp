@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/image/address_map.h"
-#include "core/model/pager_model.h"
+#include "core/model/fields.h"
 
 namespace ql480 {
 
@@ -224,70 +224,76 @@ const Bytes& englishHistory() {
     return r;
 }
 
+// The built-in areas are written at the pager's own addresses into a scratch image, through the
+// typed fields where a field holds the value. This is the area from `first` to the image's end.
+Bytes areaOf(const PagerImage& image, int first) {
+    return Bytes(image.bytes().begin() + first, image.bytes().end());
+}
+
+// Whole bytes no single field reads: switch bytes with bits the program leaves alone, and the
+// bytes around the fields of a record.
+void putBytes(PagerImage& image, int address, std::initializer_list<std::uint8_t> values) {
+    for (std::uint8_t v : values) fields::byteAt(address++).set(image, v);
+}
+
 Bytes buildConfigBlock() {
-    Bytes b(256, kUnused);
-    auto put = [&](int address, std::initializer_list<std::uint8_t> values) {
-        std::copy(values.begin(), values.end(), b.begin() + address);
-    };
-    auto fill = [&](int address, int count, std::uint8_t value) {
-        std::fill_n(b.begin() + address, count, value);
-    };
-    auto putBE = [&](int address, int count, std::uint32_t value) {
-        for (int i = count - 1; i >= 0; --i, value >>= 8) b[address + i] = static_cast<std::uint8_t>(value);
-    };
-    put(0x00, {0xFF, 0xFF, 0xFF, 0xFF, 0x00});
-    put(addr::kSynthN, {0x00, 0xB4, 0xA0});
-    put(addr::kSynthR, {0x00, 0x28, 0x01});
-    put(addr::kSynthIncrement, {0x00, 0x02});
-    put(addr::kChannelSpacingKHz, {5});
-    fill(addr::kMailDropMemory, 14, 60);
-    put(addr::kAlertTone, {1});
-    put(addr::kMessageSwitches, {0xFF});
-    fill(addr::kPriorityFlags, 4, 0);
-    put(addr::kPagerSwitches, {0x06});
-    fill(addr::kMailDropAlertEnable, 2, 0);
-    put(addr::kDisplaySwitches, {0x41});
-    put(addr::kTextLanguage, {0x42});
-    put(addr::kPromptModes, {0x0E});
-    put(addr::kLockoutAndZoom, {0x40});
-    put(addr::kServiceAndKeys, {0x0C});
-    put(addr::kPromptLanguage, {0x52});
-    put(addr::kLogoFont, {0x00});
-    // Capcode 1 = 1234567 enabled; capcodes 2..8 = 1234560..1234566 disabled.
-    put(addr::kCapcodes, {0x61, 0x1E, 0x5A, 0xD0});
-    const std::uint8_t second[] = {0x22, 0x46, 0x6A, 0x8E, 0xB2, 0xD6, 0xFA};
-    for (int i = 1; i < 8; ++i) put(addr::kCapcodes + 4 * i, {0x60, second[i - 1], 0x5A, 0xD0});
-    put(addr::kBaudCodes, {0x2A, 0x41, 0xA9});
-    putBE(addr::kBaseFrequency, 4, 1370000);
-    putBE(addr::kFrequency, 4, 1530000);
-    put(addr::kPersonalMemory, {120});
-    put(addr::kMenuSlots, {0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D});
-    put(addr::kContrast, {4});
-    put(addr::kBatteryLow, {112, 121, 131});
-    put(addr::kPersonalAlertLength, {8});
-    fill(addr::kMailDropAlertLength, 15, 0);
+    PagerImage im(Bytes(256, kUnused));
+    putBytes(im, 0x00, {0xFF, 0xFF, 0xFF, 0xFF, 0x00});
+    fields::synthN.set(im, 0x00B4A0);
+    fields::synthR.set(im, 0x002801);
+    fields::synthIncrement.set(im, 0x0002);
+    fields::channelSpacingKHz.set(im, 5);
+    for (int m = 0; m < 14; ++m) fields::mailDropMemory.at(m).set(im, 60);
+    fields::alertTone.setItem(im, 0);  // "Tone 1"
+    putBytes(im, addr::kMessageSwitches, {0xFF});
+    for (int i = 0; i < 8; ++i)
+        for (int f = 0; f < 4; ++f) fields::priority(i, f).set(im, false);
+    putBytes(im, addr::kPagerSwitches, {0x06});         // password required and modification
+    putBytes(im, addr::kMailDropAlertEnable, {0, 0});  // every mail drop alert off
+    putBytes(im, addr::kDisplaySwitches, {0x41});
+    putBytes(im, addr::kTextLanguage, {0x42});
+    putBytes(im, addr::kPromptModes, {0x0E});
+    putBytes(im, addr::kLockoutAndZoom, {0x40});
+    putBytes(im, addr::kServiceAndKeys, {0x0C});
+    putBytes(im, addr::kPromptLanguage, {0x52});
+    putBytes(im, addr::kLogoFont, {0x00});
+    // Capcode 1 = 1234567 enabled; capcodes 2..8 = 1234560..1234566 disabled. Each record
+    // starts 0x60 and keeps its number in bits 5..7 of its second byte.
+    for (int i = 0; i < 8; ++i) {
+        putBytes(im, fields::capcode(i).address, {0x60, static_cast<std::uint8_t>(i << 5)});
+        fields::capcode(i).set(im, i == 0 ? 1234567 : 1234559 + i);
+        fields::capcodeOn(i).set(im, i == 0);
+    }
+    putBytes(im, addr::kBaudCodes, {0x2A, 0x41, 0xA9});  // 1200 bps
+    fields::baseFrequency.set(im, 1370000);
+    fields::frequency.set(im, 1530000);
+    fields::personalMemory.set(im, 120);
+    for (int slot = 0; slot < 7; ++slot) fields::menuSlots.at(slot).set(im, 7 + slot);  // every item enabled
+    fields::contrast.set(im, 4);
+    const int battery[] = {112, 121, 131};  // Low, Med, High
+    for (int level = 0; level < 3; ++level) fields::batteryLevel(level).bits.set(im, battery[level]);
+    fields::personalAlertLength.setItem(im, 1);  // "8 sec"
+    for (int m = 0; m < 15; ++m) fields::mailDropAlertLength(m).setItem(im, 0);
     const Bytes& flash = englishFlashOnly();
-    std::copy(flash.begin(), flash.end(), b.begin() + addr::kFlashOnlyPrompt);
-    return b;
+    std::copy(flash.begin(), flash.end(), im.bytes().begin() + addr::kFlashOnlyPrompt);
+    return im.bytes();
 }
 
 Bytes buildSecondBlock() {
-    Bytes b(148, kUnused);
-    auto at = [&](int address) { return b.begin() + (address - addr::kSecondBlock); };
+    PagerImage im(Bytes(addr::kSecondBlock + 148, kUnused));
     const std::uint8_t messageTypes[32] = {0x00, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
                                            0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0D, 0x0D, 0x0D, 0x0E, 0x0E,
                                            0x0E, 0x0E, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
-    std::copy(std::begin(messageTypes), std::end(messageTypes), at(addr::kMessageType));
-    std::fill_n(at(addr::kDisplayType), 32, std::uint8_t{2});
-    // Password "5183": first digit at the highest address.
-    const std::uint8_t password[4] = {3, 8, 1, 5};
-    std::copy(std::begin(password), std::end(password), at(addr::kPassword));
+    for (int k = 0; k < 32; ++k) {
+        fields::messageType(k / 4, k % 4).set(im, messageTypes[k]);
+        fields::displayType(k / 4, k % 4).set(im, 2);
+    }
+    fields::password.set(im, 5183);
     const Bytes& history = englishHistory();
-    std::copy(history.begin(), history.end(), at(addr::kHistoryPrompt1));
-    *at(addr::kProgrammedMarker) = 0x0C;
-    const std::string& identity = model::ql480Model().identity.defaultText;
-    std::copy(identity.begin(), identity.end(), at(addr::kIdentity));
-    return b;
+    std::copy(history.begin(), history.end(), im.bytes().begin() + addr::kHistoryPrompt1);
+    putBytes(im, addr::kProgrammedMarker, {0x0C});
+    im.setText(addr::kIdentity, kBuiltInIdentity);
+    return areaOf(im, addr::kSecondBlock);
 }
 
 Bytes buildThirdBlock() {
@@ -366,7 +372,7 @@ const Bytes& historyPair(PromptLanguage language) {
     }
 }
 
-PagerImage blankImage() { return PagerImage(PagerImage::kNormalSize); }
+PagerImage blankImage() { return PagerImage(buildDefaultImage().size()); }
 
 PagerImage buildDefaultImage() {
     const Bytes* areas[] = {&defaultConfigBlock(), &defaultSystemPrompts(), &defaultSecondBlock(),

@@ -24,7 +24,10 @@ const Bytes& systemPromptSet(PromptLanguage language);  // 620 bytes for 0x100
 const Bytes& flashOnlyRecord(PromptLanguage language);  // 20 bytes for 0x0A0
 const Bytes& historyPair(PromptLanguage language);      // 40 bytes for 0x3B8 (Spanish: English)
 
-// 2048 zero bytes.
+// The identity text of the built-in configuration (the QL480 model's default identity).
+inline constexpr const char* kBuiltInIdentity = "QL480V1.0V5.30";
+
+// Zero bytes, as many as the built-in configuration has (2048).
 PagerImage blankImage();
 // The five area tables assembled in order, before any band is applied.
 PagerImage buildDefaultImage();

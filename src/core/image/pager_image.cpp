@@ -1,13 +1,12 @@
 #include "core/image/pager_image.h"
 
-#include "core/model/pager_model.h"
+#include "core/messages.h"
 
 namespace ql480 {
 
 std::size_t PagerImage::check(int address) const {
     if (address < 0 || address >= size())
-        throw ImageError("address " + std::to_string(address) + " is outside the image (0.." +
-                         std::to_string(last()) + ")");
+        throw ImageError(msg::addressOutsideImage(address, last()));
     return static_cast<std::size_t>(address);
 }
 
@@ -22,8 +21,7 @@ void PagerImage::setField(int address, int firstBit, int value, int width) {
     b = static_cast<std::uint8_t>(b & ~(mask << firstBit));
     const long shifted = static_cast<long>(value) << firstBit;
     if (value < 0 || shifted > 255)
-        throw ImageError("field value " + std::to_string(value) + " does not fit at bit " +
-                         std::to_string(firstBit));
+        throw ImageError(msg::fieldValueDoesNotFitAtBit(value, firstBit));
     b = static_cast<std::uint8_t>(b | shifted);
 }
 
@@ -49,12 +47,6 @@ std::string PagerImage::text(int address, int count) const {
 void PagerImage::setText(int address, const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i)
         (*this)[address + static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
-}
-
-std::uint16_t fileChecksum(const PagerImage& image) { return model::ql480Model().fileChecksum(image); }
-std::uint16_t pagerChecksum(const PagerImage& image) { return model::ql480Model().pagerChecksum(image); }
-std::uint16_t pagerChecksumFirmwareBlank(const PagerImage& image) {
-    return model::ql480Model().pagerChecksumFirmwareBlank(image);
 }
 
 void storeChecksum(PagerImage& image, std::uint16_t sum) {

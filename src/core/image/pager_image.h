@@ -15,15 +15,13 @@ public:
 
 class PagerImage {
 public:
-    static constexpr int kNormalSize = 2048;  // addresses 0..2047
-    static constexpr int kOldSize = 2016;     // old-format pagers end at 2015
-
-    PagerImage() : bytes_(kNormalSize, 0) {}
+    // The sizes come from the pager model (model::PagerModel::size and oldSize).
+    PagerImage() = default;
     explicit PagerImage(int size) : bytes_(static_cast<std::size_t>(size), 0) {}
     explicit PagerImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
     int size() const { return static_cast<int>(bytes_.size()); }
-    // Current upper bound: 2047 normally, 2015 after an old-format read.
+    // Current upper bound: the last address of the image (smaller after an old-format read).
     int last() const { return size() - 1; }
 
     // Bounds-checked access; an address outside the image throws ImageError.
@@ -54,13 +52,6 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// The QL480's checksums (see model::PagerModel).
-// 16-bit sum of bytes 0..last-2 (the table-file checksum).
-std::uint16_t fileChecksum(const PagerImage& image);
-// The same without address 992 (the "programmed" marker): the checksum written to a pager.
-std::uint16_t pagerChecksum(const PagerImage& image);
-// The pager checksum with addresses 1113 and 1114 counted as 255 each (accepted on read).
-std::uint16_t pagerChecksumFirmwareBlank(const PagerImage& image);
 // Stores a checksum big-endian into the last two bytes.
 void storeChecksum(PagerImage& image, std::uint16_t sum);
 

@@ -60,9 +60,9 @@ std::optional<std::uint8_t> ParallelBoard::readByte(int address) {
     return value;
 }
 
-std::optional<std::string> ParallelBoard::readIdentity() {
+std::optional<std::string> ParallelBoard::readIdentity(const model::PagerModel& pager) {
     std::string identity;
-    for (int a = addr::kIdentity; a < addr::kIdentity + addr::kIdentityLength; ++a) {
+    for (int a = pager.identity.address; a < pager.identity.address + pager.identity.length; ++a) {
         const auto byte = readByte(a);
         if (!byte) return std::nullopt;  // "Read error!" shown once; the rest is not fetched
         identity.push_back(static_cast<char>(*byte));

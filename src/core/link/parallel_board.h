@@ -37,7 +37,7 @@ public:
     // A STOP (unless the last exchange ended with one) and the port given back.
     void endOperation(bool settled) override;
     // The identity byte by byte, every byte as it came.
-    std::optional<std::string> readIdentity() override;
+    std::optional<std::string> readIdentity(const model::PagerModel& pager) override;
     // One byte in its own exchange, ending with a STOP.
     std::optional<std::uint8_t> readByte(int address) override;
     // Stops reading at the first difference.

@@ -1,14 +1,11 @@
 #include "core/link/programmer_board.h"
 
-#include "core/image/address_map.h"
-#include "core/link/transfer_workflow.h"
-
 namespace ql480 {
 
-std::optional<std::string> ProgrammerBoard::readIdentity() {
-    const auto bytes = readRange(addr::kIdentity, addr::kIdentity + addr::kIdentityLength - 1);
+std::optional<std::string> ProgrammerBoard::readIdentity(const model::PagerModel& pager) {
+    const auto bytes = readRange(pager.identity.address, pager.identity.address + pager.identity.length - 1);
     if (!bytes) return std::nullopt;
-    return pagerIdentity(*bytes);
+    return pager.identityText(*bytes);
 }
 
 std::optional<std::uint8_t> ProgrammerBoard::readByte(int address) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/image/pager_image.h"
+#include "core/model/pager_model.h"
 #include "core/outcome.h"
 
 namespace ql480 {
@@ -40,8 +41,8 @@ public:
     // left the board idle (a single-byte read), so nothing more is sent.
     virtual void endOperation(bool settled = false) { (void)settled; }
 
-    // The identity text of addresses 993..1006 as the board reads it; nullopt on failure.
-    virtual std::optional<std::string> readIdentity();
+    // The identity text of the model's identity addresses as the board reads it; nullopt on failure.
+    virtual std::optional<std::string> readIdentity(const model::PagerModel& pager);
     // One byte of the pager; nullopt on failure.
     virtual std::optional<std::uint8_t> readByte(int address);
 

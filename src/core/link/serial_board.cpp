@@ -5,15 +5,16 @@
 namespace ql480 {
 
 SerialBoard::SerialBoard(std::unique_ptr<SerialPort> port, int number, std::string portName, Clock& clock,
-                         Operator& op, int readPauseMs)
-    : SerialBoard(*port, number, std::move(portName), clock, op, readPauseMs) {
+                         Operator& op, const model::PagerModel& pager, int readPauseMs)
+    : SerialBoard(*port, number, std::move(portName), clock, op, pager, readPauseMs) {
     owned_ = std::move(port);
 }
 
 SerialBoard::SerialBoard(SerialPort& port, int number, std::string portName, Clock& clock, Operator& op,
-                         int readPauseMs)
-    : link_{port, clock, op, scratch_, nullptr, nullptr}, number_(number), name_(std::move(portName)) {
-    scratch_.settings.readRequestPauseMs = readPauseMs;
+                         const model::PagerModel& pager, int readPauseMs)
+    : scratch_(std::in_place, pager), link_{port, clock, op, *scratch_, nullptr, nullptr}, number_(number),
+      name_(std::move(portName)) {
+    scratch_->settings.readRequestPauseMs = readPauseMs;
 }
 
 SerialBoard::SerialBoard(const UsbLink& link, std::string portName, std::optional<int> fixedNumber)

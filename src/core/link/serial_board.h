@@ -15,12 +15,12 @@ namespace ql480 {
 class SerialBoard : public ProgrammerBoard {
 public:
     // `port` is opened as port number `number` (its resolver knows the path); messages and
-    // progress go to `op`.
+    // progress go to `op`. The board keeps its link's state itself, for pagers of `pager`.
     SerialBoard(std::unique_ptr<SerialPort> port, int number, std::string portName, Clock& clock, Operator& op,
-                int readPauseMs = kDefaultReadPauseMs);
+                const model::PagerModel& pager, int readPauseMs = kDefaultReadPauseMs);
     // The same over a port the caller keeps (a traced port, for example).
     SerialBoard(SerialPort& port, int number, std::string portName, Clock& clock, Operator& op,
-                int readPauseMs = kDefaultReadPauseMs);
+                const model::PagerModel& pager, int readPauseMs = kDefaultReadPauseMs);
     // Over a link whose state (port number, adapter count, read buffer, read pause) the caller
     // keeps: a link failure shows there. With `fixedNumber` every operation uses that port
     // number, even after a failure forgot it.
@@ -40,7 +40,7 @@ public:
 
 private:
     std::unique_ptr<SerialPort> owned_;
-    ProgramState scratch_;
+    std::optional<ProgramState> scratch_;  // the link's state when no caller keeps it
     UsbLink link_;
     std::optional<int> number_;  // the port number the board always uses, when fixed
     std::string name_;

@@ -5,7 +5,6 @@
 #include "core/editor/capcodes.h"
 #include "core/editor/frequency_pll.h"
 #include "core/editor/image_check.h"
-#include "core/editor/numeric.h"
 #include "core/image/address_map.h"
 #include "core/image/band_recognition.h"
 #include "core/model/pager_model.h"
@@ -33,15 +32,10 @@ TransferHooks productionTransferHooks() {
 
 namespace {
 
-std::string mid(const std::string& s, std::size_t start1, std::size_t count) {
-    if (start1 - 1 >= s.size()) return {};
-    return s.substr(start1 - 1, count);
-}
-
 // The pager checksum in the last two bytes, as the pager's firmware or a write stored it.
-bool checksumMatches(const PagerImage& image) {
-    const std::uint16_t a = pagerChecksum(image);
-    const std::uint16_t b = pagerChecksumFirmwareBlank(image);
+bool checksumMatches(const model::PagerModel& pager, const PagerImage& image) {
+    const std::uint16_t a = pager.pagerChecksum(image);
+    const std::uint16_t b = pager.pagerChecksumFirmwareBlank(image);
     const std::uint8_t low = image[image.last()];
     const std::uint8_t high = image[image.last() - 1];
     const bool lowOk = low == (a & 0xFF) || low == (b & 0xFF);
@@ -51,42 +45,24 @@ bool checksumMatches(const PagerImage& image) {
 
 // The pager checksum of addresses 0..last, stored at last-1 and last: for an old-format image
 // kept in a full-size table file the pager's checksum sits before the file's padding.
-void storePagerChecksum(PagerImage& image, int last) {
+void storePagerChecksum(const model::PagerModel& pager, PagerImage& image, int last) {
     if (last == image.last()) {
-        storeChecksum(image, pagerChecksum(image));
+        storeChecksum(image, pager.pagerChecksum(image));
         return;
     }
     const auto& bytes = image.bytes();
     PagerImage head(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + last + 1));
-    storeChecksum(head, pagerChecksum(head));
+    storeChecksum(head, pager.pagerChecksum(head));
     image[last - 1] = head[last - 1];
     image[last] = head[last];
 }
 
 }  // namespace
 
-bool isOldFormatImage(const PagerImage& image) {
-    const model::PagerModel& pager = model::ql480Model();
-    if (image.size() == pager.oldSize) return true;
-    if (image.size() < pager.size) return false;
-    const std::string identity = pager.identityText(image.bytes());
-    return pager.isThisModel(identity) && !pager.isCurrentFormat(identity);
-}
-
-int pagerLastAddress(const PagerImage& image) {
-    return isOldFormatImage(image) ? model::ql480Model().oldSize - 1 : image.last();
-}
-
-std::string pagerIdentity(const std::vector<std::uint8_t>& buffer) { return model::ql480Model().identityText(buffer); }
-
-bool isCurrentFormat(const std::string& identity) {
-    const std::string number = mid(identity, 11, 1) + mid(identity, 13, 2);
-    auto v = numericValue(number);
-    return v && *v >= 500;
-}
-
-std::string notQl480Message(const std::string& identity) {
-    return msg::notQl480(mid(identity, 1, 5), mid(identity, 6, 4), mid(identity, 10, 5));
+std::string notQl480Message(const model::PagerModel& pager, const std::string& identity) {
+    const model::Identity& id = pager.identity;
+    return msg::notQl480(model::textRun(identity, id.modelRun), model::textRun(identity, id.boardRun),
+                         model::textRun(identity, id.softwareRun));
 }
 
 std::string wrongDataMessage(int code) {
@@ -124,20 +100,20 @@ bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose, const st
         else op_.message(text, icon);
         return failed(state);
     };
-    const model::PagerModel& pager = model::ql480Model();
+    const model::PagerModel& pager = state.model();
     if (pagerBytes.size() <= static_cast<std::size_t>(pager.firmwareVersion)) return failed(state);
-    const std::string identity = pagerIdentity(pagerBytes);
-    if (!pager.isThisModel(identity)) return refuse(notQl480Message(identity), Icon::Exclamation);
+    const std::string identity = pager.identityText(pagerBytes);
+    if (!pager.isThisModel(identity)) return refuse(notQl480Message(pager, identity), Icon::Exclamation);
     // An image fits a pager of its own memory format only: an old pager holds 2016 bytes with
     // its checksum at 2014..2015.
-    const bool oldPager = !isCurrentFormat(identity);
-    if (oldPager != isOldFormatImage(image)) {
-        const std::string software = mid(identity, 10, 5);
+    const bool oldPager = !pager.isCurrentFormat(identity);
+    if (oldPager != pager.isOldFormatImage(image)) {
+        const std::string software = model::textRun(identity, pager.identity.softwareRun);
         return refuse(oldPager ? msg::currentImageForOldPager(software) : msg::oldImageForCurrentPager(software),
                       Icon::Exclamation);
     }
     const std::uint8_t version = pagerBytes[static_cast<std::size_t>(pager.firmwareVersion)];
-    state.editor.legacyFirmware = version < 50 || version == 255;
+    state.editor.legacyFirmware = pager.isLegacyFirmware(version);
     // The firmware byte is the pager's own: the image takes it, so the write leaves it.
     image[pager.firmwareVersion] = version;
     if (hooks_.recomputeSynthesizer) {
@@ -155,7 +131,7 @@ bool TransferWorkflow::prepare(ProgramState& state, PrepareFor purpose, const st
     if (purpose == PrepareFor::Write && !board_.readRange(addr::kSynthIncrement, addr::kSynthIncrement + 1))
         return failed(state);
     image[pager.programmedMarker] = 1;
-    storePagerChecksum(image, pagerLastAddress(image));
+    storePagerChecksum(pager, image, pager.lastAddress(image));
     return true;
 }
 
@@ -180,9 +156,9 @@ bool TransferWorkflow::verifyRange(ProgramState& state, int first, int last) {
 bool TransferWorkflow::writeAndVerify(ProgramState& state) {
     state.link.transferFailed = false;
     if (!board_.beginOperation()) return failed(state);
-    const int last = pagerLastAddress(state.image);
+    const model::PagerModel& pager = state.model();
+    const int last = pager.lastAddress(state.image);
     // The identity and the firmware byte in one read, before anything is written.
-    const model::PagerModel& pager = model::ql480Model();
     const auto head = board_.readRange(pager.identity.address, pager.firmwareVersion);
     bool ok = head ? prepare(state, PrepareFor::Write, *head) : failed(state);
     if (ok && hooks_.beforeFirstBlock && !hooks_.beforeFirstBlock(board_)) {
@@ -215,7 +191,7 @@ bool TransferWorkflow::verifyAsWritten(ProgramState& state) {
     if (!board_.beginOperation()) return failed(state);
     // One read of the pager: the identity and firmware byte that the steps before a write
     // take from the pager arrive with it, so the image the write would leave is made from it.
-    const int last = pagerLastAddress(state.image);
+    const int last = state.model().lastAddress(state.image);
     op_.progress(last - 16, 0, ProgressColour::Purple);
     op_.status(msg::kVerifyingNow);
     op_.pumpEvents();
@@ -239,7 +215,7 @@ bool TransferWorkflow::verify(ProgramState& state) {
     state.link.transferFailed = false;
     bool same = false;
     if (board_.beginOperation()) {
-        same = verifyRange(state, 0, pagerLastAddress(state.image));
+        same = verifyRange(state, 0, state.model().lastAddress(state.image));
         board_.endOperation();
     } else {
         failed(state);
@@ -260,15 +236,15 @@ bool TransferWorkflow::readChecked(ProgramState& state) {
     // Always ask for a whole image: after an old-format read the editor's image is shorter,
     // and a current pager read to that bound would fail its checksum test.
     const int first = 0;
-    const model::PagerModel& pager = model::ql480Model();
+    const model::PagerModel& pager = state.model();
     int last = pager.size - 1;
-    const auto identity = board_.readIdentity();
+    const auto identity = board_.readIdentity(pager);
     if (!identity) return failed(state);
     if (!pager.isThisModel(*identity)) {
-        op_.message(notQl480Message(*identity), Icon::Exclamation);
+        op_.message(notQl480Message(pager, *identity), Icon::Exclamation);
         return failed(state);
     }
-    const bool current = isCurrentFormat(*identity);
+    const bool current = pager.isCurrentFormat(*identity);
     op_.progress(last - 16, first, ProgressColour::Purple);
     op_.status(msg::kReadingNow);
     op_.pumpEvents();
@@ -276,7 +252,7 @@ bool TransferWorkflow::readChecked(ProgramState& state) {
     auto bytes = board_.readRange(first, last);
     if (!bytes) return failed(state);
     PagerImage read(std::move(*bytes));
-    if (current && read.size() >= 2 && !checksumMatches(read)) {
+    if (current && read.size() >= 2 && !checksumMatches(pager, read)) {
         op_.message(msg::kChecksumError, Icon::None);
         return failed(state);
     }
@@ -301,7 +277,7 @@ bool TransferWorkflow::readChecked(ProgramState& state) {
     state.editor.imageCheckCode = check;
     if (check != 0) {
         op_.message(wrongDataMessage(check), Icon::None);
-        state.image = PagerImage(model::ql480Model().size);
+        state.image = PagerImage(pager.size);
         if (hooks_.refreshControls) hooks_.refreshControls(state);
         return failed(state);
     }
@@ -314,7 +290,7 @@ std::optional<std::uint8_t> TransferWorkflow::checkFirmware(ProgramState& state)
         return std::nullopt;
     }
     state.link.transferFailed = false;
-    const auto byte = board_.readByte(model::ql480Model().firmwareVersion);
+    const auto byte = board_.readByte(state.model().firmwareVersion);
     // A single-byte read ends with the board idle.
     board_.endOperation(true);
     if (!byte) {

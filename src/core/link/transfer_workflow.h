@@ -38,17 +38,8 @@ TransferHooks defaultTransferHooks();
 // The editor's rules without the increase: a production run hands out the capcodes itself.
 TransferHooks productionTransferHooks();
 
-// The identity text of bytes 993..1006: characters up to the first byte below 32 or above 127.
-std::string pagerIdentity(const std::vector<std::uint8_t>& buffer);
-// True for a current-format pager (software field V5.00 or later).
-bool isCurrentFormat(const std::string& identity);
-// An image of an old-format pager: the 2016 bytes its read leaves, or a full-size table file
-// whose identity is an old-format pager's.
-bool isOldFormatImage(const PagerImage& image);
-// The last address a write or verify of the image covers: 2015 for an old-format image.
-int pagerLastAddress(const PagerImage& image);
 // "This pager is not QL480 !" ... " )"
-std::string notQl480Message(const std::string& identity);
+std::string notQl480Message(const model::PagerModel& pager, const std::string& identity);
 // "Version = 5.5" for the byte 55.
 std::string firmwareVersionText(std::uint8_t byte);
 // "The data in this pager is wrong!(Error Code = n)"

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/image/pager_image.h"
+#include "core/messages.h"
 
 namespace ql480::model {
 
@@ -21,7 +22,7 @@ struct Bits {
     int get(const PagerImage& image) const { return image.getField(address, firstBit, width); }
     // Throws ImageError for a value the bits cannot hold (nothing is written then).
     void set(PagerImage& image, int value) const {
-        if (!fits(value)) throw ImageError("value " + std::to_string(value) + " does not fit the field");
+        if (!fits(value)) throw ImageError(msg::valueDoesNotFitField(value));
         image.setField(address, firstBit, value, width);
     }
     bool fits(int value) const { return value >= 0 && value < (1 << width); }
@@ -69,7 +70,7 @@ struct CodeList {
     std::optional<int> item(const PagerImage& image) const { return itemOf(bits.get(image)); }
     // Throws ImageError for an item the list does not have (nothing is written then).
     void setItem(PagerImage& image, int item) const {
-        if (item < 0 || item >= size()) throw ImageError("no list item " + std::to_string(item));
+        if (item < 0 || item >= size()) throw ImageError(msg::noListItem(item));
         bits.set(image, codes[static_cast<std::size_t>(item)]);
     }
 };
@@ -84,7 +85,7 @@ struct IndexList {
         return v < items ? std::optional<int>(v) : std::nullopt;
     }
     void setItem(PagerImage& image, int item) const {
-        if (item < 0 || item >= items) throw ImageError("no list item " + std::to_string(item));
+        if (item < 0 || item >= items) throw ImageError(msg::noListItem(item));
         bits.set(image, item);
     }
 };
@@ -129,7 +130,7 @@ struct PackedCapcode {
     }
     // A value above 21 bits is refused with ImageError (nothing is written then).
     void set(PagerImage& image, std::int32_t value) const {
-        if (value < 0 || value > 0x1FFFFF) throw ImageError("capcode " + std::to_string(value) + " does not fit");
+        if (value < 0 || value > 0x1FFFFF) throw ImageError(msg::capcodeDoesNotFit(value));
         image[address + 1] = static_cast<std::uint8_t>((value >> 19) | (image[address + 1] & 0xE0) | ((value & 7) << 2));
         const std::int32_t rest = value >> 3;
         image[address + 2] = static_cast<std::uint8_t>((rest >> 8) & 0xFF);

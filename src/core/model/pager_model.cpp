@@ -1,6 +1,7 @@
 #include "core/model/pager_model.h"
 
 #include "core/image/address_map.h"
+#include "core/image/default_images.h"
 #include "core/model/fields.h"
 
 namespace ql480::model {
@@ -21,20 +22,15 @@ std::uint16_t sumBytes(const PagerImage& image, int skip, int blankFirst, int bl
     return s;
 }
 
-// Characters from 1-based position `start`, as many as there are up to `count`.
-std::string_view mid(std::string_view s, std::size_t start, std::size_t count) {
-    if (start - 1 >= s.size()) return {};
-    return s.substr(start - 1, count);
-}
-
 PagerModel buildQl480() {
     constexpr std::int64_t kIf = 21400000;
     using S = Synth;
     PagerModel m;
     m.name = "QL480";
-    m.size = PagerImage::kNormalSize;
-    m.oldSize = PagerImage::kOldSize;
-    m.identity = {addr::kIdentity, addr::kIdentityLength, "QL480", 500, "QL480V1.0V5.30"};
+    m.size = 2048;
+    m.oldSize = 2016;
+    m.identity = {addr::kIdentity, addr::kIdentityLength, "QL480", 500, kBuiltInIdentity,
+                  {1, 5}, {6, 4}, {10, 5}, {{11, 1}, {13, 2}}};
     m.textAreas = {{addr::kSystemPrompts, addr::kSecondBlock - 1},
                    {addr::kHistoryPrompt1, addr::kProgrammedMarker - 1},
                    {addr::kSourcePrompts, addr::kSourceUsed - 1}};
@@ -44,6 +40,7 @@ PagerModel buildQl480() {
                  {addr::kFlashOnlyPrompt, 1, addr::kPromptRecordSize}};
     m.programmedMarker = addr::kProgrammedMarker;
     m.firmwareVersion = addr::kFirmwareVersion;
+    m.currentFirmwareFrom = 50;
     m.ifOffsetHz = kIf;
     m.stepItems = {"5KHz", "6.25KHz", "Auto"};
 
@@ -98,10 +95,16 @@ PagerModel buildQl480() {
 
     m.bands = {b929, b400, b130, rohs};
     m.startBand = 2;
+    m.builtInImage = buildDefaultImage;
     return m;
 }
 
 }  // namespace
+
+std::string textRun(std::string_view text, TextRun run) {
+    if (run.start - 1 >= text.size()) return {};
+    return std::string(text.substr(run.start - 1, run.count));
+}
 
 std::string PagerModel::identityText(const std::vector<std::uint8_t>& memory) const {
     std::string id;
@@ -117,7 +120,8 @@ std::string PagerModel::identityText(const std::vector<std::uint8_t>& memory) co
 bool PagerModel::isThisModel(std::string_view id) const { return id.substr(0, identity.model.size()) == identity.model; }
 
 bool PagerModel::isCurrentFormat(std::string_view id) const {
-    const std::string digits = std::string(mid(id, 11, 1)) + std::string(mid(id, 13, 2));
+    std::string digits;
+    for (const TextRun& run : identity.versionDigits) digits += textRun(id, run);
     if (digits.empty() || digits.size() > 3) return false;
     int v = 0;
     for (char c : digits) {
@@ -125,6 +129,13 @@ bool PagerModel::isCurrentFormat(std::string_view id) const {
         v = v * 10 + (c - '0');
     }
     return v >= identity.currentFormatFrom;
+}
+
+bool PagerModel::isOldFormatImage(const PagerImage& image) const {
+    if (image.size() == oldSize && oldSize != size) return true;  // a model without an old format has one size
+    if (image.size() < size) return false;
+    const std::string id = identityText(image.bytes());
+    return isThisModel(id) && !isCurrentFormat(id);
 }
 
 std::uint16_t PagerModel::fileChecksum(const PagerImage& image) const { return sumBytes(image, -1, -1, 0); }

@@ -59,13 +59,24 @@ struct Band {
     Grids legacyGrids;                // firmware below 5.0
 };
 
+// Characters of an identity text from 1-based position `start`, up to `count` of them.
+struct TextRun {
+    std::size_t start = 1;
+    std::size_t count = 0;
+};
+
 struct Identity {
     int address = 0;        // where the identity text starts
     int length = 0;         // its characters: model, board, software version
     std::string model;      // the model text the identity starts with
     int currentFormatFrom = 0;  // software version x 100 from which the image has its full size
     std::string defaultText;    // the identity of the built-in configuration and of a fresh pager
+    TextRun modelRun, boardRun, softwareRun;  // the parts a refusal names
+    std::vector<TextRun> versionDigits;       // read together as the software version x 100
 };
+
+// The characters of `text` in `run`, as many as there are.
+std::string textRun(std::string_view text, TextRun run);
 
 struct PagerModel {
     std::string name;
@@ -77,10 +88,13 @@ struct PagerModel {
     int programmedMarker = 0;     // set to 1 before every write; outside the pager checksum
     int firmwareVersion = 0;      // version x 10, taken from the pager before a write
     int firmwareBlankBytes = 2;   // bytes from firmwareVersion the read check also counts as 255
+    int currentFirmwareFrom = 0;  // firmware version x 10 from which the current frequency grids apply
+    int blankFirmware = 255;      // the firmware byte of a pager that never had one: legacy grids
     std::int64_t ifOffsetHz = 0;  // subtracted from every base frequency
     std::vector<std::string> stepItems;
     std::vector<Band> bands;
     int startBand = 0;            // the band the program starts in
+    PagerImage (*builtInImage)() = nullptr;  // the configuration the program starts from, before any band
 
     int bandCount() const { return static_cast<int>(bands.size()); }
 
@@ -93,6 +107,15 @@ struct PagerModel {
     bool isCurrentFormat(std::string_view identity) const;
     // The size of the image a pager with this identity holds.
     int imageSize(std::string_view identity) const { return isCurrentFormat(identity) ? size : oldSize; }
+    // An image of an old-format pager: the bytes an old pager's read leaves, or a full-size
+    // image whose identity is an old-format pager of this model's.
+    bool isOldFormatImage(const PagerImage& image) const;
+    // The last address a write or verify of the image covers (oldSize - 1 for an old-format image).
+    int lastAddress(const PagerImage& image) const { return isOldFormatImage(image) ? oldSize - 1 : image.last(); }
+    // A pager with this firmware byte takes the frequency grids of the earlier firmware.
+    bool isLegacyFirmware(std::uint8_t version) const {
+        return version < currentFirmwareFrom || version == blankFirmware;
+    }
 
     // 16-bit sum of the bytes before the stored checksum (the file checksum).
     std::uint16_t fileChecksum(const PagerImage& image) const;

@@ -59,7 +59,7 @@ std::optional<std::int32_t> capcodeOf(const std::string& text, std::string& why)
         why = msg::kCapcodeWholeNumber;
         return std::nullopt;
     }
-    PagerImage scratch(PagerImage::kNormalSize);
+    PagerImage scratch(capcodeAddress(0) + 4);  // up to the end of the first capcode's record
     const Outcome o = storeCapcode(scratch, 0, text);
     if (!o.ok) {
         why = o.message;

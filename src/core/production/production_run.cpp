@@ -693,12 +693,13 @@ void ProductionRun::finishReason(const std::string& reason) {
     if (result_.endReason.empty()) result_.endReason = reason;
 }
 
-Outcome saveCapcodesIntoTableFile(const std::string& path, const PagerCapcodes& capcodes, FileSystem& files) {
+Outcome saveCapcodesIntoTableFile(const model::PagerModel& pager, const std::string& path, const PagerCapcodes& capcodes,
+                                  FileSystem& files) {
     const std::string full = fullTablePath(path);
     std::string why;
     const std::unique_ptr<FileHold> hold = files.lock(full, why);
     if (!hold) return Outcome::refused(msg::cannotLock(full, why));
-    ProgramState file;
+    ProgramState file(pager);
     const Outcome opened = openTableFile(file, full, files);
     if (!opened.ok) return opened;
     applyCapcodes(file.image, capcodes);

@@ -78,6 +78,8 @@ struct BoardSlot {
 };
 
 struct RunSetup {
+    explicit RunSetup(ProgramState templ) : templateState(std::move(templ)) {}
+
     ProgramState templateState;      // the template, as loaded (controls refreshed)
     CapcodeSource source;
     // The increase starts from the template's capcodes: a sequence of this template already in the
@@ -205,6 +207,7 @@ private:
 // Saves `capcodes` into the table file at `path`: the file is read again, only the capcode
 // records change, and it is replaced whole, all under the file's advisory lock. For runs whose
 // front end has nothing better.
-Outcome saveCapcodesIntoTableFile(const std::string& path, const PagerCapcodes& capcodes, FileSystem& files);
+Outcome saveCapcodesIntoTableFile(const model::PagerModel& pager, const std::string& path, const PagerCapcodes& capcodes,
+                                  FileSystem& files);
 
 }  // namespace ql480

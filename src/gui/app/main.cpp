@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         QCoreApplication core(argc, argv);
         QString companyFile;
         const SitePlaces places = placesOfThisRun();
-        windowConfig(places, &companyFile);
+        windowConfig(ql480::model::ql480Model(), places, &companyFile);
         for (const QString& line : describePlaces(places, companyFile)) std::printf("%s\n", qPrintable(line));
         return 0;
     }
@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     nameApplication();
     setDesktopIdentity();
 
-    MainWindowConfig config = windowConfig(placesOfThisRun());
+    // The window configures QL480 pagers.
+    MainWindowConfig config = windowConfig(ql480::model::ql480Model(), placesOfThisRun());
     const QString company = QString::fromStdString(config.settings.companyName);
 
     const QStringList args = app.arguments();

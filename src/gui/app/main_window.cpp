@@ -50,7 +50,7 @@ bool showsConnectionLine(BoardKind kind) { return boardKindRow(kind).detection =
 MainWindow::MainWindow(MainWindowConfig config, MessageSink* sink, QWidget* parent)
     : QMainWindow(parent),
       config_(std::move(config)),
-      document_(config_.settings),
+      document_(*config_.pagerModel, config_.settings),
       state_(document_.state()),
       promptBoxes_(document_),
       ownSink_(sink ? nullptr : std::make_unique<BoxMessageSink>(this)),

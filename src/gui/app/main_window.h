@@ -49,8 +49,9 @@ class SplashWindow;
 
 // Where the window runs: its program folder, the site settings and the places of its files.
 struct MainWindowConfig {
-    MainWindowConfig(QString folder = {}, SiteSettings site = {})
-        : programFolder(std::move(folder)), settings(std::move(site)) {}
+    explicit MainWindowConfig(const model::PagerModel& pager, QString folder = {}, SiteSettings site = {})
+        : pagerModel(&pager), programFolder(std::move(folder)), settings(std::move(site)) {}
+    const model::PagerModel* pagerModel;  // the model of the pagers the window configures
     QString programFolder;  // empty: the folder of the program file
     SiteSettings settings;
     // default.tbl candidates, the first present is opened at start-up; empty: the program

@@ -7,8 +7,8 @@
 
 namespace ql480::gui {
 
-MainWindowConfig windowConfig(const SitePlaces& places, QString* companyFile) {
-    MainWindowConfig config(places.programFolder);
+MainWindowConfig windowConfig(const model::PagerModel& pager, const SitePlaces& places, QString* companyFile) {
+    MainWindowConfig config(pager, places.programFolder);
     QString named;
     config.settings = loadSiteSettings(places.settingsFiles, &named);
     // Only a company of its own brings a picture.

@@ -6,7 +6,8 @@
 
 namespace ql480::gui {
 
-ConfigurationDocument::ConfigurationDocument(SiteSettings settings, QObject* parent) : QObject(parent) {
+ConfigurationDocument::ConfigurationDocument(const model::PagerModel& pager, SiteSettings settings, QObject* parent)
+    : QObject(parent), state_(pager) {
     state_.settings = std::move(settings);
 }
 

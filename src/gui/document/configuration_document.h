@@ -30,7 +30,7 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ImageParts)
 class ConfigurationDocument : public QObject {
     Q_OBJECT
 public:
-    explicit ConfigurationDocument(SiteSettings settings, QObject* parent = nullptr);
+    ConfigurationDocument(const model::PagerModel& pager, SiteSettings settings, QObject* parent = nullptr);
 
     // Everything the window holds for this configuration. The link's code and the tests change
     // it directly and then call refreshFromImage(); editing goes through edit().

@@ -230,9 +230,8 @@ bool ProductionRecord::writeSeriesPager(ProgramState& state, const BoardSlot& bo
         return false;
     }
 
-    RunSetup setup;
     // The template as a file holds it: the write converts it to the pager's characters once.
-    setup.templateState = state;
+    RunSetup setup(state);
     fromPagerCharacters(setup.templateState.image);
     // The series goes on from the capcodes the window shows (checked above): the window
     // announces what the pager gets.

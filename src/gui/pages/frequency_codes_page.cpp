@@ -43,7 +43,7 @@ void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
     frequencyGroup->setGeometry(8, 6, 372, 264);
     label(frequencyGroup, QStringLiteral("lblBand"), QStringLiteral("Band"), 12, 28, 100);
     bandChoice_ = editing(place(new QComboBox(frequencyGroup), QStringLiteral("cboDft")));
-    bandChoice_->addItems(itemList(bandItems()));
+    bandChoice_->addItems(itemList(bandItems(document_.state().model())));
     bandChoice_->setGeometry(140, 25, 200, 22);
     label(frequencyGroup, QStringLiteral("lblFreq"), QStringLiteral("Frequency"), 12, 60, 100);
     frequencyEntry_ = editing(place(new QLineEdit(frequencyGroup), QStringLiteral("txtFreq")));
@@ -53,10 +53,10 @@ void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
     channelStepLabel_ = label(frequencyGroup, QStringLiteral("lblStep"), QStringLiteral("Channel Step"), 12, 92, 120);
     // channelStepChoice_ (band 2) and rohsStepChoice_ (band 3) share one place.
     channelStepChoice_ = editing(place(new QComboBox(frequencyGroup), QStringLiteral("cboChannel_0")));
-    channelStepChoice_->addItems(itemList(stepItems()));
+    channelStepChoice_->addItems(itemList(stepItems(document_.state().model())));
     channelStepChoice_->setGeometry(140, 89, 110, 22);
     rohsStepChoice_ = editing(place(new QComboBox(frequencyGroup), QStringLiteral("cboRoHS")));
-    rohsStepChoice_->addItems(itemList(stepItems()));
+    rohsStepChoice_->addItems(itemList(stepItems(document_.state().model())));
     rohsStepChoice_->setGeometry(140, 89, 110, 22);
     rohsStepChoice_->hide();
 

@@ -170,12 +170,11 @@ BoardAction UsbBoard::handle(std::span<const std::uint8_t> packet) {
     return action;
 }
 
-std::vector<std::uint8_t> makePagerMemory(std::vector<std::uint8_t> image, const std::string& identity,
-                                          int firmware) {
-    const model::PagerModel& pager = model::ql480Model();
+std::vector<std::uint8_t> makePagerMemory(const model::PagerModel& pager, std::vector<std::uint8_t> image,
+                                          const std::string& identity, int firmware) {
     bool fresh = image.empty();
     // A fresh pager holds the configuration the program starts with.
-    PagerImage memory = fresh ? startupState(SiteSettings{}).image : PagerImage(std::move(image));
+    PagerImage memory = fresh ? startupState(pager, SiteSettings{}).image : PagerImage(std::move(image));
     if (memory.size() < pager.size) {
         std::vector<std::uint8_t> bytes = memory.bytes();
         bytes.resize(static_cast<std::size_t>(pager.size), 0xFF);
@@ -203,7 +202,7 @@ std::vector<std::uint8_t> makePagerMemory(std::vector<std::uint8_t> image, const
         bytes.resize(static_cast<std::size_t>(pager.oldSize));
         memory = PagerImage(std::move(bytes));
     }
-    if (changed) storeChecksum(memory, pagerChecksum(memory));
+    if (changed) storeChecksum(memory, pager.pagerChecksum(memory));
     return memory.bytes();
 }
 

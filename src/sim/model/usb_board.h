@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/pager_model.h"
+
 namespace ql480::sim {
 
 constexpr int kPageSize = 16;        // EEPROM page
@@ -84,11 +86,11 @@ private:
     int packets_ = 0, writes_ = 0, reads_ = 0, probes_ = 0;
 };
 
-// A pager memory for the simulator: `image` (2048 bytes, or empty for the built-in default),
-// with the identity text (empty keeps the image's) and firmware byte (negative keeps it).
-// An identity older than V5.00 makes an old pager of 2016 bytes. A memory made from the
-// default image gets the pager checksum.
-std::vector<std::uint8_t> makePagerMemory(std::vector<std::uint8_t> image, const std::string& identity,
-                                          int firmware);
+// A pager memory of `pager` for the simulator: `image` (its full size, or empty for the
+// built-in default), with the identity text (empty keeps the image's) and firmware byte
+// (negative keeps it). An identity of an old format makes an old pager of the old size. A
+// memory made from the default image gets the pager checksum.
+std::vector<std::uint8_t> makePagerMemory(const model::PagerModel& pager, std::vector<std::uint8_t> image,
+                                          const std::string& identity, int firmware);
 
 }  // namespace ql480::sim

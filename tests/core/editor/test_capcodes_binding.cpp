@@ -10,6 +10,7 @@
 #include "core/editor/numeric.h"
 #include "core/image/default_images.h"
 #include "core/messages.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -65,7 +66,7 @@ TEST(Numeric, HundredsOfDigitsAreStillOneNumber) {
     EXPECT_EQ(storeCapcode(im, 0, "-" + huge).message, msg::kCapcodeRange);
     ASSERT_TRUE(storeCapcode(im, 0, tiny).ok);
     EXPECT_EQ(capcodeValue(im, 0), 0);
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.editor.band = 2;
     s.editor.freqEntry = huge;
@@ -239,7 +240,7 @@ TEST(Binding, ControlTableAndRdKeyVariant) {
     // One place, the site's setting choosing the binding in effect.
     EXPECT_EQ(rdAlert.place.area, rdOff.place.area);
     EXPECT_EQ(rdAlert.place.row, rdOff.place.row);
-    ProgramState on, off;
+    ProgramState on{model::ql480Model()}, off{model::ql480Model()};
     off.settings.rdKeySwitchAlert = false;
     EXPECT_TRUE(offeredIn(rdAlert, on));
     EXPECT_FALSE(offeredIn(rdOff, on));
@@ -261,7 +262,7 @@ TEST(Binding, ControlTableAndRdKeyVariant) {
 }
 
 TEST(Binding, ClickHandlersAndVisibility) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     const std::uint8_t prompt30 = s.image[0x35A];
     const Setting& lamp = *findSetting("push_key_lamp_on");
@@ -307,7 +308,7 @@ TEST(Binding, ClickHandlersAndVisibility) {
 }
 
 TEST(Binding, RefreshRewritesBaudFieldsOnlyWhenTheShownRateChanges) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.editor.band = 2;
     s.editor.baudIndex = 1;
@@ -323,7 +324,7 @@ TEST(Binding, RefreshRewritesBaudFieldsOnlyWhenTheShownRateChanges) {
 }
 
 TEST(Binding, RefreshStopsOnAValueWithNoItem) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.image.setField(0x61, 3, 3, 2);
     s.editor.freqEntry = "x";
@@ -331,14 +332,14 @@ TEST(Binding, RefreshStopsOnAValueWithNoItem) {
     EXPECT_EQ(s.editor.imageCheckCode, 1);
     EXPECT_EQ(s.editor.freqEntry, "x") << "the read-back routines are not reached";
 
-    ProgramState m;
+    ProgramState m{model::ql480Model()};
     m.image = buildDefaultImage();
     m.image[0x7B] = 0x0E;  // a menu slot outside 7..13
     m.editor.freqEntry = "x";
     refreshFromImage(m);
     EXPECT_EQ(m.editor.imageCheckCode, 1);
 
-    ProgramState ok;
+    ProgramState ok{model::ql480Model()};
     ok.image = buildDefaultImage();
     for (int a = 0x78; a < 0x7F; ++a) ok.image[a] = 0x20;
     refreshFromImage(ok);

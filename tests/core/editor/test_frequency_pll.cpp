@@ -6,6 +6,7 @@
 #include "core/editor/frequency_pll.h"
 #include "core/image/default_images.h"
 #include "core/messages.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -23,7 +24,7 @@ std::string hex(const PagerImage& im, int address, int count) {
 }
 
 ProgramState stateFor(int band, int step, bool legacy) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.editor.band = band;
     s.editor.channelStep = band == 2 ? step : 0;
@@ -243,24 +244,24 @@ TEST(FrequencyEntry, NoSelectorItemStoresOnlyTheFrequency) {
 TEST(Synthesizer, OverflowWritesNothing) {
     PagerImage im = buildDefaultImage();
     const PagerImage before = im;
-    EXPECT_FALSE(storeStandardSynthesizer(im, 2, 1300000, 5, 0).ok);          // division by zero
-    EXPECT_FALSE(storeStandardSynthesizer(im, 2, 2000000000, 5, 2).ok);       // base x 100 overflows
-    EXPECT_FALSE(storeStandardSynthesizer(im, 2, 1300000, 0.0001, 2).ok);     // step rounds to 0
-    EXPECT_FALSE(storeRohsSynthesizer(im, 1300000, 0, 1).ok);         // zero step
-    EXPECT_FALSE(storeRohsSynthesizer(im, 1300000, 300, 1).ok);       // 300 kHz does not fit byte 0x0E
+    EXPECT_FALSE(storeStandardSynthesizer(model::ql480Model(), im, 2, 1300000, 5, 0).ok);          // division by zero
+    EXPECT_FALSE(storeStandardSynthesizer(model::ql480Model(), im, 2, 2000000000, 5, 2).ok);       // base x 100 overflows
+    EXPECT_FALSE(storeStandardSynthesizer(model::ql480Model(), im, 2, 1300000, 0.0001, 2).ok);     // step rounds to 0
+    EXPECT_FALSE(storeRohsSynthesizer(model::ql480Model(), im, 1300000, 0, 1).ok);         // zero step
+    EXPECT_FALSE(storeRohsSynthesizer(model::ql480Model(), im, 1300000, 300, 1).ok);       // 300 kHz does not fit byte 0x0E
     EXPECT_EQ(im, before);
 }
 
 TEST(Synthesizer, StandardRoutineStandalone) {
     // Band 2, 5 kHz example: N = 21720, R = 5120.
     PagerImage im = buildDefaultImage();
-    ASSERT_TRUE(storeStandardSynthesizer(im, 2, 1300000, 5, 2).ok);
+    ASSERT_TRUE(storeStandardSynthesizer(model::ql480Model(), im, 2, 1300000, 5, 2).ok);
     EXPECT_EQ(hex(im, 0x64, 4), "00 13 D6 20");
     EXPECT_EQ(hex(im, 0x05, 3), "00 A9 B0");
     EXPECT_EQ(hex(im, 0x09, 5), "00 28 01 00 02");
     EXPECT_EQ(im[0x0E], 5);
     // The multiplier follows the band: band 1 gives R = 3 x 12800000 / 5000 = 7680.
-    ASSERT_TRUE(storeStandardSynthesizer(im, 1, 1300000, 5, 2).ok);
+    ASSERT_TRUE(storeStandardSynthesizer(model::ql480Model(), im, 1, 1300000, 5, 2).ok);
     EXPECT_EQ(hex(im, 0x09, 3), "00 3C 01");
 }
 
@@ -290,7 +291,7 @@ TEST(PllDisplay, LabelsAndStepFromAStoredImage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramState s;
+        ProgramState s{model::ql480Model()};
         s.image = buildDefaultImage();
         unsigned v[10];
         std::sscanf(c.bytes05_0E, "%x %x %x %x %x %x %x %x %x %x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
@@ -305,9 +306,9 @@ TEST(PllDisplay, LabelsAndStepFromAStoredImage) {
         EXPECT_EQ(d.pllN, c.n);
         EXPECT_EQ(d.incd, c.incd);
         EXPECT_EQ(d.channel, c.channel);
-        EXPECT_EQ(stepItemFromImage(s.image, 2), c.step2);
-        EXPECT_EQ(stepItemFromImage(s.image, 3), c.step3);
-        EXPECT_EQ(stepItemFromImage(s.image, 0), -1);
+        EXPECT_EQ(stepItemFromImage(model::ql480Model(), s.image, 2), c.step2);
+        EXPECT_EQ(stepItemFromImage(model::ql480Model(), s.image, 3), c.step3);
+        EXPECT_EQ(stepItemFromImage(model::ql480Model(), s.image, 0), -1);
     }
 }
 
@@ -331,7 +332,7 @@ TEST(PllDisplay, SelectorsFollowTheImageOnlyOnARefreshFromAFile) {
 }
 
 TEST(PllDisplay, BaseFrequencyOverflowSetsCheckCode3) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.image.setBE(0x64, 4, 1300000);
     loadBaseFrequency(s);
@@ -359,7 +360,7 @@ TEST(BandSelector, EachBandAppliesItsDefaults) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.band);
-        ProgramState s;
+        ProgramState s{model::ql480Model()};
         s.image = buildDefaultImage();
         s.image.setField(0x61, 3, 0, 2);  // 512 bps shown before
         s.editor.baudIndex = 0;
@@ -378,7 +379,7 @@ TEST(BandSelector, EachBandAppliesItsDefaults) {
 }
 
 TEST(BandSelector, SuppressedClickDoesNothing) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.editor.band = 0;
     s.editor.suppressEvents = true;
@@ -391,7 +392,7 @@ TEST(BandSelector, SuppressedClickDoesNothing) {
 }
 
 TEST(BandSelector, RoHSLegacyStepRefusalIsReported) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.editor.band = 3;
     s.editor.rohsStep = A625;
@@ -417,8 +418,8 @@ TEST(StepSelectors, LockBitBaudAndEntry) {
         {3, AUTO, "1530000", 1, "10 F8 00"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(bandItems()[c.band] + " " + stepItems()[c.step]);
-        ProgramState s;
+        SCOPED_TRACE(bandItems(model::ql480Model())[c.band] + " " + stepItems(model::ql480Model())[c.step]);
+        ProgramState s{model::ql480Model()};
         s.image = buildDefaultImage();
         s.image.setField(0x36, 0, 1 - c.lock, 1);
         s.image.setField(0x61, 3, 2, 2);

@@ -10,6 +10,7 @@
 #include "core/editor/image_check.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 namespace {
@@ -58,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     Images, ImageChecks,
     ::testing::Values(
         CheckCase{"DefaultImage", [] { return buildDefaultImage(); }, {}, 0},
-        CheckCase{"OldFormatImage", [] { return cut(PagerImage::kOldSize); }, {}, 0},
+        CheckCase{"OldFormatImage", [] { return cut(model::ql480Model().oldSize); }, {}, 0},
         CheckCase{"BaudFieldWithNoItem", [] { return defaultWith([](PagerImage& im) { im.setField(0x61, 3, 3, 2); }); },
                   {1}, 1},
         CheckCase{"MenuSlotOutside7To13", [] { return defaultWith([](PagerImage& im) { im[0x7B] = 0x0E; }); }, {1}, 1},
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ImageCheck, RefreshRecordsTheCodeOfTheImage) {
     // The core refresh records what the checks say, and keeps an earlier code when the
     // image is fine (the read path clears it before its refresh).
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = defaultWith([](PagerImage& im) { im[kLastSourcePrompt + 1] = 100; });
     refreshFromImage(s);
     EXPECT_EQ(s.editor.imageCheckCode, 4);

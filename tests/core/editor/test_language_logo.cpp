@@ -4,13 +4,14 @@
 #include "core/editor/prompts.h"
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
 namespace {
 
 ProgramState defaultState() {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     return s;
 }

@@ -4,6 +4,7 @@
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
 #include "core/messages.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -111,7 +112,7 @@ TEST(Alerts, StatusTable) {
 TEST(Alerts, MemoryRoundsHalfUp) {
     const std::pair<int, const char*> cases[] = {{10, "03"}, {120, "30"}, {0, "00"}, {9, "02"}, {255, "64"}, {6, "02"}};
     for (const auto& [byte, text] : cases) {
-        PagerImage image;
+        PagerImage image(model::ql480Model().size);
         image[0x6C] = static_cast<std::uint8_t>(byte);
         image[0x1E + 13] = static_cast<std::uint8_t>(byte);
         const auto s = alertStatus(image);
@@ -168,14 +169,14 @@ TEST(Menu, SlotsAndBit5) {
         EXPECT_EQ(image[0x2E], c.tone ? 32 : 1);  // a hidden tone selector goes back to "Tone 1"
         EXPECT_EQ(disabledMenuItems(image), c.disabled);
     }
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     const std::array<std::uint8_t, 7> bad = {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x0E};
     for (int s = 0; s < 7; ++s) image[0x78 + s] = bad[static_cast<std::size_t>(s)];
     EXPECT_FALSE(disabledMenuItems(image).has_value());
 }
 
 TEST(Menu, NothingWhileEventsAreSuppressed) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     const PagerImage before = s.image;
     std::array<bool, 7> all;
@@ -205,7 +206,7 @@ TEST(ToneZoom, StoreAndShow) {
 }
 
 TEST(Lockouts, SequentialLockoutSequence) {
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     image[0x3C] = 0x40;
     struct Step {
         int item;
@@ -227,7 +228,7 @@ TEST(Lockouts, SequentialLockoutSequence) {
 }
 
 TEST(Lockouts, OutOfServiceControl) {
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     image[0x3D] = 0xF1;
     const std::pair<int, std::uint8_t> steps[] = {{1, 0xF9}, {4, 0xFF}, {3, 0xFD}, {0, 0xF5}, {2, 0xFB}};
     for (const auto& [item, after] : steps) {

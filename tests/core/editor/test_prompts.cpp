@@ -4,6 +4,7 @@
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
 #include "core/messages.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -22,7 +23,7 @@ std::vector<std::uint8_t> bytesOf(std::uint8_t first, const std::string& text, s
 }
 
 PagerImage filled(std::uint8_t value) {
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     std::fill(image.bytes().begin(), image.bytes().end(), value);
     return image;
 }
@@ -206,7 +207,7 @@ TEST(PromptAlign, LeftCentreRight) {
 }
 
 TEST(PromptAlign, RightAlignedSleepStoresIndent15AndATrailingBlank) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.editor.currentPrompt = 14;  // "SLEEP"
     ASSERT_TRUE(alignAndStoreCurrentPrompt(s, PromptAlign::Right));
@@ -217,7 +218,7 @@ TEST(PromptAlign, RightAlignedSleepStoresIndent15AndATrailingBlank) {
 }
 
 TEST(PromptAlign, ButtonsBesideThePowerUpBoxActOnBoxZero) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.editor.currentPrompt = 12;
     EXPECT_EQ(alignButtonTarget(s, 0), 12);
     EXPECT_EQ(alignButtonTarget(s, 1), 0);
@@ -242,7 +243,7 @@ TEST(SourcePrompts, SelectorBits) {
         {0x0E, 1, 0x4E}, {0x0E, 2, 0x6E}, {0x6E, 1, 0x4E}, {0x6E, 0, 0x2E}, {0x2E, 0, 0x2E}, {0x20, 2, 0x60},
     };
     for (const auto& c : cases) {
-        PagerImage image;
+        PagerImage image(model::ql480Model().size);
         image[addr::kPromptModes] = c.before;
         ASSERT_TRUE(applySourceChoice(image, c.item));
         EXPECT_EQ(image[addr::kPromptModes], c.after) << int(c.before) << " item " << c.item;

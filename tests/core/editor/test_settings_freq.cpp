@@ -7,6 +7,7 @@
 #include "core/editor/settings.h"
 #include "core/editor/startup.h"
 #include "core/messages.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -51,7 +52,7 @@ TEST(FreqSettings, NamesAreUniqueAndCoverTheBoundControls) {
 }
 
 TEST(FreqSettings, NewConfigurationReadsAsTheWindowShowsIt) {
-    const ProgramState st = startupState(SiteSettings{});
+    const ProgramState st = startupState(model::ql480Model(), SiteSettings{});
     const std::map<std::string, std::string> expected{
         {"band", "130-180MHz"}, {"step", "5KHz"},         {"freq", "1530000"},      {"legacy", "0"},
         {"baud", "1200 bps"},   {"capcode1", "1234567"},  {"capcode1.on", "on"},    {"capcode2", "1234560"},
@@ -67,7 +68,7 @@ TEST(FreqSettings, NewConfigurationReadsAsTheWindowShowsIt) {
 }
 
 TEST(FreqSettings, BandThenFrequency) {
-    ProgramState st = startupState(SiteSettings{});
+    ProgramState st = startupState(model::ql480Model(), SiteSettings{});
     ASSERT_TRUE(apply(st, {{"band", "0"}, {"freq", "9310125"}}).ok);
     EXPECT_EQ(st.image.getBE(0x05, 3), 0x0236A2u);
     EXPECT_EQ(get(st, "band"), "929-932MHz");
@@ -91,7 +92,7 @@ TEST(FreqSettings, BandThenFrequency) {
 }
 
 TEST(FreqSettings, LegacyRecomputesTheStoredFrequency) {
-    ProgramState st = startupState(SiteSettings{});
+    ProgramState st = startupState(model::ql480Model(), SiteSettings{});
     ASSERT_TRUE(apply(st, {{"step", "6.25KHz"}, {"freq", "1530125"}}).ok);
     EXPECT_EQ(get(st, "pll.incd"), "2");
     ASSERT_TRUE(apply(st, {{"legacy", "1"}}).ok);
@@ -101,7 +102,7 @@ TEST(FreqSettings, LegacyRecomputesTheStoredFrequency) {
 }
 
 TEST(FreqSettings, CapcodesBaudAndBoundControls) {
-    ProgramState st = startupState(SiteSettings{});
+    ProgramState st = startupState(model::ql480Model(), SiteSettings{});
     ASSERT_TRUE(apply(st, {{"capcode3", "12.5"}, {"capcode3.on", "on"}, {"baud", "512"}, {"polarity", "invert"},
                            {"one_message_only", "on"}, {"read_timeout", "30 sec"}})
                     .ok);
@@ -122,7 +123,7 @@ TEST(FreqSettings, CapcodesBaudAndBoundControls) {
 
     SiteSettings pagerOff;
     pagerOff.rdKeySwitchAlert = false;
-    ProgramState other = startupState(pagerOff);
+    ProgramState other = startupState(model::ql480Model(), pagerOff);
     ASSERT_TRUE(apply(other, {{"rd_key_pager_off", "on"}}).ok);
     EXPECT_EQ(other.image.getField(0x3D, 6, 1), 1);
     // The other binding's bit is kept and shown all the same (it is a byte of the image), but
@@ -132,10 +133,10 @@ TEST(FreqSettings, CapcodesBaudAndBoundControls) {
 }
 
 TEST(FreqSettings, RefreshAfterLoadShowsTheStoredStep) {
-    ProgramState st = startupState(SiteSettings{});
+    ProgramState st = startupState(model::ql480Model(), SiteSettings{});
     ASSERT_TRUE(apply(st, {{"band", "3"}, {"step", "6.25KHz"}}).ok);
     // A fresh program opening that image: band from the image, then the refresh.
-    ProgramState loaded = startupState(SiteSettings{});
+    ProgramState loaded = startupState(model::ql480Model(), SiteSettings{});
     loaded.image = st.image;
     loaded.editor.band = 3;
     refreshAfterLoad(loaded);

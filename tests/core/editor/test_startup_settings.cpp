@@ -10,6 +10,7 @@
 #include "core/image/address_map.h"
 #include "core/image/default_images.h"
 #include "core/messages.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -29,7 +30,7 @@ std::map<std::string, Setting> byName() {
 
 TEST(Startup, StateWithoutDefaultTable) {
     Outcome greeting = Outcome::refused("not set");
-    const ProgramState s = startupState(SiteSettings{}, &greeting);
+    const ProgramState s = startupState(model::ql480Model(), SiteSettings{}, &greeting);
     EXPECT_TRUE(greeting.ok);
     // Capcode 1 = 1234567, enabled.
     EXPECT_EQ(slice(s.image, 0x40, 4), (Bytes{0x61, 0x1E, 0x5A, 0xD0}));
@@ -83,7 +84,7 @@ TEST(Startup, SiteSettingsShapeTheGreetingAndStep) {
         site.powerUpText = c.powerUpText;
         site.defaultChannelStep = c.step;
         Outcome greeting;
-        const ProgramState s = startupState(site, &greeting);
+        const ProgramState s = startupState(model::ql480Model(), site, &greeting);
         EXPECT_EQ(greeting.ok, c.greetingStored) << c.powerUpText;
         EXPECT_EQ(promptText(s.image, 0).value(), c.shown) << c.powerUpText;
         EXPECT_EQ(s.editor.channelStep, c.channelStep) << c.powerUpText;
@@ -112,7 +113,7 @@ TEST(PromptOptionSettings, NoNameClashesWithTheOtherGroups) {
 }
 
 TEST(PromptOptionSettings, ShowAStartedEditor) {
-    const ProgramState s = startupState(SiteSettings{});
+    const ProgramState s = startupState(model::ql480Model(), SiteSettings{});
     const auto m = byName();
     const std::pair<const char*, const char*> shown[] = {
         {"language", "English"},        {"logo", "English(Large)"},   {"password", "5183"},
@@ -139,7 +140,7 @@ TEST(PromptOptionSettings, ShowAStartedEditor) {
 }
 
 TEST(PromptOptionSettings, SetGoesThroughTheRules) {
-    ProgramState s = startupState(SiteSettings{});
+    ProgramState s = startupState(model::ql480Model(), SiteSettings{});
     const auto m = byName();
     auto set = [&](const char* name, const char* value) { return m.at(name).set(s, value); };
 
@@ -216,7 +217,7 @@ TEST(PromptOptionSettings, RefusalsLeaveTheImageAlone) {
     };
     const auto m = byName();
     for (const auto& c : cases) {
-        ProgramState s = startupState(SiteSettings{});
+        ProgramState s = startupState(model::ql480Model(), SiteSettings{});
         const PagerImage before = s.image;
         const Outcome o = m.at(c.name).set(s, c.value);
         EXPECT_FALSE(o.ok) << c.name;

@@ -23,6 +23,7 @@
 #include "platform/files/durable_files.h"
 #include "platform/files/system_files.h"
 #include "support/test_support.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 using namespace ql480::test;
@@ -129,7 +130,7 @@ TEST(TableFileHostile, OpenRefusesAtOnceAnythingButARegularFileOfTheRightSize) {
             const bool accepted = ignore && c.expected == msg::kFileSize;
             const std::string expected = withPath(c.expected, file);
             EXPECT_TRUE(finishesAndPasses([&] {
-                ProgramState s;
+                ProgramState s{model::ql480Model()};
                 s.image[0] = 0x5A;
                 s.settings.ignoreFileCheck = ignore;
                 const Outcome o = openTableFile(s, file.string(), files());
@@ -165,7 +166,7 @@ TEST(TableFileHostile, SaveReplacesOnlyARegularOrMissingFile) {
         }
         const auto kindBefore = fs::status(file).type();
         EXPECT_TRUE(finishesAndPasses([&] {
-            ProgramState s;
+            ProgramState s{model::ql480Model()};
             s.image = buildDefaultImage();
             const Outcome o = saveTableFile(s, file.string(), files());
             return !o.ok && o.message == withPath(c.expected, file);
@@ -182,7 +183,7 @@ TEST(TableFileHostile, ReadOnlyFileIsRefusedAndKept) {
     const Bytes old = validTableFile();
     writeFileBytes(file, old);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.image[0x2E] = 3;
     const Outcome o = saveTableFile(s, file.string(), files());
@@ -204,7 +205,7 @@ TEST(TableFileHostile, SaveKeepsOwnerGroupAndModeOfTheReplacedFile) {
     const uid_t owner = root ? 4321 : ::geteuid();
     const gid_t group = root ? 8765 : ::getegid();
     ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     ASSERT_TRUE(saveTableFile(s, file.string(), files()));
     struct stat st {};
@@ -218,7 +219,7 @@ TEST(TableFileHostile, SaveKeepsOwnerGroupAndModeOfTheReplacedFile) {
 TEST(TableFileHostile, NewFileGetsTheUsualModeNotAPrivateOne) {
     TempDir dir;
     const mode_t mask = ::umask(022);
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     const bool saved = saveTableFile(s, (dir / "new.tbl").string(), files()).ok;
     ::umask(mask);
@@ -231,7 +232,7 @@ TEST(TableFileHostile, NewFileGetsTheUsualModeNotAPrivateOne) {
 TEST(TableFileHostile, SaveSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     TempDir dir;
     const fs::path file = dir / "s.tbl";
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     events.clear();
     recording = true;
@@ -267,7 +268,7 @@ TEST(TableFileHostile, SaveRemovesStaleTemporaryFilesOfItsOwnNamingOnly) {
     };
     for (const auto& l : leftovers) writeFileBytes(dir / l.name, Bytes(7, 1));
     fs::last_write_time(dir / ".s.tbl.tmp-1-Old000", fs::file_time_type::clock::now() - std::chrono::hours(2));
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     ASSERT_TRUE(saveTableFile(s, file.string(), files()));
     for (const auto& l : leftovers) EXPECT_EQ(fs::exists(dir / l.name), !l.removed) << l.name;

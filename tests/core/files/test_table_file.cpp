@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "platform/files/system_files.h"
 #include "support/test_support.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 using namespace ql480::test;
@@ -31,7 +32,7 @@ void restoreChecksum(Bytes& b) {
 
 // A state that differs from anything a file could bring, to see whether Open touched it.
 ProgramState markedState() {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = PagerImage(2048);
     s.image[0] = 0x5A;
     s.editor.band = 1;
@@ -110,7 +111,7 @@ TEST(TableFileOpen, ModelMessageCarriesTheFullPath) {
     writeFileBytes(dir / "zero.tbl", Bytes(2048, 0));
     const fs::path old = fs::current_path();
     fs::current_path(dir.path());
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     Outcome o = openTableFile(s, "zero.tbl", files());
     fs::current_path(old);
     EXPECT_EQ(o.message, "The [" + (dir / "zero.tbl").string() + "] is not correct format, the file will discard !");
@@ -123,7 +124,7 @@ TEST(TableFileOpen, AcceptedFileReplacesImageAndSelectsBand) {
     restoreChecksum(b);
     writeFileBytes(dir / "a.tbl", b);
     ProgramState s = markedState();
-    s.image = PagerImage(PagerImage::kOldSize);  // an old-format image is replaced by a full one
+    s.image = PagerImage(model::ql480Model().oldSize);  // an old-format image is replaced by a full one
     ASSERT_TRUE(openTableFile(s, (dir / "a.tbl").string(), files()));
     EXPECT_EQ(s.image.bytes(), b);
     EXPECT_EQ(s.editor.band, 0);
@@ -139,7 +140,7 @@ TEST(TableFileOpen, IgnoreFileCheckShortFileLeavesZeroTailLongFileIgnoresRest) {
     longFile.insert(longFile.end(), 3000, 0xEE);
     writeFileBytes(dir / "long.tbl", longFile);
 
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.settings.ignoreFileCheck = true;
     ASSERT_TRUE(openTableFile(s, (dir / "short.tbl").string(), files()));
     ASSERT_EQ(s.image.size(), 2048);
@@ -181,7 +182,7 @@ TEST(TableFileOpen, UnreadableFileIsReportedNotSilent) {
 }
 
 TEST(TableFileOpen, BufferOpenMatchesFileOpen) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     Bytes b = validTableFile();
     EXPECT_TRUE(openTableBytes(s, b, "mem"));
     b[5] ^= 1;
@@ -205,7 +206,7 @@ TEST(BandRecognition, Table) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("increment " + std::to_string(c.increment) + " byte65 " + std::to_string(c.b65));
-        ProgramState s;
+        ProgramState s{model::ql480Model()};
         s.image = buildDefaultImage();
         s.image.setBE(0x0C, 2, static_cast<std::uint32_t>(c.increment));
         s.image[0x65] = c.b65;
@@ -223,7 +224,7 @@ TEST(BandRecognition, Table) {
 
 TEST(BandRecognition, UnknownNibbleLeavesSelectorsUnchanged) {
     for (int nibble : {0, 2, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15}) {
-        ProgramState s;
+        ProgramState s{model::ql480Model()};
         s.image = buildDefaultImage();
         s.image[0x65] = static_cast<std::uint8_t>(nibble << 4);
         s.editor.band = 3;
@@ -238,7 +239,7 @@ TEST(BandRecognition, UnknownNibbleLeavesSelectorsUnchanged) {
 
 TEST(TableFileSave, WritesChecksumAndReopens) {
     TempDir dir;
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     const fs::path file = dir / "s.tbl";
     ASSERT_TRUE(saveTableFile(s, file.string(), files()));
@@ -246,10 +247,10 @@ TEST(TableFileSave, WritesChecksumAndReopens) {
     const Bytes written = readFileBytes(file);
     ASSERT_EQ(written.size(), 2048u);
     EXPECT_EQ(written, s.image.bytes());  // the checksum is also in memory
-    const std::uint16_t sum = fileChecksum(s.image);
+    const std::uint16_t sum = model::ql480Model().fileChecksum(s.image);
     EXPECT_EQ(written[2046], sum >> 8);
     EXPECT_EQ(written[2047], sum & 0xFF);
-    ProgramState t;
+    ProgramState t{model::ql480Model()};
     EXPECT_TRUE(openTableFile(t, file.string(), files()));
     EXPECT_EQ(t.image, s.image);
     // No temporary file is left beside it.
@@ -261,13 +262,13 @@ TEST(TableFileSave, OntoLongerFileLeavesExactly2048Bytes) {
     const fs::path file = dir / "big.tbl";
     writeFileBytes(file, Bytes(10000, 0xAB));
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     ASSERT_TRUE(saveTableFile(s, file.string(), files()));
     EXPECT_EQ(fs::file_size(file), 2048u);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ProgramState t;
+    ProgramState t{model::ql480Model()};
     EXPECT_TRUE(openTableFile(t, file.string(), files()));
 }
 
@@ -275,7 +276,7 @@ TEST(TableFileSave, FollowsASymbolicLink) {
     TempDir dir;
     writeFileBytes(dir / "real.tbl", Bytes(3, 1));
     fs::create_symlink(dir / "real.tbl", dir / "link.tbl");
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     ASSERT_TRUE(saveTableFile(s, (dir / "link.tbl").string(), files()));
     EXPECT_TRUE(fs::is_symlink(dir / "link.tbl"));
@@ -287,8 +288,8 @@ TEST(TableFileSave, OldFormatImageIsRefusedWithMessage) {
     const fs::path file = dir / "keep.tbl";
     const Bytes old = validTableFile();
     writeFileBytes(file, old);
-    ProgramState s;
-    s.image = PagerImage(PagerImage::kOldSize);
+    ProgramState s{model::ql480Model()};
+    s.image = PagerImage(model::ql480Model().oldSize);
     s.image[5] = 9;
     const PagerImage before = s.image;
     Outcome o = saveTableFile(s, file.string(), files());
@@ -307,7 +308,7 @@ TEST(TableFileSave, FailureHalfWayLeavesExistingFileUntouched) {
     const fs::path file = dir / "keep.tbl";
     const Bytes old(3000, 0x42);
     writeFileBytes(file, old);
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
 
     // Let the process write at most 1000 bytes per file: the save fails in the middle.
@@ -330,7 +331,7 @@ TEST(TableFileSave, FailureHalfWayLeavesExistingFileUntouched) {
 
 TEST(TableFileSave, MissingFolderIsReported) {
     TempDir dir;
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.tablePath = "/before";
     Outcome o = saveTableFile(s, (dir / "no" / "such" / "x.tbl").string(), files());
@@ -350,7 +351,7 @@ TEST(TableFileSave, ReadOnlyFolderKeepsExistingFile) {
         fs::permissions(sub, fs::perms::owner_all);
         GTEST_SKIP() << "permission bits are not enforced for this user";
     }
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.image[0x2E] = 3;
     Outcome o = saveTableFile(s, (sub / "keep.tbl").string(), files());

@@ -2,6 +2,7 @@
 
 #include "core/image/field_tag.h"
 #include "core/image/pager_image.h"
+#include "core/model/pager_model.h"
 
 using namespace ql480;
 
@@ -17,7 +18,7 @@ TEST(PagerImage, GetFieldTable) {
         {0x2A, 0, 2, 2}, {0x80, 7, 1, 1}, {0x7F, 7, 1, 0},   {0xA5, 4, 4, 0xA},
     };
     for (const auto& c : cases) {
-        PagerImage img;
+        PagerImage img(model::ql480Model().size);
         img[0x3C] = c.byte;
         EXPECT_EQ(img.getField(0x3C, c.bit, c.width), c.expected)
             << "byte " << int(c.byte) << " bit " << c.bit << " width " << c.width;
@@ -39,7 +40,7 @@ TEST(PagerImage, SetFieldKeepsOtherBits) {
         {0xF0, 0, 0xF, 4, 0xFF},
     };
     for (const auto& c : cases) {
-        PagerImage img;
+        PagerImage img(model::ql480Model().size);
         img[0x61] = c.before;
         img.setField(0x61, c.bit, c.value, c.width);
         EXPECT_EQ(img[0x61], c.after) << "before " << int(c.before);
@@ -47,49 +48,50 @@ TEST(PagerImage, SetFieldKeepsOtherBits) {
 }
 
 TEST(PagerImage, SetFieldOverflowLeavesFieldCleared) {
-    PagerImage img;
+    PagerImage img(model::ql480Model().size);
     img[0x10] = 0xFF;
     EXPECT_THROW(img.setField(0x10, 6, 4, 2), ImageError);
     EXPECT_EQ(img[0x10], 0x3F);
 }
 
 TEST(PagerImage, OutOfRangeAddressThrows) {
-    PagerImage img(PagerImage::kOldSize);
+    PagerImage img(model::ql480Model().oldSize);
     EXPECT_EQ(img.last(), 2015);
     EXPECT_THROW(img[2016], ImageError);
     EXPECT_THROW(img[-1], ImageError);
 }
 
 TEST(PagerImage, ChecksumsUseCurrentUpperBound) {
-    PagerImage img(PagerImage::kOldSize);
+    PagerImage img(model::ql480Model().oldSize);
     for (int a = 0; a <= img.last(); ++a) img[a] = 1;
-    EXPECT_EQ(fileChecksum(img), 2014);  // bytes 0..2013
-    EXPECT_EQ(pagerChecksum(img), 2013);  // without 992
+    EXPECT_EQ(model::ql480Model().fileChecksum(img), 2014);  // bytes 0..2013
+    EXPECT_EQ(model::ql480Model().pagerChecksum(img), 2013);  // without 992
     storeChecksum(img, 0x1234);
     EXPECT_EQ(img[2014], 0x12);
     EXPECT_EQ(img[2015], 0x34);
 }
 
 TEST(PagerImage, PagerChecksumIgnoresMarkerAndBlankFirmwareVariant) {
-    PagerImage a, b;
+    const int size = model::ql480Model().size;
+    PagerImage a(size), b(size);
     a[992] = 0;
     b[992] = 77;
-    EXPECT_EQ(pagerChecksum(a), pagerChecksum(b));
-    EXPECT_NE(fileChecksum(a), fileChecksum(b));
+    EXPECT_EQ(model::ql480Model().pagerChecksum(a), model::ql480Model().pagerChecksum(b));
+    EXPECT_NE(model::ql480Model().fileChecksum(a), model::ql480Model().fileChecksum(b));
     a[1113] = 50;
     a[1114] = 1;
-    EXPECT_EQ(pagerChecksum(a), 51);
-    EXPECT_EQ(pagerChecksumFirmwareBlank(a), 510);
+    EXPECT_EQ(model::ql480Model().pagerChecksum(a), 51);
+    EXPECT_EQ(model::ql480Model().pagerChecksumFirmwareBlank(a), 510);
 }
 
 TEST(PagerImage, ChecksumWrapsAt16Bits) {
-    PagerImage img;
+    PagerImage img(model::ql480Model().size);
     for (int a = 0; a < 2046; ++a) img[a] = 0xFF;
-    EXPECT_EQ(fileChecksum(img), (2046 * 255) & 0xFFFF);
+    EXPECT_EQ(model::ql480Model().fileChecksum(img), (2046 * 255) & 0xFFFF);
 }
 
 TEST(PagerImage, BigEndianNumbers) {
-    PagerImage img;
+    PagerImage img(model::ql480Model().size);
     img.setBE(0x68, 4, 1530000);
     EXPECT_EQ(img[0x68], 0x00);
     EXPECT_EQ(img[0x69], 0x17);

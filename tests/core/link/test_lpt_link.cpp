@@ -14,6 +14,7 @@
 #include "sim/model/eeprom_24c16.h"
 #include "sim/model/eeprom_port.h"
 #include "support/test_support.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 namespace {
@@ -84,7 +85,7 @@ PagerImage pagerImage(const ProgramState& editor, const std::string& identity, s
     p.setText(addr::kIdentity, identity);
     p[addr::kFirmwareVersion] = firmware;
     p[addr::kProgrammedMarker] = 1;
-    storeChecksum(p, pagerChecksum(p));
+    storeChecksum(p, model::ql480Model().pagerChecksum(p));
     return p;
 }
 
@@ -95,7 +96,7 @@ struct Bench {
     EepromPort port;
     Sniffer sniffer{port, chip};
     LptTimer timer{clock};
-    ProgramState state = startupState(SiteSettings{});
+    ProgramState state = startupState(model::ql480Model(), SiteSettings{});
     RecordingOperator op;
 
     void load(const PagerImage& pager) {
@@ -174,7 +175,7 @@ TEST(ParallelBoard, WholeImageWrittenThenVerified) {
     EXPECT_FALSE(b.state.link.transferFailed);
     EXPECT_EQ(b.state.image[addr::kFirmwareVersion], 55);
     EXPECT_EQ(b.state.image[addr::kProgrammedMarker], 1);
-    EXPECT_EQ(b.state.image.getBE(2046, 2), pagerChecksum(b.state.image));
+    EXPECT_EQ(b.state.image.getBE(2046, 2), model::ql480Model().pagerChecksum(b.state.image));
     EXPECT_EQ(b.chip.memory(), b.state.image.bytes());
     EXPECT_EQ(b.chip.counters().pagesWritten, 128);
     // Each page after the first had to wait for the previous page's write cycle.
@@ -229,9 +230,9 @@ TEST(ParallelBoard, OldFormatPagerTakesWhatWasReadFromIt) {
     Bench b;
     PagerImage pager = pagerImage(b.state, "QL480V1.0V4.90", 45);
     b.load(pager);
-    b.chip.setSize(PagerImage::kOldSize);
+    b.chip.setSize(model::ql480Model().oldSize);
     ASSERT_TRUE(readOver(b.state, b.port, b.timer, b.op));
-    ASSERT_EQ(b.state.image.size(), PagerImage::kOldSize);
+    ASSERT_EQ(b.state.image.size(), model::ql480Model().oldSize);
     b.state.image[0x200] = 'Z';
     b.op.messages.clear();
     ASSERT_TRUE(writeOver(b.state, b.sniffer, b.timer, b.op));
@@ -239,7 +240,7 @@ TEST(ParallelBoard, OldFormatPagerTakesWhatWasReadFromIt) {
     EXPECT_EQ(b.chip.counters().pagesWritten, 126);
     EXPECT_TRUE(std::equal(b.state.image.bytes().begin(), b.state.image.bytes().end(), b.chip.memory().begin()));
     EXPECT_EQ(b.chip.memory()[0x200], 'Z');
-    EXPECT_EQ(b.state.image.getBE(2014, 2), pagerChecksum(b.state.image));
+    EXPECT_EQ(b.state.image.getBE(2014, 2), model::ql480Model().pagerChecksum(b.state.image));
     for (const auto& t : b.sniffer.transactions)  // no page opened past 2015
         if (t.size() >= 2 && t[0].value == 0xAE) EXPECT_LT(t[1].value, 0xE0);
 }
@@ -280,7 +281,7 @@ TEST(ParallelBoard, ReadsCurrentPagerWhole) {
     Bench b;
     PagerImage pager = pagerImage(b.state, "QL480V1.0V5.30", 55);
     pager[0x240] = 'Q';
-    storeChecksum(pager, pagerChecksum(pager));
+    storeChecksum(pager, model::ql480Model().pagerChecksum(pager));
     b.load(pager);
     ASSERT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{msg::kReadSuccess});
@@ -296,13 +297,13 @@ TEST(ParallelBoard, ReadsOldPagerUpTo2015WithoutChecksumTest) {
     PagerImage pager = pagerImage(b.state, "QL480V1.0V4.90", 45);
     pager[2046] ^= 0xFF;  // no checksum test for the old format
     b.load(pager);
-    b.chip.setSize(PagerImage::kOldSize);
+    b.chip.setSize(model::ql480Model().oldSize);
     ASSERT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{msg::kReadSuccess});
-    ASSERT_EQ(b.state.image.size(), PagerImage::kOldSize);
+    ASSERT_EQ(b.state.image.size(), model::ql480Model().oldSize);
     EXPECT_TRUE(std::equal(b.state.image.bytes().begin(), b.state.image.bytes().end(), pager.bytes().begin()));
     // The last byte read went without acknowledge and the bus was stopped after it.
-    EXPECT_EQ(b.chip.counters().bytesRead, 14 + PagerImage::kOldSize);
+    EXPECT_EQ(b.chip.counters().bytesRead, 14 + model::ql480Model().oldSize);
 }
 
 TEST(ParallelBoard, RefusedReadsPutTheEditorImageBack) {
@@ -325,7 +326,7 @@ TEST(ParallelBoard, RefusedReadsPutTheEditorImageBack) {
         PagerImage pager = pagerImage(b.state, c.identity, 55);
         if (c.address >= 0) {
             pager[c.address] ^= 0x5A;
-            if (c.checksumFollows) storeChecksum(pager, pagerChecksum(pager));
+            if (c.checksumFollows) storeChecksum(pager, model::ql480Model().pagerChecksum(pager));
         }
         b.load(pager);
         const PagerImage editor = b.state.image;
@@ -339,7 +340,7 @@ TEST(ParallelBoard, RefusedReadsPutTheEditorImageBack) {
 TEST(ParallelBoard, ChecksumWithBlankFirmwareBytesIsAccepted) {
     Bench b;
     PagerImage pager = pagerImage(b.state, "QL480V1.0V5.30", 55);
-    storeChecksum(pager, pagerChecksumFirmwareBlank(pager));
+    storeChecksum(pager, model::ql480Model().pagerChecksumFirmwareBlank(pager));
     b.load(pager);
     EXPECT_TRUE(readOver(b.state, b.sniffer, b.timer, b.op));
     EXPECT_EQ(b.messages(), Messages{msg::kReadSuccess});

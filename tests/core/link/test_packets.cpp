@@ -152,7 +152,7 @@ TEST(Charset, EveryPairConvertsBothWays) {
 }
 
 TEST(Charset, ConvertsOnlyTheTextAreasByTheLanguageAtAddress58) {
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     for (int a = 0; a < image.size(); ++a) image[a] = 196;
     image[addr::kTextLanguage] = 0xF8;  // high bits ignored: code 8
     PagerImage before = image;
@@ -164,7 +164,7 @@ TEST(Charset, ConvertsOnlyTheTextAreasByTheLanguageAtAddress58) {
     fromPagerCharacters(image);
     EXPECT_EQ(image, before);
     // The PC character 91 written with code 8 reads back as 196.
-    PagerImage bracket;
+    PagerImage bracket(model::ql480Model().size);
     bracket[addr::kTextLanguage] = 8;
     bracket[300] = 91;
     toPagerCharacters(bracket);
@@ -177,17 +177,17 @@ TEST(Transfer, IdentityAndFormat) {
     std::vector<std::uint8_t> buffer(2048, 0);
     const std::string id = "QL480V1.0V4.90";
     std::copy(id.begin(), id.end(), buffer.begin() + addr::kIdentity);
-    EXPECT_EQ(pagerIdentity(buffer), id);
-    EXPECT_FALSE(isCurrentFormat(id));
-    EXPECT_TRUE(isCurrentFormat("QL480V1.0V5.00"));
-    EXPECT_TRUE(isCurrentFormat("QL480V1.0V5.30"));
-    EXPECT_FALSE(isCurrentFormat("QL480V1.0"));
-    EXPECT_FALSE(isCurrentFormat("QL480V1.0VX.YZ"));
+    EXPECT_EQ(model::ql480Model().identityText(buffer), id);
+    EXPECT_FALSE(model::ql480Model().isCurrentFormat(id));
+    EXPECT_TRUE(model::ql480Model().isCurrentFormat("QL480V1.0V5.00"));
+    EXPECT_TRUE(model::ql480Model().isCurrentFormat("QL480V1.0V5.30"));
+    EXPECT_FALSE(model::ql480Model().isCurrentFormat("QL480V1.0"));
+    EXPECT_FALSE(model::ql480Model().isCurrentFormat("QL480V1.0VX.YZ"));
     buffer[addr::kIdentity + 5] = 0x80;  // stops at a byte of 128 or more
-    EXPECT_EQ(pagerIdentity(buffer), "QL480");
-    EXPECT_EQ(notQl480Message("AB123P2.0V5.00"),
+    EXPECT_EQ(model::ql480Model().identityText(buffer), "QL480");
+    EXPECT_EQ(notQl480Message(model::ql480Model(), "AB123P2.0V5.00"),
               "This pager is not QL480 !\r\n\r\nIt is AB123 ( PCB P2.0, Software V5.00 )");
-    EXPECT_EQ(notQl480Message(""), "This pager is not QL480 !\r\n\r\nIt is  ( PCB , Software  )");
+    EXPECT_EQ(notQl480Message(model::ql480Model(), ""), "This pager is not QL480 !\r\n\r\nIt is  ( PCB , Software  )");
 }
 
 TEST(Transfer, FirmwareVersionText) {
@@ -207,14 +207,14 @@ namespace ql480 {
 namespace {
 
 TEST(ProductionLog, LineHasTheWrittenCapcodesAndAQuotedResult) {
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     ASSERT_TRUE(storeCapcode(image, 0, "1000").ok);
     ASSERT_TRUE(storeCapcode(image, 2, "77").ok);
     image.setField(capcodeAddress(0), 0, 1, 1);
     image.setField(capcodeAddress(2), 0, 0, 1);  // off: left empty
     EXPECT_EQ(productionLogLine("T", "/dev/ttyUSB0", image, "written and verified"),
               "T,/dev/ttyUSB0,0001000,,,,,,,,written and verified,,");
-    EXPECT_EQ(productionLogLine("T", "COM3", PagerImage(), "This pager is not QL480 !\r\n\r\nIt is \"X\", Y"),
+    EXPECT_EQ(productionLogLine("T", "COM3", PagerImage(model::ql480Model().size), "This pager is not QL480 !\r\n\r\nIt is \"X\", Y"),
               "T,COM3,,,,,,,,,\"This pager is not QL480 !  It is \"\"X\"\", Y\",,");
     EXPECT_EQ(productionLogLine("T", "/dev/b2", image, "written and verified", "Order 7, line 2", "run.journal"),
               "T,/dev/b2,0001000,,,,,,,,written and verified,\"Order 7, line 2\",run.journal");
@@ -224,6 +224,7 @@ TEST(ProductionLog, LineHasTheWrittenCapcodesAndAQuotedResult) {
 }  // namespace ql480
 
 #include "sim/model/usb_board.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 namespace {

@@ -14,6 +14,7 @@
 #include "core/link/transfer_workflow.h"
 #include "core/messages.h"
 #include "support/row_names.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 namespace {
@@ -24,7 +25,7 @@ using test::RecordingOperator;
 using Mode = FakePort::Mode;
 
 std::vector<std::uint8_t> pagerMemory(const std::string& identity = "QL480V1.0V5.30", int firmware = 55) {
-    return sim::makePagerMemory({}, identity, firmware);
+    return sim::makePagerMemory(model::ql480Model(), {}, identity, firmware);
 }
 
 struct Rig {
@@ -54,7 +55,7 @@ struct Rig {
 
     FakeClock clock;
     RecordingOperator op;
-    ProgramState state;
+    ProgramState state{model::ql480Model()};
     FakePort port;
     int disconnects = 0;
     UsbLink link{port, clock, op, state, [] { return 4; }, [this] { ++disconnects; }};
@@ -68,7 +69,7 @@ struct Rig {
 
 TEST(Range, SplitsIntoBlocksOf128AndTheRest) {
     Rig rig;
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     ASSERT_TRUE(writeSerialRange(rig.link, image, 0, 129));
     ASSERT_EQ(rig.port.written.size(), 2u);
     EXPECT_EQ(rig.port.written[0].size(), 145u);
@@ -81,7 +82,7 @@ TEST(Range, SplitsIntoBlocksOf128AndTheRest) {
 
 TEST(Range, EmptyRangeOpensFlushesAndCloses) {
     Rig rig;
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     EXPECT_TRUE(writeSerialRange(rig.link, image, 10, 9));
     EXPECT_TRUE(readSerialRange(rig.link, 10, 9));
     EXPECT_TRUE(rig.port.written.empty());
@@ -107,7 +108,7 @@ TEST(Range, ReadAt993LeavesTheProgressAlone) {
     EXPECT_EQ(rig.op.progressCalls, 0);
     EXPECT_EQ(rig.state.link.readBuffer.size(), 1007u);
     EXPECT_EQ(rig.state.link.readBuffer[0], 0);
-    EXPECT_EQ(pagerIdentity(rig.state.link.readBuffer), "QL480V1.0V5.30");
+    EXPECT_EQ(model::ql480Model().identityText(rig.state.link.readBuffer), "QL480V1.0V5.30");
 }
 
 TEST(Range, PauseAfterReadRequestFollowsTheSetting) {
@@ -173,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Range, WriteFailuresAgainstSilentAndGarbagePorts) {
     for (Mode mode : {Mode::Silent, Mode::Garbage, Mode::ShortGarbage, Mode::FailsEverything}) {
         Rig rig(mode);
-        PagerImage image;
+        PagerImage image(model::ql480Model().size);
         EXPECT_FALSE(writeSerialRange(rig.link, image, 0, 2047));
         // The failure comes back with its text; showing it is the caller's part.
         ASSERT_EQ(rig.link.failures.size(), 1u);
@@ -195,7 +196,7 @@ TEST(Write, SetsMarkerAndChecksumAndVerifies) {
     ASSERT_EQ(memory.size(), 2048u);
     PagerImage written(memory);
     EXPECT_EQ(written[addr::kProgrammedMarker], 1);
-    const std::uint16_t sum = pagerChecksum(written);
+    const std::uint16_t sum = model::ql480Model().pagerChecksum(written);
     EXPECT_EQ(written[2046], sum >> 8);
     EXPECT_EQ(written[2047], sum & 0xFF);
     EXPECT_EQ(rig.state.image.bytes(), memory);
@@ -209,7 +210,7 @@ TEST(Write, MarkerDoesNotChangeTheChecksum) {
     PagerImage a = buildDefaultImage(), b = a;
     a[addr::kProgrammedMarker] = 0;
     b[addr::kProgrammedMarker] = 200;
-    EXPECT_EQ(pagerChecksum(a), pagerChecksum(b));
+    EXPECT_EQ(model::ql480Model().pagerChecksum(a), model::ql480Model().pagerChecksum(b));
 }
 
 struct FirmwareCase {
@@ -317,7 +318,7 @@ TEST(Write, OldFormatPagerTakesAnImageOfItsOwnFormat) {
         EXPECT_EQ(capcodeValue(pager, 0), 1234567);
         EXPECT_EQ(pager[addr::kProgrammedMarker], 1);
         EXPECT_EQ(pager[addr::kFirmwareVersion], 45);
-        EXPECT_EQ(pager.getBE(2014, 2), pagerChecksum(pager));
+        EXPECT_EQ(pager.getBE(2014, 2), model::ql480Model().pagerChecksum(pager));
         EXPECT_TRUE(std::equal(memory.begin(), memory.end(), rig.state.image.bytes().begin()));
         const std::vector<int> blocks = writeAddresses(rig.port);
         ASSERT_EQ(blocks.size(), 16u);
@@ -500,7 +501,7 @@ TEST(Read, CurrentFormatLoadsTheImageAndChecksTheSum) {
 
     {
         PagerImage m(memory);
-        storeChecksum(m, pagerChecksum(m));
+        storeChecksum(m, model::ql480Model().pagerChecksum(m));
         memory = m.bytes();
     }
     rig.port.board = std::make_unique<sim::UsbBoard>(memory, std::vector<sim::Fault>{}, true);
@@ -536,7 +537,7 @@ TEST(Read, ChecksumComputedWithBlankFirmwareBytesIsAccepted) {
     PagerImage m(pagerMemory());
     m[addr::kFirmwareVersion] = 55;
     m[addr::kFirmwareVersion + 1] = 3;
-    storeChecksum(m, pagerChecksumFirmwareBlank(m));
+    storeChecksum(m, model::ql480Model().pagerChecksumFirmwareBlank(m));
     Rig rig(Mode::Board, m.bytes());
     EXPECT_TRUE(rig.flow().read(rig.state));
     EXPECT_EQ(rig.lastMessage(), msg::kReadSuccess);
@@ -567,7 +568,7 @@ TEST(Read, InconsistentImageIsZeroFilled) {
     // refresh records.
     PagerImage m(pagerMemory());
     m.setBE(addr::kBaseFrequency, 4, 0xFFFFFFFF);
-    storeChecksum(m, pagerChecksum(m));
+    storeChecksum(m, model::ql480Model().pagerChecksum(m));
     Rig rig(Mode::Board, m.bytes());
     int calls = 0;
     rig.hooks.refreshControls = [&](ProgramState& s) {

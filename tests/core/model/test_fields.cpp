@@ -7,6 +7,7 @@
 
 #include "core/model/fields.h"
 #include "support/row_names.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 namespace {
@@ -27,7 +28,7 @@ class TypedField : public ::testing::TestWithParam<FieldRow> {};
 
 TEST_P(TypedField, WritesOnlyItsBitsAndReadsBackTheValue) {
     const FieldRow& row = GetParam();
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     for (int a = 0; a < image.size(); ++a) image[a] = static_cast<std::uint8_t>(0x5A ^ a);
     for (std::size_t i = 0; i < row.before.size(); ++i) image[row.address + static_cast<int>(i)] = row.before[i];
     PagerImage expected = image;
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::RowName{});
 
 TEST(TypedFieldRefusal, AValueTheFieldCannotHoldIsRefused) {
-    PagerImage image;
+    PagerImage image(model::ql480Model().size);
     image[0x90] = 8;
     EXPECT_THROW(personalAlertLength.setItem(image, 5), ImageError);
     EXPECT_EQ(image[0x90], 8) << "a missing item writes nothing";

@@ -51,8 +51,34 @@ TEST(Ql480Model, ChecksumsLeaveOutTheMarkerAndMayBlankTheFirmware) {
     image[m.firmwareVersion] = 255;
     image[m.firmwareVersion + 1] = 255;
     EXPECT_EQ(m.pagerChecksumFirmwareBlank(image), m.pagerChecksum(image));
-    // The image's own checksum is the QL480's.
-    EXPECT_EQ(pagerChecksum(image), m.pagerChecksum(image));
+}
+
+// Which memory format an image has, how far a write of it goes, and which frequency grids
+// the pager's firmware byte selects.
+TEST(Ql480Model, FormatOfAnImageAndFirmwareGeneration) {
+    const PagerModel& m = ql480Model();
+    struct Case {
+        const char* name;
+        int size;
+        const char* identity;
+        bool old;
+        int last;
+    };
+    for (const Case& c : {Case{"old pager read", 2016, "", true, 2015},
+                          Case{"table file of an old pager", 2048, "QL480V1.0V4.90", true, 2015},
+                          Case{"table file of a current pager", 2048, "QL480V1.0V5.30", false, 2047},
+                          Case{"another model's identity", 2048, "QL470V1.0V4.90", false, 2047},
+                          Case{"neither size", 2000, "", false, 1999}}) {
+        PagerImage image(memoryWithIdentity(c.size, m.identity.address, c.identity));
+        EXPECT_EQ(m.isOldFormatImage(image), c.old) << c.name;
+        EXPECT_EQ(m.lastAddress(image), c.last) << c.name;
+    }
+    for (const auto& [version, legacy] : {std::pair{0, true}, {49, true}, {50, false}, {55, false}, {254, false},
+                                          {255, true}})
+        EXPECT_EQ(m.isLegacyFirmware(static_cast<std::uint8_t>(version)), legacy) << version;
+    EXPECT_EQ(textRun("QL480V1.0V5.30", m.identity.softwareRun), "V5.30");
+    EXPECT_EQ(textRun("QL480", m.identity.softwareRun), "");
+    EXPECT_EQ(textRun("QL480V1.0V5", m.identity.softwareRun), "V5");
 }
 
 TEST(Ql480Model, BandOfAStoredImage) {
@@ -64,7 +90,7 @@ TEST(Ql480Model, BandOfAStoredImage) {
     };
     for (const Case& c : {Case{4, 0x8D, 0}, Case{4, 0x3A, 1}, Case{4, 0x4F, 1}, Case{2, 0x13, 2},
                           Case{128, 0x13, 3}, Case{0, 0x8D, 3}, Case{4, 0x5A, std::nullopt}}) {
-        PagerImage image;
+        PagerImage image(model::ql480Model().size);
         fields::synthIncrement.set(image, c.increment);
         image[fields::baseFrequency.address + 1] = c.baseSecondByte;
         EXPECT_EQ(m.bandOf(image), c.band) << c.increment << " " << int(c.baseSecondByte);
@@ -112,6 +138,11 @@ TEST(SecondModel, TakesItsOwnIdentitySizeChecksumAndBands) {
     EXPECT_EQ(v.bandOf(image), std::nullopt) << "the QL480's 929 MHz band is not the variant's";
     EXPECT_EQ(v.gridRows(0, kStepAuto, false).size(), 2u);
     EXPECT_TRUE(v.gridRows(1, 0, false).empty());
+
+    // Its format test reads its own identity: a full-size image of it is never an old one.
+    PagerImage file(memoryWithIdentity(v.size, v.identity.address, "QL960V2.0V1.00"));
+    EXPECT_FALSE(v.isOldFormatImage(file));
+    EXPECT_EQ(v.lastAddress(file), 4095);
 }
 
 }  // namespace

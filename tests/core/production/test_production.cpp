@@ -19,6 +19,7 @@
 #include "core/production/ledger_fixture.h"
 #include "sim/model/usb_board.h"
 #include "support/row_names.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 namespace {
@@ -175,8 +176,8 @@ struct Station {
 
 // The image the runs below start from: an empty configuration of a current QL480.
 ProgramState templateState() {
-    ProgramState s;
-    s.image = PagerImage(PagerImage::kNormalSize);
+    ProgramState s{model::ql480Model()};
+    s.image = PagerImage(model::ql480Model().size);
     s.image.setText(addr::kIdentity, "QL480V1.0V5.30");
     return s;
 }
@@ -188,7 +189,7 @@ PagerImage writtenPager(std::int32_t capcode) {
     s.image[addr::kFirmwareVersion] = 55;
     (void)productionTransferHooks().recomputeSynthesizer(s);
     s.image[addr::kProgrammedMarker] = 1;
-    storeChecksum(s.image, pagerChecksum(s.image));
+    storeChecksum(s.image, model::ql480Model().pagerChecksum(s.image));
     return s.image;
 }
 
@@ -202,7 +203,7 @@ public:
               bool waitForAFailure)
         : station_(station), op_(op), port_(std::move(port)), failOn_(failOn), holds_(holds),
           waitForAFailure_(waitForAFailure),
-          memory_(holds ? writtenPager(*holds) : PagerImage(sim::makePagerMemory({}, "QL480V1.0V5.30", 55))) {}
+          memory_(holds ? writtenPager(*holds) : PagerImage(sim::makePagerMemory(model::ql480Model(), {}, "QL480V1.0V5.30", 55))) {}
     std::string port() const override { return port_; }
     bool detect() override { return true; }
     std::optional<std::vector<std::uint8_t>> readRange(int, int last) override {
@@ -241,7 +242,7 @@ public:
 private:
     void takeNewPager() {
         if (!station_.takeNewPager(port_)) return;
-        memory_ = PagerImage(sim::makePagerMemory({}, "QL480V1.0V5.30", 55));
+        memory_ = PagerImage(sim::makePagerMemory(model::ql480Model(), {}, "QL480V1.0V5.30", 55));
         holds_.reset();
     }
 
@@ -314,8 +315,7 @@ std::vector<BoardSlot> slotsFor(Station& station, const std::vector<BoardPlan>& 
 }
 
 RunSetup increaseSetup(int count) {
-    RunSetup s;
-    s.templateState = templateState();
+    RunSetup s(templateState());
     s.source = CapcodeSource::increase(true, false, 1000, 0);
     s.templateKey = "t.tbl";
     s.count = count;

@@ -23,6 +23,7 @@
 #include "sim/model/usb_board.h"
 #include "support/sim_process.h"
 #include "support/row_names.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 namespace {
@@ -48,7 +49,7 @@ Bytes expectedPager(Bytes file, int firmware = 55) {
     PagerImage image(std::move(file));
     image[addr::kProgrammedMarker] = 1;
     image[addr::kFirmwareVersion] = static_cast<std::uint8_t>(firmware);
-    storeChecksum(image, pagerChecksum(image));
+    storeChecksum(image, model::ql480Model().pagerChecksum(image));
     return image.bytes();
 }
 
@@ -56,7 +57,7 @@ Bytes expectedPager(Bytes file, int firmware = 55) {
 void setFileFirmwareByte(const std::string& file, std::uint8_t byte) {
     PagerImage image(test::readFileBytes(file));
     image[addr::kFirmwareVersion] = byte;
-    storeChecksum(image, fileChecksum(image));
+    storeChecksum(image, model::ql480Model().fileChecksum(image));
     test::writeFileBytes(file, image.bytes());
 }
 
@@ -248,7 +249,7 @@ TEST(CliLink, OldFormatPagerTakesTheFileReadFromIt) {
     Bytes expected(edited.begin(), edited.begin() + 2016);
     PagerImage written(expected);
     written[addr::kProgrammedMarker] = 1;
-    storeChecksum(written, pagerChecksum(written));
+    storeChecksum(written, model::ql480Model().pagerChecksum(written));
     EXPECT_EQ(pager, written.bytes());
     EXPECT_EQ(capcodeValue(PagerImage(pager), 0), 1234567);
     EXPECT_EQ(test::readFileBytes(file), edited);  // a single write leaves the file alone
@@ -641,7 +642,7 @@ TEST(Simulator, RefusesAPlantedMemoryLinkAndAFolderOthersMayWrite) {
 
 TEST(CliLink, CheckSumErrorOnRead) {
     TempDir dir;
-    Bytes image = sim::makePagerMemory({}, "", -1);
+    Bytes image = sim::makePagerMemory(model::ql480Model(), {}, "", -1);
     image[2047] ^= 0x01;
     test::writeFileBytes(dir / "bad.tbl", image);
     Sim sim(dir, {"--no-pace", "--image", (dir / "bad.tbl").string()});
@@ -776,7 +777,7 @@ struct InProcess {
     platform::QtSerialPort port{[this](int n) { return ports.pathFor(n); }};
     platform::SystemClock clock;
     test::RecordingOperator op;
-    ProgramState state;
+    ProgramState state{model::ql480Model()};
     UsbLink link{port, clock, op, state, [this] { return ports.serialPortCount(); }, nullptr};
 };
 

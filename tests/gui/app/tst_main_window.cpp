@@ -66,7 +66,7 @@ void writeAll(const QString& path, const QByteArray& bytes) {
 
 // A valid table file on band "929-932MHz" (entry 9310125, 2400 bps), made by the core rules.
 QByteArray band0Table(const QString& path) {
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.editor.band = 0;
     applyBandChoice(s);
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(sink_.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
         QCOMPARE(QString::fromStdString(promptText(w.state().image, 0).value()), shown);
         QCOMPARE(c<QLineEdit>("txtPrompt_0")->text(), shown);
-        QVERIFY(w.state().image == startupState(s).image);
+        QVERIFY(w.state().image == startupState(model::ql480Model(), s).image);
         QCOMPARE(w.state().editor.currentPrompt, 0);
         QVERIFY(w.state().editor.startupDone);
     }
@@ -156,7 +156,7 @@ private slots:
         SiteSettings s;
         s.defaultChannelStep = step.toStdString();
         MainWindow& w = open(s);
-        const ProgramState expected = startupState(s);
+        const ProgramState expected = startupState(model::ql480Model(), s);
         QVERIFY(w.state().image == expected.image);
         QCOMPARE(w.state().editor.band, expected.editor.band);
         QCOMPARE(w.state().editor.channelStep, expected.editor.channelStep);
@@ -264,7 +264,7 @@ private slots:
         QVERIFY(saved != original);
         QCOMPARE(static_cast<unsigned char>(saved[0x31]) & 0x10, one->isChecked() ? 0 : 0x10);
         // The file opens again without complaint.
-        ProgramState check;
+        ProgramState check{model::ql480Model()};
         QVERIFY(openTableFile(check, path("default.tbl").toStdString(), platform::systemFileSystem()).ok);
     }
 
@@ -387,7 +387,7 @@ private slots:
 
     // After an Open the channel-step selector of the file's band is the one shown, on its step.
     void openShowsTheStepSelectorOfTheFilesBand() {
-        ProgramState s = startupState(SiteSettings{});
+        ProgramState s = startupState(model::ql480Model(), SiteSettings{});
         s.editor.channelStep = kStepAuto;
         QVERIFY(applyChannelStep(s).ok);
         // A channel spacing (12.5 kHz) that is neither 5 nor 6.25 kHz.
@@ -696,7 +696,7 @@ private slots:
         w.state().image = im;
         w.state().editor.imageCheckCode = 0;
         w.refreshFromImage();
-        ProgramState cli = startupState(SiteSettings{});
+        ProgramState cli = startupState(model::ql480Model(), SiteSettings{});
         cli.image = im;
         cli.editor.imageCheckCode = 0;
         ql480::refreshFromImage(cli);
@@ -966,7 +966,7 @@ private slots:
     void fileDialogsStartWhereTheOperatorWorks() {
         const QString documentsPlace = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString documents = QFileInfo(documentsPlace).isDir() ? documentsPlace : QDir::homePath();
-        MainWindowConfig config{dir_->path(), {}};
+        MainWindowConfig config{model::ql480Model(), dir_->path(), {}};
         config.windowStateFile = path("state/window.ini");
         auto openWindow = [&] {
             w_.reset();
@@ -978,7 +978,7 @@ private slots:
         MainWindow* w = openWindow();
         QCOMPARE(w->fileDialogFolder(), documents);
         QVERIFY(QDir().mkpath(path("a")) && QDir().mkpath(path("b")));
-        ProgramState table = startupState(SiteSettings{});
+        ProgramState table = startupState(model::ql480Model(), SiteSettings{});
         QVERIFY(saveTableFile(table, path("a/x.tbl").toStdString(), platform::systemFileSystem()).ok);
         w->chooseOpenFile = [&] { return path("a/x.tbl"); };
         w->actionOpen();
@@ -1009,12 +1009,12 @@ private slots:
     void fileFromTheCommandLine() {
         QFETCH(QByteArray, content);
         const QString file = path("given.tbl");
-        ProgramState table = startupState(SiteSettings{});
+        ProgramState table = startupState(model::ql480Model(), SiteSettings{});
         table.editor.band = 0;
         QVERIFY(applyBandChoice(table).ok);
         if (content.isEmpty()) QVERIFY(saveTableFile(table, file.toStdString(), platform::systemFileSystem()).ok);
         else if (content != "-") writeAll(file, content);
-        MainWindowConfig config{dir_->path(), {}};
+        MainWindowConfig config{model::ql480Model(), dir_->path(), {}};
         config.openAtStart = file;
         w_.reset();
         sink_.clear();
@@ -1118,7 +1118,7 @@ private slots:
     void loadEnablesSplashCloseTimerAndExitCloses() {
         SplashWindow splash(QStringLiteral("Kestrovane"));
         splash.showTimer()->stop();
-        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), {}}, &sink_);
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{model::ql480Model(), dir_->path(), {}}, &sink_);
         QVERIFY(!splash.closeTimer()->isActive());
         w_->startUp(&splash);
         QVERIFY(splash.closeTimer()->isActive());
@@ -1141,3 +1141,4 @@ private slots:
 
 QTEST_MAIN(MainWindowTest)
 #include "tst_main_window.moc"
+#include "core/model/pager_model.h"

@@ -106,7 +106,7 @@ private slots:
         // on the serial board (the parallel-port board's window has no message line).
         ql480::SiteSettings site;
         site.boardKind = "serial";
-        rendered_ = renderScreenshots(MainWindowConfig{programFolder_.path(), site}, shots_.path());
+        rendered_ = renderScreenshots(MainWindowConfig{ql480::model::ql480Model(), programFolder_.path(), site}, shots_.path());
         QVERIFY(!rendered_.isEmpty());
     }
 
@@ -177,3 +177,4 @@ int main(int argc, char** argv) {
 }
 
 #include "tst_screenshots.moc"
+#include "core/model/pager_model.h"

@@ -30,7 +30,7 @@ void writeText(const QString& path, const QByteArray& text) {
 // A valid table file on `band` (0..3).
 void writeTable(const QString& path, int band) {
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    ProgramState s;
+    ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     s.editor.band = band;
     applyBandChoice(s);
@@ -62,7 +62,7 @@ class SitePlacesTest : public QObject, public WindowTestBase {
     MainWindow& openWith(const SitePlaces& places) {
         w_.reset();
         sink_.clear();
-        w_ = std::make_unique<MainWindow>(windowConfig(places), &sink_);
+        w_ = std::make_unique<MainWindow>(windowConfig(model::ql480Model(), places), &sink_);
         w_->startUp();
         w_->show();
         if (!QTest::qWaitForWindowActive(w_.get())) qWarning("window did not become active");
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(tile.save(system1() + "/ql480/background.gif", "PNG"));
         const SitePlaces places = sitePlaces(program(), false, xdg());
         QString companyFile;
-        const MainWindowConfig config = windowConfig(places, &companyFile);
+        const MainWindowConfig config = windowConfig(model::ql480Model(), places, &companyFile);
         QCOMPARE(QString::fromStdString(config.settings.powerUpText), QStringLiteral("MINE"));
         QCOMPARE(QString::fromStdString(config.settings.companyName), QStringLiteral("Acme Paging"));
         QCOMPARE(QString::fromStdString(config.settings.defaultChannelStep), QStringLiteral("6.25KHz"));
@@ -321,3 +321,4 @@ private slots:
 
 QTEST_MAIN(SitePlacesTest)
 #include "tst_site_places.moc"
+#include "core/model/pager_model.h"

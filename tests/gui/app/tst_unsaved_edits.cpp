@@ -43,7 +43,7 @@ class UnsavedEditsTest : public QObject, public WindowTestBase {
 
     // A valid table file on band "929-932MHz", another configuration than start-up's.
     void makeOtherTable(const QString& file) {
-        ProgramState s;
+        ProgramState s{model::ql480Model()};
         s.image = buildDefaultImage();
         s.editor.band = 0;
         applyBandChoice(s);
@@ -148,7 +148,7 @@ private slots:
         const QByteArray saved = readAll(path("default.tbl"));
         if (answer == SaveChoice::Save) {
             QCOMPARE(saved.size(), 2048);
-            ProgramState check;
+            ProgramState check{model::ql480Model()};
             QVERIFY(openTableFile(check, path("default.tbl").toStdString(), platform::systemFileSystem()).ok);
             QCOMPARE(check.image[0x31], edited[0x31]);
         } else {
@@ -213,7 +213,7 @@ private slots:
         if (accepted) {
             QCOMPARE(sink_.saveQuestions.size(), 1);
             QCOMPARE(closed.count(), 1);
-            ProgramState check;
+            ProgramState check{model::ql480Model()};
             QVERIFY(openTableFile(check, path("default.tbl").toStdString(), platform::systemFileSystem()).ok);
             QCOMPARE(check.image.getBE(0x68, 4), typed.toUInt());
         } else {
@@ -340,3 +340,4 @@ private slots:
 
 QTEST_MAIN(UnsavedEditsTest)
 #include "tst_unsaved_edits.moc"
+#include "core/model/pager_model.h"

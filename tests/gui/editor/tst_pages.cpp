@@ -113,7 +113,7 @@ private slots:
 
     void messageBoxIsNotLeavingTheEntry() {
         ModalBoxSink boxes;
-        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), SiteSettings{}}, &boxes);
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{model::ql480Model(), dir_->path(), SiteSettings{}}, &boxes);
         w_->startUp();
         w_->show();
         QVERIFY(QTest::qWaitForWindowActive(w_.get()));
@@ -706,3 +706,4 @@ private slots:
 
 QTEST_MAIN(PagesTest)
 #include "tst_pages.moc"
+#include "core/model/pager_model.h"

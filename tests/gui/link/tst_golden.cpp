@@ -58,7 +58,7 @@ public:
 class ParallelBoardRig : public Board {
 public:
     explicit ParallelBoardRig(int firmware) : chip_(clock_), port_(chip_) {
-        chip_.memory() = sim::makePagerMemory({}, "", firmware);
+        chip_.memory() = sim::makePagerMemory(model::ql480Model(), {}, "", firmware);
     }
     bool ready() override { return true; }
     void attachTo(MainWindow& w) override { w.attachLink(LinkSetup{nullptr, &port_, &clock_}); }
@@ -127,7 +127,7 @@ private slots:
         SiteSettings settings;
         settings.readRequestPauseMs = 0;
         settings.boardKind = test::boardKindNameUnderTest();
-        MainWindow w(MainWindowConfig{QString::fromStdString(dir.path().string()), settings}, &sink);
+        MainWindow w(MainWindowConfig{model::ql480Model(), QString::fromStdString(dir.path().string()), settings}, &sink);
         board.attachTo(w);
         w.startUp();
         w.show();
@@ -185,3 +185,4 @@ private slots:
 
 QTEST_MAIN(GoldenWindowTest)
 #include "tst_golden.moc"
+#include "core/model/pager_model.h"

@@ -157,7 +157,7 @@ private slots:
         settings.extraPorts = linkPath();
         w_.reset();
         qunsetenv("QL480_PORTS");
-        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), settings}, &sink_);
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{model::ql480Model(), dir_->path(), settings}, &sink_);
         w_->attachLink(LinkSetup{});
         w_->startUp();
         link_ = w_->transferRunner();
@@ -785,7 +785,7 @@ private slots:
     void readAsksAboutUnsavedEditsAndNamesNoFile() {
         QFETCH(SaveChoice, answer);
         const QString customer = QString::fromStdString((folder() / "customer.tbl").string());
-        ProgramState table = startupState(SiteSettings{});
+        ProgramState table = startupState(model::ql480Model(), SiteSettings{});
         QVERIFY(storeCapcode(table.image, 0, "1234").ok);
         QVERIFY(saveTableFile(table, customer.toStdString(), platform::systemFileSystem()).ok);
         startSim({"--firmware", "55"});
@@ -941,7 +941,7 @@ private slots:
         splash.showTimer()->stop();
         splash.show();
         qputenv("QL480_PORTS", QByteArray::fromStdString(linkPath()));
-        w_ = std::make_unique<MainWindow>(MainWindowConfig{dir_->path(), fastSettings()},
+        w_ = std::make_unique<MainWindow>(MainWindowConfig{model::ql480Model(), dir_->path(), fastSettings()},
                                           &sink_);
         w_->attachLink(LinkSetup{});
         bool windowUp = false, splashUp = true;
@@ -959,7 +959,7 @@ private slots:
 
     void readShowsGermanTexts() {
         // A German pager: its text areas hold the pager's codes for the national letters.
-        ProgramState pc = startupState(SiteSettings{});
+        ProgramState pc = startupState(model::ql480Model(), SiteSettings{});
         QVERIFY(applyLanguageChoice(pc, 3).ok);
         const int text = 256 + 2;  // characters of the first prompt record
         const std::uint8_t letters[] = {196, 214, 220, 228};  // Ä Ö Ü ä
@@ -1000,7 +1000,7 @@ private slots:
         QFETCH(int, band);
         QFETCH(int, step);
         QFETCH(QString, shown);
-        ProgramState pc = startupState(SiteSettings{});
+        ProgramState pc = startupState(model::ql480Model(), SiteSettings{});
         pc.editor.band = band;
         QVERIFY(applyBandChoice(pc).ok);
         if (band == 2) {
@@ -1052,7 +1052,7 @@ private slots:
     void readRefusesWhatTheCommandLineRefuses() {
         QFETCH(int, code);
         QFETCH(int, change);
-        PagerImage pager = startupState(SiteSettings{}).image;
+        PagerImage pager = startupState(model::ql480Model(), SiteSettings{}).image;
         switch (change) {
             case 1: pager.setField(addr::kBaudCodes, 3, 3, 2); break;
             case 2: pager[addr::kMenuSlots + 3] = 0x0E; break;
@@ -1246,3 +1246,4 @@ private slots:
 
 QTEST_MAIN(TransferTest)
 #include "tst_transfer.moc"
+#include "core/model/pager_model.h"

@@ -38,11 +38,11 @@ public:
 
 // A pager as the board holds it: identity, firmware byte, marker and checksum.
 PagerImage pagerImage(std::uint8_t firmware) {
-    PagerImage p = startupState(SiteSettings{}).image;
+    PagerImage p = startupState(model::ql480Model(), SiteSettings{}).image;
     p.setText(addr::kIdentity, "QL480V1.0V5.30");
     p[addr::kFirmwareVersion] = firmware;
     p[addr::kProgrammedMarker] = 1;
-    storeChecksum(p, pagerChecksum(p));
+    storeChecksum(p, model::ql480Model().pagerChecksum(p));
     return p;
 }
 
@@ -242,3 +242,4 @@ private slots:
 
 QTEST_MAIN(TransferLptTest)
 #include "tst_transfer_lpt.moc"
+#include "core/model/pager_model.h"
