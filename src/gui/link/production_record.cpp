@@ -133,21 +133,25 @@ std::string ProductionRecord::ledgerPlace() const {
     return settings_.productionJournal.empty() ? platform::defaultLedgerPath() : settings_.productionJournal;
 }
 
-std::unique_ptr<LedgerDatabase> ProductionRecord::openLedger() {
+std::unique_ptr<ProductionRecord::OpenLedger> ProductionRecord::openLedger() {
     Outcome why;
     std::unique_ptr<LedgerDatabase> db = platform::openLedgerDatabase(ledgerPlace(), why);
-    if (!db) op_.message(why.message, Icon::Exclamation);
-    return db;
+    if (!db) {
+        op_.message(why.message, Icon::Exclamation);
+        return nullptr;
+    }
+    auto opened = std::make_unique<OpenLedger>(std::move(db));
+    if (const Outcome o = opened->ledger.open(); !o.ok) {
+        op_.message(o.message, Icon::Exclamation);
+        return nullptr;
+    }
+    return opened;
 }
 
 bool ProductionRecord::takeSeriesStart(PagerImage& image, bool increase1, bool increase2) {
-    const std::unique_ptr<LedgerDatabase> db = openLedger();
-    if (!db) return false;
-    CapcodeLedger ledger(*db);
-    if (const Outcome o = ledger.open(); !o.ok) {
-        op_.message(o.message, Icon::Exclamation);
-        return false;
-    }
+    const std::unique_ptr<OpenLedger> opened = openLedger();
+    if (!opened) return false;
+    CapcodeLedger& ledger = opened->ledger;
     return takeSeriesStart(ledger, image, increase1, increase2);
 }
 
@@ -209,13 +213,9 @@ bool ProductionRecord::takeSeriesStart(CapcodeLedger& ledger, PagerImage& image,
 
 bool ProductionRecord::writeSeriesPager(ProgramState& state, const BoardSlot& board, TransferHooks hooks) {
     state.link.transferFailed = true;
-    const std::unique_ptr<LedgerDatabase> db = openLedger();
-    if (!db) return false;
-    CapcodeLedger ledger(*db);
-    if (const Outcome o = ledger.open(); !o.ok) {
-        op_.message(o.message, Icon::Exclamation);
-        return false;
-    }
+    const std::unique_ptr<OpenLedger> opened = openLedger();
+    if (!opened) return false;
+    CapcodeLedger& ledger = opened->ledger;
     const bool increase1 = state.link.autoIncrease1, increase2 = state.link.autoIncrease2;
     // Another station may have issued the start since the series window announced it.
     if (!takeSeriesStart(ledger, state.image, increase1, increase2)) return false;
@@ -277,13 +277,9 @@ bool ProductionRecord::checkPlainWrite(const PagerImage& image, std::function<bo
     std::error_code ec;
     // No ledger file yet: nothing has been issued.
     if (settings_.productionJournal.empty() && !std::filesystem::exists(place, ec)) return true;
-    const std::unique_ptr<LedgerDatabase> db = openLedger();
-    if (!db) return false;
-    CapcodeLedger ledger(*db);
-    if (const Outcome o = ledger.open(); !o.ok) {
-        op_.message(o.message, Icon::Exclamation);
-        return false;
-    }
+    const std::unique_ptr<OpenLedger> opened = openLedger();
+    if (!opened) return false;
+    CapcodeLedger& ledger = opened->ledger;
     std::vector<std::pair<std::int32_t, LedgerPager>> holders;
     for (int i = 0; i < 2; ++i) {
         const std::int32_t c = capcodeValue(image, i);

@@ -63,7 +63,13 @@ signals:
     void seriesPagerWritten(const ql480::ProgramState& pager);
 
 private:
-    std::unique_ptr<LedgerDatabase> openLedger();
+    // The site's ledger, opened and checked; nullptr after telling the operator why not.
+    struct OpenLedger {
+        explicit OpenLedger(std::unique_ptr<LedgerDatabase> database) : db(std::move(database)), ledger(*db) {}
+        std::unique_ptr<LedgerDatabase> db;
+        CapcodeLedger ledger;
+    };
+    std::unique_ptr<OpenLedger> openLedger();
     bool takeSeriesStart(CapcodeLedger& ledger, PagerImage& image, bool increase1, bool increase2);
 
     const SiteSettings& settings_;
