@@ -25,21 +25,14 @@ namespace {
 constexpr const char* kIgnoreFlag = "--ignore-file-check";
 
 
-const Setting* findSetting(const std::vector<Setting>& all, std::string_view name) {
-    for (const auto& s : all)
-        if (s.name == name) return &s;
-    return nullptr;
-}
-
 // Applies NAME=VALUE edits left to right; on the first refusal prints it and returns 1.
 // A malformed or unknown name is a usage error (2). 0 when all were applied.
 int applyEdits(ProgramState& s, const std::vector<std::string>& edits) {
-    const std::vector<Setting> all = settingsCatalogue();
     for (const auto& e : edits) {
         const auto eq = e.find('=');
         if (eq == std::string::npos || eq == 0) return usageError("expected NAME=VALUE, got '" + e + "'");
         const std::string name = e.substr(0, eq);
-        const Setting* setting = findSetting(all, name);
+        const Setting* setting = findSetting(s.model(), name);
         if (!setting || !setting->set)
             return usageError("unknown setting '" + name + "' (`ql480 show FILE` lists the names)");
         Outcome o = setting->set(s, std::string_view(e).substr(eq + 1));
@@ -149,7 +142,7 @@ int diffFileCommand(std::vector<std::string> args) {
     if (!loadTableFile(a, args[0], ignore, args[0] + ": ")) return 1;
     if (!loadTableFile(b, args[1], ignore, args[1] + ": ")) return 1;
 
-    const std::vector<Setting> all = settingsCatalogue();
+    const std::vector<Setting>& all = settingsTable(a.model());
     auto values = [&](const ProgramState& s) {
         std::vector<std::string> v;
         v.reserve(all.size());

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/cli_file_support.h"
 #include "cli/settings_manual.h"
 
 int main(int argc, char** argv) {
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     std::string page = text.str();
-    if (!ql480::cli::insertSettingsManual(page, ql480::settingsCatalogue())) {
+    if (!ql480::cli::insertSettingsManual(page, ql480::settingsCatalogue(ql480::cli::cliPagerModel()))) {
         std::fprintf(stderr, "%s has no line .\\\" settings list\n", argv[1]);
         return 1;
     }

@@ -281,7 +281,7 @@ std::vector<ShownLine> shownLines(const ProgramState& s) {
     std::vector<ShownLine> out;
     for (const SettingLine& l : configurationLines(s)) {
         ShownLine line{l.name, kBytesPage, "", l.value, {}};
-        if (const Setting* st = findSetting(l.name)) {
+        if (const Setting* st = findSetting(s.model(), l.name)) {
             line.page = st->page;
             line.label = trimmed(st->label);
             line.choices = st->choices;

@@ -70,12 +70,12 @@ TEST(SettingsManual, TheBuiltPageListsEverySettingShowPrints) {
     ProgramState startUp = startUpOpened(model::ql480Model(), SiteSettings{});
     ProgramState other = startUp;
     for (const char* edit : {"language=German", "source=Forward", "legacy=1", "band=929-932MHz"})
-        (void)findSetting(std::string(edit).substr(0, std::string(edit).find('=')))
+        (void)findSetting(model::ql480Model(), std::string(edit).substr(0, std::string(edit).find('=')))
             ->set(other, std::string(edit).substr(std::string(edit).find('=') + 1));
     for (const ProgramState* s : {&startUp, &other}) {
         const std::set<std::string> shown = shownNames(*s);
         ASSERT_GT(shown.size(), 100u);
         for (const std::string& name : shown) EXPECT_TRUE(listedSet.count(name)) << name << " is not in the manual";
     }
-    for (const std::string& name : listed) EXPECT_NE(findSetting(name), nullptr) << name << " is no setting";
+    for (const std::string& name : listed) EXPECT_NE(findSetting(model::ql480Model(), name), nullptr) << name << " is no setting";
 }

@@ -63,7 +63,7 @@ struct Case {
 const std::vector<Setting>& editable() {
     static const std::vector<Setting> all = [] {
         std::vector<Setting> out;
-        for (auto& s : settingsCatalogue())
+        for (auto& s : settingsCatalogue(model::ql480Model()))
             if (!s.computed && s.set) out.push_back(s);
         return out;
     }();
@@ -130,7 +130,7 @@ Case generate(std::mt19937& rng, bool pagerBytes) {
                                                             "menu.alert", "menu.zoom", "tone", "zoom", "baud",
                                                             "prompt.default", "prompt.align", "prompt.current"};
             const Setting* s = nullptr;
-            if (pick(2)) s = findSetting(movers[static_cast<std::size_t>(pick(static_cast<int>(movers.size())))]);
+            if (pick(2)) s = findSetting(model::ql480Model(), movers[static_cast<std::size_t>(pick(static_cast<int>(movers.size())))]);
             if (!s) s = &all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
             e.name = s->name;
             e.value = valueFor(*s, rng);
@@ -147,7 +147,7 @@ ProgramState build(const Case& c) {
         switch (e.kind) {
             case Edit::Set:
                 // A refused edit leaves the configuration as it was, as `ql480 set` leaves the file.
-                if (const Setting* st = findSetting(e.name)) {
+                if (const Setting* st = findSetting(model::ql480Model(), e.name)) {
                     ProgramState before = s;
                     if (!st->set(s, e.value)) s = std::move(before);
                 }

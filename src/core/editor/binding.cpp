@@ -100,13 +100,13 @@ void setBaudIndex(Editing s, int listIndex, bool alwaysClick) {
 ImageCheck refreshFromImage(Editing s) {
     // The verdict on the image comes from its checks; the steps below only stop where the
     // refresh stops on an image it cannot show.
-    const ImageCheck check = checkImage(s.image);
+    const ImageCheck check = checkImage(s.model, s.image);
     if (check.code != 0) s.editor.imageCheckCode = check.code;
     try {
         // Bound selectors: a field value with no item stops the refresh. Only the baud
         // selector's click has effects on the image (the baud-dependent fields), when the
         // shown rate changes.
-        for (const Setting& row : settingsTable()) {
+        for (const Setting& row : settingsTable(s.model)) {
             if (row.control != ControlKind::Selector) continue;
             if (row.field.kind != FieldKind::Cbo && row.field.kind != FieldKind::CboBaud) continue;
             const int v = shownValue(s.image, row.field);

@@ -28,9 +28,9 @@ bool fails(const std::function<bool()>& step) {
 // What the refresh shows before its read-back steps: every bound field (a selector needs an
 // item for its value), logo and language, sequential lockout and out-of-service control,
 // the contrast and the pager menu.
-bool controlsFit(const PagerImage& image) {
+bool controlsFit(const model::PagerModel& pager, const PagerImage& image) {
     // Both bindings of the RD key box are read, whichever the site uses.
-    for (const Setting& row : settingsTable()) {
+    for (const Setting& row : settingsTable(pager)) {
         if (row.control == ControlKind::None) continue;
         const int v = shownValue(image, row.field);
         if ((row.field.kind == FieldKind::Cbo || row.field.kind == FieldKind::CboBaud) &&
@@ -51,11 +51,11 @@ bool baseFrequencyFits(const PagerImage& image) {
     return fields::baseFrequency.get(image) <= 21474836u;  // x 100 within a signed 32-bit number
 }
 
-ImageCheck checkImage(const PagerImage& image) {
+ImageCheck checkImage(const model::PagerModel& pager, const PagerImage& image) {
     ImageCheck r;
     auto& f = r.failed;
     f[2] = fails([&] { return capcodeTexts(image), true; });
-    f[1] = fails([&] { return controlsFit(image); });
+    f[1] = fails([&] { return controlsFit(pager, image); });
     f[3] = fails([&] { return baseFrequencyFits(image); });
     f[4] = fails([&] {
         std::array<std::string, kPromptBoxCount> boxes;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/image/pager_image.h"
+#include "core/model/pager_model.h"
 
 namespace ql480 {
 
@@ -33,9 +34,9 @@ struct ImageCheck {
 };
 
 // Runs every step's check on the image.
-ImageCheck checkImage(const PagerImage& image);
+ImageCheck checkImage(const model::PagerModel& pager, const PagerImage& image);
 // The check code of the image (0 when the editor can show it).
-inline int validateImage(const PagerImage& image) { return checkImage(image).code; }
+inline int validateImage(const model::PagerModel& pager, const PagerImage& image) { return checkImage(pager, image).code; }
 
 // The base frequency at 0x64 in hertz fits a signed 32-bit number (loadBaseFrequency keeps it then).
 bool baseFrequencyFits(const PagerImage& image);

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -49,8 +52,8 @@ Outcome notASwitch(const std::string& label, std::string_view value) {
 
 }  // namespace settingtext
 
-std::vector<Setting> settingsCatalogue() {
-    std::vector<Setting> all = capcodeFrequencySettings();
+std::vector<Setting> settingsCatalogue(const model::PagerModel& pager) {
+    std::vector<Setting> all = capcodeFrequencySettings(pager);
     for (auto& s : promptLanguageOptionSettings()) all.push_back(std::move(s));
     return all;
 }
@@ -76,9 +79,10 @@ const char* valueKindName(ValueKind kind) {
     return "text";
 }
 
-std::vector<Setting> settingsInApplyOrder() {
-    // Depth-first over `after`, in window order: each setting comes after all it names.
-    const std::vector<Setting> all = settingsCatalogue();
+namespace {
+
+// Depth-first over `after`, in window order: each setting comes after all it names.
+std::vector<Setting> inApplyOrder(const std::vector<Setting>& all) {
     std::vector<int> state(all.size(), 0);  // 0 new, 1 on the path, 2 placed
     std::vector<Setting> out;
     out.reserve(all.size());
@@ -96,26 +100,49 @@ std::vector<Setting> settingsInApplyOrder() {
     return out;
 }
 
-const std::vector<Setting>& settingsTable() {
-    static const std::vector<Setting> all = settingsCatalogue();
-    return all;
+// A model's catalogue, its apply order and the lookups by name, made on first use.
+struct ModelSettings {
+    explicit ModelSettings(const model::PagerModel& pager) : table(settingsCatalogue(pager)), applyOrder(inApplyOrder(table)) {
+        for (const auto& s : table) byName.emplace(s.name, &s);
+        for (std::size_t i = 0; i < applyOrder.size(); ++i) orderIndex.emplace(applyOrder[i].name, static_cast<int>(i));
+    }
+    std::vector<Setting> table;
+    std::vector<Setting> applyOrder;
+    std::unordered_map<std::string, const Setting*> byName;
+    std::unordered_map<std::string, int> orderIndex;
+};
+
+const ModelSettings& settingsOf(const model::PagerModel& pager) {
+    static std::mutex guard;
+    static std::map<const model::PagerModel*, std::unique_ptr<ModelSettings>> made;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto& entry = made[&pager];
+    if (!entry) entry = std::make_unique<ModelSettings>(pager);
+    return *entry;
 }
+
+}  // namespace
+
+const std::vector<Setting>& settingsInApplyOrder(const model::PagerModel& pager) { return settingsOf(pager).applyOrder; }
+
+int applyOrderIndex(const model::PagerModel& pager, std::string_view name) {
+    const auto& index = settingsOf(pager).orderIndex;
+    const auto it = index.find(std::string(name));
+    return it == index.end() ? -1 : it->second;
+}
+
+const std::vector<Setting>& settingsTable(const model::PagerModel& pager) { return settingsOf(pager).table; }
 
 bool offeredIn(const Setting& setting, const ProgramState& state) { return !setting.offered || setting.offered(state); }
 
-const Setting* findSetting(std::string_view name) {
-    const std::vector<Setting>& all = settingsTable();
-    static const std::unordered_map<std::string, const Setting*> byName = [&all] {
-        std::unordered_map<std::string, const Setting*> m;
-        for (const auto& s : all) m.emplace(s.name, &s);
-        return m;
-    }();
+const Setting* findSetting(const model::PagerModel& pager, std::string_view name) {
+    const auto& byName = settingsOf(pager).byName;
     const auto it = byName.find(std::string(name));
     return it == byName.end() ? nullptr : it->second;
 }
 
-const std::string& settingLabel(std::string_view name) {
-    const Setting* s = findSetting(name);
+const std::string& settingLabel(const model::PagerModel& pager, std::string_view name) {
+    const Setting* s = findSetting(pager, name);
     if (!s) throw std::logic_error("no setting " + std::string(name));
     return s->label;
 }

@@ -92,7 +92,8 @@ struct Setting {
 };
 
 // Contributions of each group (defined beside the rules they call).
-std::vector<Setting> capcodeFrequencySettings();    // capcodes, band, step, legacy, freq, the bound options and selectors
+// The band and step lists are the model's.
+std::vector<Setting> capcodeFrequencySettings(const model::PagerModel& pager);  // capcodes, band, step, legacy, freq, the bound options and selectors
 std::vector<Setting> promptLanguageOptionSettings();  // prompts, language, logo, options, password, contrast
 
 // Reading and writing setting values as text, shared by the groups.
@@ -109,20 +110,23 @@ Outcome notASwitch(const std::string& label, std::string_view value);
 inline std::string onOff(bool on) { return on ? "on" : "off"; }
 }  // namespace settingtext
 
-// All settings in window order.
-std::vector<Setting> settingsCatalogue();
-// The same, made once: the rows the window builds its controls from.
-const std::vector<Setting>& settingsTable();
+// All settings of a pager model in window order.
+std::vector<Setting> settingsCatalogue(const model::PagerModel& pager);
+// The same, made once per model: the rows the window builds its controls from. The model must
+// outlive the program (the models are built once, like the tables).
+const std::vector<Setting>& settingsTable(const model::PagerModel& pager);
 // Whether the row is in effect for the state (its `offered` rule, none: always).
 bool offeredIn(const Setting& setting, const ProgramState& state);
 
 // The catalogue in an order in which setting every value reproduces the image: each setting
-// after those its `after` names, otherwise window order.
-std::vector<Setting> settingsInApplyOrder();
+// after those its `after` names, otherwise window order. Made once per model.
+const std::vector<Setting>& settingsInApplyOrder(const model::PagerModel& pager);
+// The position of a setting in that order; -1 when the model has no setting of that name.
+int applyOrderIndex(const model::PagerModel& pager, std::string_view name);
 
-// The setting of that name in the catalogue; nullptr when there is none.
-const Setting* findSetting(std::string_view name);
-// Its label and choices, for the window's controls.
-const std::string& settingLabel(std::string_view name);
+// The setting of that name in the model's catalogue; nullptr when there is none.
+const Setting* findSetting(const model::PagerModel& pager, std::string_view name);
+// Its label, for the window's controls.
+const std::string& settingLabel(const model::PagerModel& pager, std::string_view name);
 
 }  // namespace ql480

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <map>
 #include <optional>
-#include <unordered_map>
 
 #include "core/editor/binding.h"
 #include "core/editor/frequency_pll.h"
@@ -16,27 +15,6 @@
 namespace ql480 {
 
 namespace {
-
-const std::vector<Setting>& applyOrder() {
-    static const std::vector<Setting> order = settingsInApplyOrder();
-    return order;
-}
-
-const std::vector<Setting>& catalogue() {
-    static const std::vector<Setting> all = settingsCatalogue();
-    return all;
-}
-
-// Index of a setting in the apply order; -1 for none.
-int orderIndex(const std::string& name) {
-    static const std::unordered_map<std::string, int> index = [] {
-        std::unordered_map<std::string, int> m;
-        for (std::size_t i = 0; i < applyOrder().size(); ++i) m.emplace(applyOrder()[i].name, static_cast<int>(i));
-        return m;
-    }();
-    const auto it = index.find(name);
-    return it == index.end() ? -1 : it->second;
-}
 
 std::string valueOf(const Setting& setting, const ProgramState& s) {
     if (!setting.get) return {};
@@ -87,7 +65,7 @@ ApplyResult applyValues(ProgramState& s, const std::vector<SettingLine>& lines, 
     auto note = [&](const std::string& m) {
         if (!m.empty() && std::find(r.notes.begin(), r.notes.end(), m) == r.notes.end()) r.notes.push_back(m);
     };
-    const auto& order = applyOrder();
+    const auto& order = settingsInApplyOrder(s.model());
     std::vector<int> lineOf(order.size(), -1);
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (settingOf[i] >= 0) lineOf[static_cast<std::size_t>(settingOf[i])] = static_cast<int>(i);
@@ -118,7 +96,7 @@ ApplyResult applyValues(ProgramState& s, const std::vector<SettingLine>& lines, 
 // Computed lines say what the rules computed; one that differs was edited by hand.
 ApplyResult checkComputed(const ProgramState& s, const std::vector<SettingLine>& lines, const std::vector<int>& settingOf) {
     ApplyResult r;
-    const auto& order = applyOrder();
+    const auto& order = settingsInApplyOrder(s.model());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (settingOf[i] < 0 || !order[static_cast<std::size_t>(settingOf[i])].computed) continue;
         const SettingLine& l = lines[i];
@@ -197,7 +175,7 @@ ApplyResult applySettingLines(ProgramState& s, const std::vector<SettingLine>& l
             bytes.emplace_back(a, hi * 16 + lo);
             continue;
         }
-        settingOf[i] = orderIndex(l.name);
+        settingOf[i] = applyOrderIndex(s.model(), l.name);
         if (settingOf[i] < 0) return refuse(i, msg::unknownSetting(l.name));
     }
 
@@ -228,7 +206,7 @@ ApplyResult applySettingLines(ProgramState& s, const std::vector<SettingLine>& l
 }
 
 std::vector<SettingLine> configurationLines(const ProgramState& s) {
-    const std::vector<Setting>& all = catalogue();
+    const std::vector<Setting>& all = settingsTable(s.model());
     auto linesOf = [&](const ProgramState& st) {
         std::vector<SettingLine> lines;
         for (const Setting& setting : all) {
@@ -239,7 +217,7 @@ std::vector<SettingLine> configurationLines(const ProgramState& s) {
     };
     auto settingIndices = [&](const std::vector<SettingLine>& lines) {
         std::vector<int> settingOf;
-        for (const auto& l : lines) settingOf.push_back(orderIndex(l.name));
+        for (const auto& l : lines) settingOf.push_back(applyOrderIndex(s.model(), l.name));
         return settingOf;
     };
     // Bytes the lines do not put back when applied onto the start-up configuration; -1 when they

@@ -143,14 +143,10 @@ void onlyWhereTheSiteUsesIt(Setting& s, bool switchAlert) {
 
 }  // namespace
 
-std::vector<Setting> capcodeFrequencySettings() {
+std::vector<Setting> capcodeFrequencySettings(const model::PagerModel& pager) {
     std::vector<Setting> out;
 
-    // The catalogue is the QL480's: its band and step lists are that model's (a lookup by name
-    // and the manual need them before any configuration exists). Reading and setting use the
-    // configuration's own model.
-    const model::PagerModel& catalogueModel = model::ql480Model();
-    Setting band = make("band", kPageFreqCodes, "Band", bandItems(catalogueModel));
+    Setting band = make("band", kPageFreqCodes, "Band", bandItems(pager));
     band.kind = ValueKind::Choice;
     band.after = {"legacy"};
     band.get = [](const ProgramState& st) -> std::string {
@@ -167,7 +163,7 @@ std::vector<Setting> capcodeFrequencySettings() {
     };
     out.push_back(band);
 
-    Setting step = make("step", kPageFreqCodes, "Channel step", stepItems(catalogueModel));
+    Setting step = make("step", kPageFreqCodes, "Channel step", stepItems(pager));
     step.kind = ValueKind::Choice;
     step.after = {"band"};
     step.offered = [](const ProgramState& st) { return stepSelectorOf(st.model(), st.editor.band) != StepSelector::None; };

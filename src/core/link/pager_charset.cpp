@@ -29,17 +29,12 @@ const CharsetRow* charsetFor(int code) {
     return nullptr;
 }
 
-struct Area {
-    int first, last;
-};
-constexpr std::array<Area, 3> kTextAreas = {{{256, 875}, {952, 991}, {1344, 1983}}};
-
 template <typename F>
-void convertTextAreas(PagerImage& image, F convert) {
+void convertTextAreas(const model::PagerModel& pager, PagerImage& image, F convert) {
     if (image.size() <= addr::kTextLanguage) return;
     const int code = image.getField(addr::kTextLanguage, 0, 4);
     if (!charsetFor(code)) return;
-    for (const Area& a : kTextAreas)
+    for (const model::Area& a : pager.textAreas)
         for (int i = a.first; i <= a.last && i < image.size(); ++i) image[i] = convert(code, image[i]);
 }
 
@@ -59,7 +54,9 @@ std::uint8_t fromPagerChar(int code, std::uint8_t pager) {
     return pager;
 }
 
-void toPagerCharacters(PagerImage& image) { convertTextAreas(image, toPagerChar); }
-void fromPagerCharacters(PagerImage& image) { convertTextAreas(image, fromPagerChar); }
+void toPagerCharacters(const model::PagerModel& pager, PagerImage& image) { convertTextAreas(pager, image, toPagerChar); }
+void fromPagerCharacters(const model::PagerModel& pager, PagerImage& image) {
+    convertTextAreas(pager, image, fromPagerChar);
+}
 
 }  // namespace ql480

@@ -179,15 +179,15 @@ bool TransferWorkflow::writeAndVerify(ProgramState& state) {
 }
 
 bool TransferWorkflow::write(ProgramState& state) {
-    toPagerCharacters(state.image);
+    toPagerCharacters(state.model(), state.image);
     const bool ok = writeAndVerify(state);
-    fromPagerCharacters(state.image);
+    fromPagerCharacters(state.model(), state.image);
     return ok;
 }
 
 bool TransferWorkflow::verifyAsWritten(ProgramState& state) {
     const KeepEditorState keep(state);
-    toPagerCharacters(state.image);
+    toPagerCharacters(state.model(), state.image);
     if (!board_.beginOperation()) return failed(state);
     // One read of the pager: the identity and firmware byte that the steps before a write
     // take from the pager arrive with it, so the image the write would leave is made from it.
@@ -211,7 +211,7 @@ bool TransferWorkflow::verifyAsWritten(ProgramState& state) {
 }
 
 bool TransferWorkflow::verify(ProgramState& state) {
-    toPagerCharacters(state.image);
+    toPagerCharacters(state.model(), state.image);
     state.link.transferFailed = false;
     bool same = false;
     if (board_.beginOperation()) {
@@ -220,7 +220,7 @@ bool TransferWorkflow::verify(ProgramState& state) {
     } else {
         failed(state);
     }
-    fromPagerCharacters(state.image);
+    fromPagerCharacters(state.model(), state.image);
     return same;
 }
 
@@ -265,9 +265,9 @@ bool TransferWorkflow::readChecked(ProgramState& state) {
         return failed(state);
     }
     selectBandFromImage(state);
-    fromPagerCharacters(state.image);
+    fromPagerCharacters(state.model(), state.image);
     // Whether the editor can show the image is decided by the image alone, whoever refreshes.
-    const int check = validateImage(state.image);
+    const int check = validateImage(state.model(), state.image);
     state.editor.imageCheckCode = 0;
     if (hooks_.refreshControls) {
         state.editor.refreshingFromImage = true;

@@ -232,7 +232,7 @@ bool ProductionRecord::writeSeriesPager(ProgramState& state, const BoardSlot& bo
 
     // The template as a file holds it: the write converts it to the pager's characters once.
     RunSetup setup(state);
-    fromPagerCharacters(setup.templateState.image);
+    fromPagerCharacters(setup.templateState.model(), setup.templateState.image);
     // The series goes on from the capcodes the window shows (checked above): the window
     // announces what the pager gets.
     setup.source = going ? *going

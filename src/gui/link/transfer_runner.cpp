@@ -38,7 +38,7 @@ TransferRunner::TransferRunner(ConnectionMonitor& monitor, ProductionRecord& rec
     connect(&record_, &ProductionRecord::seriesPagerWritten, this, [this](const ProgramState& pager) {
         ProgramState& shown = state();
         ProgramState written = pager;
-        toPagerCharacters(written.image);
+        toPagerCharacters(written.model(), written.image);
         written.link.readBuffer = std::move(shown.link.readBuffer);
         written.link.transferFailed = shown.link.transferFailed;
         written.link.programmerPort = shown.link.programmerPort;
@@ -89,7 +89,7 @@ void TransferRunner::runPagerCommand(TransferMode mode) {
     const PagerImage before = s.image;
     // Verify converts a copy of its own, as the write it compares with would.
     const bool converts = mode == TransferMode::Write;
-    if (converts) toPagerCharacters(s.image);
+    if (converts) toPagerCharacters(s.model(), s.image);
     const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     transferOpen_ = true;
     emit linkUseChanged(LinkUse::TransferOpen);
@@ -102,7 +102,7 @@ void TransferRunner::runPagerCommand(TransferMode mode) {
     }
     transferOpen_ = false;
     emit linkUseChanged(LinkUse::Idle);
-    if (converts) fromPagerCharacters(s.image);
+    if (converts) fromPagerCharacters(s.model(), s.image);
     // Every control shows what was actually written.
     if (mode == TransferMode::Write) document_.refreshFromImage();
     if (mode == TransferMode::Read) {

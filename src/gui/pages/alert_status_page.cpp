@@ -30,6 +30,7 @@ AlertStatusPage::AlertStatusPage(ConfigurationDocument& document, QWidget* paren
 }
 
 void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
+    const model::PagerModel& pager = document_.state().model();
     const PageBuilder page{controls};
     auto place = [&](auto* control, const QString& name) { return page.place(control, name); };
     auto editing = [&](auto* control) { return page.editing(control); };
@@ -40,7 +41,7 @@ void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
     // Plain options: the bound check boxes of this page, in the table's order.
     auto* optionsGroup = place(new QGroupBox(QStringLiteral("Pager Options"), this), QStringLiteral("fraOptions"));
     optionsGroup->setGeometry(8, 6, 252, 424);
-    for (const auto& [row, rows] : BoundControls::rowsIn(ControlArea::PagerOptions))
+    for (const auto& [row, rows] : bound_->rowsIn(ControlArea::PagerOptions))
         bound_->makeSwitch(optionsGroup, rows, controls)->setGeometry(12, 22 + row * 22, 232, 20);
 
     // Selectors.
@@ -51,23 +52,23 @@ void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
         label(selectGroup, labelName, caption, 12, y, 228);
         y += 18;
     };
-    for (const auto& [_, rows] : BoundControls::rowsIn(ControlArea::DisplayTiming)) {
+    for (const auto& [_, rows] : bound_->rowsIn(ControlArea::DisplayTiming)) {
         page.selectorLabel(selectGroup, *rows.front(), 12, y, 228);
         y += 18;
         bound_->makeSelector(selectGroup, rows, controls)->setGeometry(12, y, 228, 22);
         y += 27;
     }
-    row(QStringLiteral("lblSLC"), qs(settingLabel("slc")));
+    row(QStringLiteral("lblSLC"), qs(settingLabel(pager, "slc")));
     lockoutChoice_ = editing(place(new QComboBox(selectGroup), QStringLiteral("cboSLC")));
-    lockoutChoice_->addItems(itemList(findSetting("slc")->choices));
+    lockoutChoice_->addItems(itemList(findSetting(pager, "slc")->choices));
     lockoutChoice_->setGeometry(12, y, 228, 22);
     y += 27;
-    row(QStringLiteral("lblORC"), qs(settingLabel("orc")));
+    row(QStringLiteral("lblORC"), qs(settingLabel(pager, "orc")));
     outOfServiceChoice_ = editing(place(new QComboBox(selectGroup), QStringLiteral("cboORC")));
-    outOfServiceChoice_->addItems(itemList(findSetting("orc")->choices));
+    outOfServiceChoice_->addItems(itemList(findSetting(pager, "orc")->choices));
     outOfServiceChoice_->setGeometry(12, y, 228, 22);
     y += 27;
-    row(QStringLiteral("lblPass"), qs(settingLabel("password")));
+    row(QStringLiteral("lblPass"), qs(settingLabel(pager, "password")));
     passwordEntry_ = editing(place(new QLineEdit(selectGroup), QStringLiteral("txtPass")));
     passwordEntry_->setGeometry(12, y, 80, 22);
     y += 27;
@@ -79,18 +80,18 @@ void AlertStatusPage::build(PageControls& controls, QWidget* commitTarget) {
         menuChecks_[k]->setGeometry(12, 22 + k * 23, 232, 20);
     }
     toneChoice_ = editing(place(new QComboBox(menuGroup), QStringLiteral("cboTone")));
-    const auto& tones = findSetting("tone")->choices;
+    const auto& tones = findSetting(pager, "tone")->choices;
     for (std::size_t n = 0; n < tones.size(); ++n) toneChoice_->addItem(qs(tones[n]), toneItemData()[n]);
     toneChoice_->setGeometry(12, 186, 110, 22);
     toneChoice_->hide();
     zoomChoice_ = editing(place(new QComboBox(menuGroup), QStringLiteral("cboZoom")));
-    const auto& zooms = findSetting("zoom")->choices;
+    const auto& zooms = findSetting(pager, "zoom")->choices;
     for (std::size_t n = 0; n < zooms.size(); ++n) zoomChoice_->addItem(qs(zooms[n]), static_cast<int>(n));
     zoomChoice_->setGeometry(130, 186, 110, 22);
     zoomChoice_->hide();
 
     // Screen contrast.
-    auto* contrastGroup = place(new QGroupBox(qs(settingLabel("contrast")), this), QStringLiteral("fraContrast"));
+    auto* contrastGroup = place(new QGroupBox(qs(settingLabel(pager, "contrast")), this), QStringLiteral("fraContrast"));
     contrastGroup->setGeometry(524, 228, 252, 62);
     contrastSlider_ = place(new SnapSlider(contrastGroup), QStringLiteral("Slider1"));
     contrastSlider_->setGeometry(12, 26, 136, 22);
@@ -199,7 +200,7 @@ void AlertStatusPage::applyMenuCheck() {
     });
     if (!changed) return;
     // The zoom selector follows its switch here only, not on a refresh.
-    zoomChoice_->setVisible(findSetting("zoom")->offered(document_.state()));  // the settings table decides
+    zoomChoice_->setVisible(findSetting(document_.state().model(), "zoom")->offered(document_.state()));  // the settings table decides
 }
 
 void AlertStatusPage::storePassword() {
@@ -237,7 +238,7 @@ void AlertStatusPage::showImage() {
             const QSignalBlocker block(menuChecks_[k]);
             menuChecks_[k]->setChecked((*menu)[k]);
         }
-        toneChoice_->setVisible(findSetting("tone")->offered(document_.state()));  // the settings table decides
+        toneChoice_->setVisible(findSetting(document_.state().model(), "tone")->offered(document_.state()));  // the settings table decides
     }
     // Password (not while it is being typed), battery levels, alert lengths, tone and zoom.
     try {

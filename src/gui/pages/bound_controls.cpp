@@ -13,9 +13,9 @@ namespace ql480::gui {
 BoundControls::BoundControls(ConfigurationDocument& document, ImageParts touched, QObject* parent)
     : QObject(parent), document_(document), touched_(touched) {}
 
-std::map<int, std::vector<const Setting*>> BoundControls::rowsIn(ControlArea area) {
+std::map<int, std::vector<const Setting*>> BoundControls::rowsIn(ControlArea area) const {
     std::map<int, std::vector<const Setting*>> rows;
-    for (const Setting& s : settingsTable())
+    for (const Setting& s : settingsTable(document_.state().model()))
         if (s.control != ControlKind::None && s.place.area == area) rows[s.place.row].push_back(&s);
     return rows;
 }

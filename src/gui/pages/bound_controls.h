@@ -25,7 +25,7 @@ public:
     BoundControls(ConfigurationDocument& document, ImageParts touched, QObject* parent);
 
     // The table's rows in `area`, by their row in it; rows sharing a row in table order.
-    static std::map<int, std::vector<const Setting*>> rowsIn(ControlArea area);
+    std::map<int, std::vector<const Setting*>> rowsIn(ControlArea area) const;
 
     // The control of the rows sharing one place: a check box (caption from the row) or a
     // selector (items from the row), named after the row in effect, registered with the window

@@ -80,7 +80,7 @@ void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
     auto* signalGroup = place(new QGroupBox(QStringLiteral("Signal"), this), QStringLiteral("fraSignal"));
     signalGroup->setGeometry(8, 278, 372, 118);
     int y = 24;
-    for (const auto& [_, rows] : BoundControls::rowsIn(ControlArea::Signal)) {
+    for (const auto& [_, rows] : bound_->rowsIn(ControlArea::Signal)) {
         page.selectorLabel(signalGroup, *rows.front(), 12, y + 3, 180);
         QComboBox* choice = bound_->makeSelector(signalGroup, rows, controls);
         choice->setGeometry(200, y, 140, 22);
@@ -102,7 +102,7 @@ void FrequencyCodesPage::build(PageControls& controls, QWidget* commitTarget) {
     // Capcodes.
     auto* capcodeGroup = place(new QGroupBox(QStringLiteral("Capcode( Decimal Address )"), this), QStringLiteral("fraCapcode"));
     capcodeGroup->setGeometry(388, 6, 388, 500);
-    const auto capcodeSwitches = BoundControls::rowsIn(ControlArea::CapcodeRow);
+    const auto capcodeSwitches = bound_->rowsIn(ControlArea::CapcodeRow);
     for (int i = 0; i < kCapcodeCount; ++i) {
         const int top = 24 + i * 59;
         label(capcodeGroup, QStringLiteral("lblCap_%1").arg(i), QStringLiteral("%1.").arg(i + 1), 12, top + 3, 22);

@@ -30,6 +30,7 @@ PromptsPage::PromptsPage(ConfigurationDocument& document, PromptBoxes& boxes, QW
 }
 
 void PromptsPage::build(PageControls& controls) {
+    const model::PagerModel& pager = document_.state().model();
     const auto& records = promptBoxes();
     const QFont promptFont(QStringLiteral("DejaVu Sans Mono"), 9);
     const PageBuilder page{controls};
@@ -66,12 +67,12 @@ void PromptsPage::build(PageControls& controls) {
     defaultButtons_[1]->setAutoExclusive(false);
     defaultButtons_[1]->setToolTip(QStringLiteral("Load Default"));
     defaultButtons_[1]->setGeometry(496, 23, 36, 20);
-    const Setting& language = *findSetting("language");
+    const Setting& language = *findSetting(pager, "language");
     label(powerUpGroup, QStringLiteral("lblLng"), qs(language.label), 536, 11, 104, 16);
     languageChoice_ = editing(place(new QComboBox(powerUpGroup), QStringLiteral("cboLng")));
     languageChoice_->addItems(itemList(language.choices));
     languageChoice_->setGeometry(536, 28, 104, 22);
-    for (const auto& [_, rows] : BoundControls::rowsIn(ControlArea::PowerUp)) {
+    for (const auto& [_, rows] : bound_->rowsIn(ControlArea::PowerUp)) {
         label(powerUpGroup, QStringLiteral("lblLogo"), qs(rows.front()->caption), 648, 11, 110, 16);
         logoChoice_ = bound_->makeSelector(powerUpGroup, rows, controls);
         logoChoice_->setGeometry(648, 28, 112, 22);

@@ -41,7 +41,7 @@ void SourcePromptsPage::build(PageControls& controls) {
     auto* sourceGroup = new QGroupBox(QStringLiteral("Source Prompts"), this);
     controls.placeControl(sourceGroup, QStringLiteral("fraSource"));
     sourceGroup->setGeometry(8, 40, 768, 500);
-    const auto sourceSwitches = BoundControls::rowsIn(ControlArea::SourceRow);
+    const auto sourceSwitches = bound_->rowsIn(ControlArea::SourceRow);
     for (int n = 0; n < 32; ++n) {
         const int i = kFirstSourceBox + n;
         const int col = n < 16 ? 0 : 1;

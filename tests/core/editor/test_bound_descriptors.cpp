@@ -26,7 +26,7 @@ TEST(BoundControlDescriptors, AreMadeFromTheFieldsWithTheirKnownTexts) {
         {"baud", "&H61,3,2,cboBaud"}, {"bandwidth", "&H457,6,1,cbo"}, {"remove_first_two_char", "&H4A1,3,1,chkN"},
         {"source.33", "&H7C0,0,8,chkSource"}, {"source.64", "&H7DF,0,8,chkSource"}};
     std::map<std::string, std::string> made;
-    for (const Setting& row : settingsTable()) {
+    for (const Setting& row : settingsTable(model::ql480Model())) {
         if (row.control == ControlKind::None) continue;
         const FieldTag& f = row.field;
         made[row.name] = tagAddressText(f.address) + "," + std::to_string(f.firstBit) + "," + std::to_string(f.width) + "," +

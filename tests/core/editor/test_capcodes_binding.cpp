@@ -228,8 +228,8 @@ TEST(Binding, BaudRateWritesItsDependentFields) {
 }
 
 TEST(Binding, ControlTableAndRdKeyVariant) {
-    const Setting& rdAlert = *findSetting("rd_key_switch_alert");
-    const Setting& rdOff = *findSetting("rd_key_pager_off");
+    const Setting& rdAlert = *findSetting(model::ql480Model(), "rd_key_switch_alert");
+    const Setting& rdOff = *findSetting(model::ql480Model(), "rd_key_pager_off");
     EXPECT_EQ(rdAlert.caption, "RD Key Switch Alert");
     EXPECT_EQ(rdAlert.field.address, 0x31);
     EXPECT_EQ(rdAlert.field.kind, FieldKind::ChkN);
@@ -247,29 +247,29 @@ TEST(Binding, ControlTableAndRdKeyVariant) {
     EXPECT_FALSE(offeredIn(rdAlert, off));
     EXPECT_TRUE(offeredIn(rdOff, off));
 
-    const Setting& src = *findSetting("source.64");
+    const Setting& src = *findSetting(model::ql480Model(), "source.64");
     EXPECT_EQ(src.control, ControlKind::Switch);
     EXPECT_EQ(src.field.address, 0x7DF);
     EXPECT_EQ(src.field.kind, FieldKind::ChkSource);
     EXPECT_EQ(src.place.row, 31);
-    EXPECT_EQ(findSetting("capcode8.on")->field.address, 0x5C);
-    EXPECT_EQ(findSetting("capcode8.on")->caption, "ON");
-    const Setting& baud = *findSetting("baud");
+    EXPECT_EQ(findSetting(model::ql480Model(), "capcode8.on")->field.address, 0x5C);
+    EXPECT_EQ(findSetting(model::ql480Model(), "capcode8.on")->caption, "ON");
+    const Setting& baud = *findSetting(model::ql480Model(), "baud");
     EXPECT_EQ(baud.control, ControlKind::Selector);
     EXPECT_EQ(baud.choices, (std::vector<std::string>{"512 bps", "1200 bps", "2400 bps"}));
-    EXPECT_EQ(findSetting("password_modification")->caption, "Password Modification Enable ");
-    EXPECT_EQ(findSetting("band")->control, ControlKind::None);
+    EXPECT_EQ(findSetting(model::ql480Model(), "password_modification")->caption, "Password Modification Enable ");
+    EXPECT_EQ(findSetting(model::ql480Model(), "band")->control, ControlKind::None);
 }
 
 TEST(Binding, ClickHandlersAndVisibility) {
     ProgramState s{model::ql480Model()};
     s.image = buildDefaultImage();
     const std::uint8_t prompt30 = s.image[0x35A];
-    const Setting& lamp = *findSetting("push_key_lamp_on");
-    const Setting& del = *findSetting("rd_key_delete");
-    const Setting& rd = *findSetting("rd_key_switch_alert");
-    const Setting& direct = *findSetting("direct_show_lamp_on");
-    const Setting& paging = *findSetting("paging_display");
+    const Setting& lamp = *findSetting(model::ql480Model(), "push_key_lamp_on");
+    const Setting& del = *findSetting(model::ql480Model(), "rd_key_delete");
+    const Setting& rd = *findSetting(model::ql480Model(), "rd_key_switch_alert");
+    const Setting& direct = *findSetting(model::ql480Model(), "direct_show_lamp_on");
+    const Setting& paging = *findSetting(model::ql480Model(), "paging_display");
     auto visible = [&](const Setting& row) { return !row.visible || row.visible(s); };
 
     ASSERT_TRUE(lamp.store(s, 1).ok);
@@ -280,7 +280,7 @@ TEST(Binding, ClickHandlersAndVisibility) {
     ASSERT_TRUE(lamp.store(s, 0).ok);
     EXPECT_FALSE(visible(del));
     EXPECT_FALSE(visible(rd));
-    EXPECT_FALSE(visible(*findSetting("rd_key_pager_off")));
+    EXPECT_FALSE(visible(*findSetting(model::ql480Model(), "rd_key_pager_off")));
     EXPECT_EQ(s.image.getField(0x3D, 7, 1), 1) << "a hidden box keeps its bit";
     EXPECT_EQ(s.image[0x35A], prompt30) << "the prompt text byte 0x35A is left alone";
     EXPECT_TRUE(visible(lamp));
@@ -290,18 +290,18 @@ TEST(Binding, ClickHandlersAndVisibility) {
     ASSERT_TRUE(paging.store(s, 1).ok);  // "Direct"
     EXPECT_TRUE(visible(direct));
 
-    ASSERT_TRUE(findSetting("baud")->store(s, 2).ok);
+    ASSERT_TRUE(findSetting(model::ql480Model(), "baud")->store(s, 2).ok);
     EXPECT_EQ(s.editor.baudIndex, 2);
     EXPECT_EQ(s.image[0x62], 0xF3);
 
     const PagerImage before = s.image;
-    EXPECT_FALSE(findSetting("read_timeout")->store(s, 4).ok);
-    EXPECT_FALSE(findSetting("one_message_only")->store(s, 2).ok);
+    EXPECT_FALSE(findSetting(model::ql480Model(), "read_timeout")->store(s, 4).ok);
+    EXPECT_FALSE(findSetting(model::ql480Model(), "one_message_only")->store(s, 2).ok);
     EXPECT_EQ(s.image, before) << "a refused value writes nothing";
 
     // One Message Only on an image with 0x31 = 0xFF.
     s.image[0x31] = 0xFF;
-    const Setting& one = *findSetting("one_message_only");
+    const Setting& one = *findSetting(model::ql480Model(), "one_message_only");
     EXPECT_EQ(shownValue(s.image, one.field), 0);
     ASSERT_TRUE(one.store(s, 1).ok);
     EXPECT_EQ(s.image[0x31], 0xEF);

@@ -43,13 +43,13 @@ class ImageChecks : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(ImageChecks, EachStepAndTheReportedCode) {
     const CheckCase& c = GetParam();
-    const ImageCheck check = checkImage(c.image());
+    const ImageCheck check = checkImage(model::ql480Model(), c.image());
     std::vector<int> failing;
     for (int n = 1; n <= kImageCheckCodeCount; ++n)
         if (check.failed[static_cast<std::size_t>(n)]) failing.push_back(n);
     EXPECT_EQ(failing, c.failing);
     EXPECT_EQ(check.code, c.code);
-    EXPECT_EQ(validateImage(c.image()), c.code);
+    EXPECT_EQ(validateImage(model::ql480Model(), c.image()), c.code);
 }
 
 // Every step but the first ones reads fields far below the end of a whole image, so a

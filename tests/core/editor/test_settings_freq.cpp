@@ -21,7 +21,7 @@ const Setting& find(const std::vector<Setting>& all, const std::string& name) {
 
 // Applies NAME=VALUE edits left to right, as `set` does; stops at the first refusal.
 Outcome apply(ProgramState& st, const std::vector<std::pair<std::string, std::string>>& edits) {
-    const auto all = capcodeFrequencySettings();
+    const auto all = capcodeFrequencySettings(model::ql480Model());
     for (const auto& [n, v] : edits) {
         Outcome o = find(all, n).set(st, v);
         if (!o) return o;
@@ -30,13 +30,13 @@ Outcome apply(ProgramState& st, const std::vector<std::pair<std::string, std::st
 }
 
 std::string get(const ProgramState& st, const std::string& name) {
-    return find(capcodeFrequencySettings(), name).get(st);
+    return find(capcodeFrequencySettings(model::ql480Model()), name).get(st);
 }
 
 }  // namespace
 
 TEST(FreqSettings, NamesAreUniqueAndCoverTheBoundControls) {
-    const auto all = capcodeFrequencySettings();
+    const auto all = capcodeFrequencySettings(model::ql480Model());
     std::map<std::string, int> seen;
     for (const auto& s : all) {
         EXPECT_FALSE(s.name.empty());
@@ -144,4 +144,26 @@ TEST(FreqSettings, RefreshAfterLoadShowsTheStoredStep) {
     EXPECT_TRUE(loaded.editor.rohsInFront);
     EXPECT_FALSE(loaded.editor.refreshingFromImage);
     EXPECT_EQ(loaded.editor.freqEntry, "1530125");
+}
+
+TEST(FreqSettings, EachPagerModelHasItsOwnCatalogue) {
+    // A second model with one band fewer: its band setting offers its own bands only.
+    static const model::PagerModel fewerBands = [] {
+        model::PagerModel m = model::ql480Model();
+        m.bands.pop_back();
+        return m;
+    }();
+    const model::PagerModel& ql480 = model::ql480Model();
+    ASSERT_LT(fewerBands.startBand, fewerBands.bandCount());
+    const std::string lastBand = ql480.bands.back().text;
+
+    EXPECT_EQ(findSetting(fewerBands, "band")->choices, bandItems(fewerBands));
+    EXPECT_EQ(findSetting(ql480, "band")->choices, bandItems(ql480));
+    EXPECT_EQ(settingsTable(fewerBands).size(), settingsTable(ql480).size());
+
+    ProgramState other = startupState(fewerBands, SiteSettings{});
+    EXPECT_FALSE(findSetting(fewerBands, "band")->set(other, lastBand).ok);
+    ProgramState st = startupState(ql480, SiteSettings{});
+    EXPECT_TRUE(findSetting(ql480, "band")->set(st, lastBand).ok);
+    EXPECT_EQ(get(st, "band"), lastBand);
 }

@@ -109,7 +109,7 @@ TEST(PromptOptionSettings, NamesAreUniqueAndComplete) {
 
 TEST(PromptOptionSettings, NoNameClashesWithTheOtherGroups) {
     std::set<std::string> names;
-    for (const auto& s : settingsCatalogue()) EXPECT_TRUE(names.insert(s.name).second) << "duplicate " << s.name;
+    for (const auto& s : settingsCatalogue(model::ql480Model())) EXPECT_TRUE(names.insert(s.name).second) << "duplicate " << s.name;
 }
 
 TEST(PromptOptionSettings, ShowAStartedEditor) {

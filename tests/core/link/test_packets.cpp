@@ -156,20 +156,20 @@ TEST(Charset, ConvertsOnlyTheTextAreasByTheLanguageAtAddress58) {
     for (int a = 0; a < image.size(); ++a) image[a] = 196;
     image[addr::kTextLanguage] = 0xF8;  // high bits ignored: code 8
     PagerImage before = image;
-    toPagerCharacters(image);
+    toPagerCharacters(model::ql480Model(), image);
     for (int a = 0; a < image.size(); ++a) {
         const bool text = (a >= 256 && a <= 875) || (a >= 952 && a <= 991) || (a >= 1344 && a <= 1983);
         EXPECT_EQ(image[a], text ? 91 : (a == addr::kTextLanguage ? 0xF8 : 196)) << a;
     }
-    fromPagerCharacters(image);
+    fromPagerCharacters(model::ql480Model(), image);
     EXPECT_EQ(image, before);
     // The PC character 91 written with code 8 reads back as 196.
     PagerImage bracket(model::ql480Model().size);
     bracket[addr::kTextLanguage] = 8;
     bracket[300] = 91;
-    toPagerCharacters(bracket);
+    toPagerCharacters(model::ql480Model(), bracket);
     EXPECT_EQ(bracket[300], 91);
-    fromPagerCharacters(bracket);
+    fromPagerCharacters(model::ql480Model(), bracket);
     EXPECT_EQ(bracket[300], 196);
 }
 

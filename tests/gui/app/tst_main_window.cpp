@@ -176,7 +176,7 @@ private slots:
         const QMap<QString, QString> pages{{kPageFreqCodes, "picSet1"}, {kPageAlertStatus, "picSet2"},
                                            {kPagePrompts, "picSet5"}, {kPageSource, "picSet6"}};
         int bound = 0;
-        for (const Setting& b : settingsTable()) {
+        for (const Setting& b : settingsTable(model::ql480Model())) {
             if (b.control == ControlKind::None || !offeredIn(b, w.state())) continue;
             ++bound;
             QWidget* ctl = w.control(QString::fromStdString(b.name));
@@ -690,7 +690,7 @@ private slots:
         if (step == 3) im.setBE(addr::kBaseFrequency, 4, 0xFFFFFFFF);
         if (step == 4) im[addr::kSourcePrompts + 31 * addr::kPromptRecordSize + 1] = 100;
         if (size) im.bytes().resize(static_cast<std::size_t>(size));
-        QVERIFY(checkImage(im).failed[static_cast<std::size_t>(step)]);
+        QVERIFY(checkImage(model::ql480Model(), im).failed[static_cast<std::size_t>(step)]);
 
         MainWindow& w = open();
         w.state().image = im;
@@ -702,7 +702,7 @@ private slots:
         ql480::refreshFromImage(cli);
         QCOMPARE(w.state().editor.imageCheckCode, code);
         QCOMPARE(cli.editor.imageCheckCode, code);
-        QCOMPARE(validateImage(im), code);
+        QCOMPARE(validateImage(model::ql480Model(), im), code);
         QCOMPARE(wrongDataMessage(w.state().editor.imageCheckCode), wrongDataMessage(cli.editor.imageCheckCode));
     }
 

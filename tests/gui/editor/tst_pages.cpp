@@ -605,7 +605,7 @@ private slots:
             {"source selector", [](ProgramState& s) { QVERIFY(ql480::applySourceChoice(s.image, 2)); },
              ImagePart::SourcePrompts, "cboSource", QStringLiteral("Backward")},
             // Switches and selectors the settings table binds to image fields.
-            {"bound switch", [](ProgramState& s) { QVERIFY(findSetting("one_message_only")->store(s, 1)); },
+            {"bound switch", [](ProgramState& s) { QVERIFY(findSetting(model::ql480Model(), "one_message_only")->store(s, 1)); },
              ImagePart::Options, "one_message_only", QStringLiteral("on")},
             {"source switch", [](ProgramState& s) { QVERIFY(ql480::applySourceSwitch(s.image, 40, true)); },
              ImagePart::SourcePrompts, "source.40", QStringLiteral("on")},

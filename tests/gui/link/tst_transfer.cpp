@@ -965,7 +965,7 @@ private slots:
         const std::uint8_t letters[] = {196, 214, 220, 228};  // Ä Ö Ü ä
         for (int i = 0; i < 4; ++i) pc.image[text + i] = letters[i];
         PagerImage pager = pc.image;
-        toPagerCharacters(pager);
+        toPagerCharacters(pc.model(), pager);
         QCOMPARE(int(pager[text]), int('['));
         test::writeFileBytes(filePath("german.tbl"), pager.bytes());
         test::Sim& sim = startSim({"--image", filePath("german.tbl").string(), "--firmware", "55"});
