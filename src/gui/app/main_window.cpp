@@ -228,10 +228,8 @@ void MainWindow::buildShell() {
     page(QStringLiteral("picSet6"), sourcePage_);
     sourcePage_->build(*this);
     promptBoxes_.connectEntries(tabStrip_);
-    connect(codesTab, &QPushButton::clicked, this, &MainWindow::showCodesPage);
-    connect(statusTab, &QPushButton::clicked, this, &MainWindow::showStatusPage);
-    connect(promptsTab, &QPushButton::clicked, this, &MainWindow::showPromptsPage);
-    connect(sourceTab, &QPushButton::clicked, this, &MainWindow::showSourcePage);
+    for (const WindowPage p : {WindowPage::FrequencyCodes, WindowPage::AlertStatus, WindowPage::Prompts, WindowPage::SourcePrompts})
+        connect(pageOf(p).first, &QPushButton::clicked, this, [this, p] { showPage(p); });
     connect(modifyModeButton_, &QRadioButton::toggled, this, [this](bool on) { if (on) enterModifyMode(); });
     connect(writeModeButton_, &QRadioButton::toggled, this, [this](bool on) { if (on) enterWriteMode(); });
 
@@ -303,7 +301,7 @@ void MainWindow::startUp(SplashWindow* splash) {
     if (!config_.openAtStart.isEmpty()) openTable(config_.openAtStart.toStdString(), false);
     loaded_ = true;
     // What start-up stored (greeting, steps, default.tbl) is no edit of the operator's.
-    setEditBaseline();
+    document_.setBaseline();
     if (isVisible()) heldSink_.release();
 }
 
@@ -323,26 +321,14 @@ void MainWindow::startConfiguration() {
     document_.editAll([](Editing e) { return applyStartBand(e); });
 }
 
-// ---- Refresh ----
-
-void MainWindow::showMessage(const Outcome& outcome) { document_.report(outcome); }
-
 // ---- Unsaved edits ----
-
-bool MainWindow::hasUnsavedEdits() const { return document_.modified(); }
-
-void MainWindow::noteEdits() { document_.noteEdits(); }
-
-void MainWindow::setEditBaseline() { document_.setBaseline(); }
-
-void MainWindow::keepTransferChanges(const PagerImage& before) { document_.keepTransferChanges(before); }
 
 void MainWindow::notePagerRead(const PagerImage& before) {
     // A read that left the image as it was (refused before it replaced it) keeps the file.
     if (state_.link.transferFailed && state_.image == before) return;
     document_.setPath({});
     updateCaption();
-    noteEdits();
+    document_.noteEdits();
 }
 
 bool MainWindow::commitEntryBeingEdited() {
@@ -360,7 +346,7 @@ bool MainWindow::commitEntryBeingEdited() {
 bool MainWindow::settleUnsavedEdits() {
     // A text still being typed is an edit too; a refused one keeps the window as it is.
     if (!commitEntryBeingEdited()) return false;
-    if (!hasUnsavedEdits()) return true;
+    if (!document_.modified()) return true;
     switch (sink_->askSaveChanges(qs(msg::saveChanges(state_.tablePath)))) {
         case SaveChoice::Discard: return true;
         case SaveChoice::Cancel: return false;
@@ -368,14 +354,12 @@ bool MainWindow::settleUnsavedEdits() {
     }
     actionSave();
     // A refused save keeps the edits, and the window with them.
-    return !hasUnsavedEdits();
+    return !document_.modified();
 }
-
-void MainWindow::refreshFromImage() { document_.refreshFromImage(); }
 
 void MainWindow::showWholeImage(bool controlsFail) {
     // Capcodes first: they show even when the refresh stops at a control below.
-    showCapcodes();
+    codesPage_->showCapcodes();
     // Every bound control in window order; a field value with no item stops the refresh.
     for (BoundControls* bound : pageBoundControls())
         if (!bound->showValues()) return;
@@ -387,8 +371,6 @@ void MainWindow::showWholeImage(bool controlsFail) {
     codesPage_->showImage();
     sourcePage_->showImage();
 }
-
-void MainWindow::showCapcodes() { codesPage_->showCapcodes(); }
 
 // ---- Pages and modes ----
 
@@ -402,22 +384,31 @@ void MainWindow::showPage(QPushButton* button, QWidget* page) {
     tabStrip_->update();
 }
 
+std::pair<QPushButton*, QWidget*> MainWindow::pageOf(WindowPage page) const {
+    switch (page) {
+        case WindowPage::FrequencyCodes: return {codesTab, codesPage_};
+        case WindowPage::AlertStatus: return {statusTab, statusPage_};
+        case WindowPage::Prompts: return {promptsTab, promptsPage_};
+        case WindowPage::SourcePrompts: return {sourceTab, sourcePage_};
+    }
+    return {codesTab, codesPage_};
+}
+
+void MainWindow::showPage(WindowPage page) {
+    const auto [button, view] = pageOf(page);
+    showPage(button, view);
+}
+
 void MainWindow::showNextPage(int step) {
-    const std::array<void (MainWindow::*)(), 4> pages = {&MainWindow::showCodesPage, &MainWindow::showStatusPage,
-                                                         &MainWindow::showPromptsPage, &MainWindow::showSourcePage};
-    const std::array<QWidget*, 4> order = {codesPage_, statusPage_, promptsPage_, sourcePage_};
+    constexpr std::array<WindowPage, 4> order = {WindowPage::FrequencyCodes, WindowPage::AlertStatus, WindowPage::Prompts,
+                                                 WindowPage::SourcePrompts};
     // A text being typed is stored first, as a click elsewhere would; a refused one stays.
     if (!commitEntryBeingEdited()) return;
     int now = 0;
     for (int i = 0; i < 4; ++i)
-        if (order[static_cast<std::size_t>(i)] == currentPage_) now = i;
-    (this->*pages[static_cast<std::size_t>((now + step + 4) % 4)])();
+        if (pageOf(order[static_cast<std::size_t>(i)]).second == currentPage_) now = i;
+    showPage(order[static_cast<std::size_t>((now + step + 4) % 4)]);
 }
-
-void MainWindow::showCodesPage() { showPage(codesTab, codesPage_); }
-void MainWindow::showStatusPage() { showPage(statusTab, statusPage_); }
-void MainWindow::showPromptsPage() { showPage(promptsTab, promptsPage_); }
-void MainWindow::showSourcePage() { showPage(sourceTab, sourcePage_); }
 
 bool MainWindow::writeMode() const { return writeModeButton_ && writeModeButton_->isChecked(); }
 
@@ -557,7 +548,7 @@ void MainWindow::actionNew() {
     // No file holds the new configuration yet: Save asks for a name.
     document_.setPath({});
     updateCaption();
-    setEditBaseline();
+    document_.setBaseline();
 }
 
 void MainWindow::actionOpen() {
@@ -577,14 +568,14 @@ bool MainWindow::openTable(const std::string& path, bool startupLoad) {
         const std::string full = fullTablePath(path);
         if (startupLoad && opened.message.find(full) == std::string::npos)
             opened.message = startupTableRefusal(full, opened.message);
-        showMessage(opened);
+        document_.report(opened);
         return false;
     }
     document_.editSession([](EditorSession& e) { e.refreshingFromImage = true; });
     document_.refreshFromImage();
     document_.editSession([](EditorSession& e) { e.refreshingFromImage = false; });
     updateCaption();
-    setEditBaseline();
+    document_.setBaseline();
     return true;
 }
 
@@ -628,11 +619,11 @@ void MainWindow::actionSaveAs() {
     }
     const Outcome saved = saveTableFile(state_, path, platform::systemFileSystem());
     if (!saved) {
-        showMessage(saved);
+        document_.report(saved);
         return;
     }
     updateCaption();
-    setEditBaseline();
+    document_.setBaseline();
 }
 
 }  // namespace ql480::gui

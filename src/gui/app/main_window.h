@@ -47,6 +47,9 @@ class SnapSlider;
 class TabStrip;
 class SplashWindow;
 
+// The window's pages, in tab order.
+enum class WindowPage { FrequencyCodes, AlertStatus, Prompts, SourcePrompts };
+
 // Where the window runs: its program folder, the site settings and the places of its files.
 struct MainWindowConfig {
     explicit MainWindowConfig(const model::PagerModel& pager, QString folder = {}, SiteSettings site = {})
@@ -85,9 +88,10 @@ public:
 
     ProgramState& state() { return state_; }
     const ProgramState& state() const { return state_; }
-    // The configuration being edited; the pages repaint on its signals.
+    // The configuration being edited; the pages repaint on its signals, and it knows whether
+    // there are unsaved edits.
     ConfigurationDocument& document() { return document_; }
-    MessageSink& sink() { return *sink_; }
+    // Questions and messages to the operator, as the link's parts put them.
     Operator& op() { return op_; }
     QString programFolder() const { return programFolder_; }
     // Where File > Save writes right after start-up.
@@ -115,54 +119,19 @@ public:
     // The kind of programmer board the Pager commands use: the site's BoardKind, else the
     // build's default, until the Board menu chooses another.
     BoardKind boardKind() const;
-    void chooseBoardKind(BoardKind kind);
     bool writeMode() const;
 
-    // Refreshes every control from the image: the bound controls, then each page. It stops
-    // after the capcodes when a bound selector's field value has no item.
-    void refreshFromImage();
-
-    // Messages to the operator.
-    void showMessage(const Outcome& outcome);
-
-    // Unsaved edits: the image differs from the one last opened, saved or left by start-up.
-    // The caption carries Qt's modified marker while there are any.
-    bool hasUnsavedEdits() const;
-    // Re-reads whether the image still matches the saved one and updates the marker.
-    void noteEdits();
-    // The image as it is now counts as unchanged (after start-up, New, an Open and a Save).
-    void setEditBaseline();
-    // After a Write or Verify: what it stored on its own since `before` (the pager's firmware
-    // byte, synthesizer values, marker, checksum, a series' capcode increase) is no edit.
-    void keepTransferChanges(const PagerImage& before);
-    // Before unsaved edits would be left behind: "Save changes to FILE?" (Save / Discard /
-    // Cancel). True when the caller may go on (nothing unsaved, saved, or discarded).
-    bool settleUnsavedEdits();
-    // Stores the text of the entry box being edited, as leaving it does; false when it was refused.
-    bool commitEntryBeingEdited();
-
-    // Tab buttons.
-    void showCodesPage();
-    void showStatusPage();
-    void showPromptsPage();
-    void showSourcePage();
-    // Modes.
-    void enterModifyMode();
-    void enterWriteMode();
+    // The tab buttons.
+    void showPage(WindowPage page);
 
     // File menu.
     void actionNew();  // the configuration the window starts with when there is no default.tbl
     void actionOpen();
     void actionSave();
     void actionSaveAs();  // "Save As.."
-    void actionExit();
     // Where Open and Save As start: the folder of the current file, else the last folder
     // used, else the user's documents folder.
     QString fileDialogFolder() const;
-    // Pages in tab order, for Ctrl+Tab / Ctrl+PgDn (step 1) and back (step -1).
-    void showNextPage(int step);
-    // Help menu.
-    void actionAbout();
 
     // Pager menu: the entry being edited is committed, the request reported, and with a
     // programmer link attached the transfer runs.
@@ -194,12 +163,6 @@ public:
     PromptsPage* promptsPage() const { return promptsPage_; }
     SourcePromptsPage* sourcePage() const { return sourcePage_; }
     TabStrip* tabStrip() const { return tabStrip_; }
-    // The prompt boxes of the prompts and source pages.
-    PromptBoxes& promptBoxes() { return promptBoxes_; }
-
-    // The capcode entries alone (a series' increase changes nothing else).
-    void showCapcodes();
-
 signals:
     void pagerCommandRequested(const QString& command);  // "Read", "Write", "Verfy", "Firmware"
     void closed();  // the window was closed: the program ends
@@ -228,10 +191,26 @@ private:
     }
     void buildMenus();
     void buildShell();
+    // The Board menu's choice: the Pager commands use that kind from now on.
+    void chooseBoardKind(BoardKind kind);
+    // Before unsaved edits would be left behind: "Save changes to FILE?" (Save / Discard /
+    // Cancel). True when the caller may go on (nothing unsaved, saved, or discarded).
+    bool settleUnsavedEdits();
+    // Stores the text of the entry box being edited, as leaving it does; false when it was refused.
+    bool commitEntryBeingEdited();
+    // Pages in tab order, for Ctrl+Tab / Ctrl+PgDn (step 1) and back (step -1).
+    void showNextPage(int step);
+    // The working modes.
+    void enterModifyMode();
+    void enterWriteMode();
+    void actionExit();
+    void actionAbout();
     // PageControls: a page's controls join the window's lists as they are placed.
     void placeControl(QWidget* control, const QString& name) override { reg(control, name); }
     void editingControl(QWidget* control) override { editable(control); }
     void showPage(QPushButton* button, QWidget* page);
+    // The tab button and page view of a page.
+    std::pair<QPushButton*, QWidget*> pageOf(WindowPage page) const;
     void setEditingEnabled(bool enabled);
     // The bound controls of every page, in window order.
     std::array<BoundControls*, 4> pageBoundControls() const;

@@ -28,7 +28,7 @@ void MainWindow::createLink() {
     connect(monitor_, &ConnectionMonitor::connectionChanged, this, &MainWindow::showConnection);
     connect(monitor_, &ConnectionMonitor::pagerCommandsEnabled, this, &MainWindow::enablePagerCommands);
     connect(runner_, &TransferRunner::pagerRead, this, &MainWindow::notePagerRead);
-    connect(runner_, &TransferRunner::capcodesChanged, this, &MainWindow::showCapcodes);
+    connect(runner_, &TransferRunner::capcodesChanged, codesPage_, &FrequencyCodesPage::showCapcodes);
     connect(runner_, &TransferRunner::transferWindowClosed, this, &MainWindow::takeFocusBack);
 }
 

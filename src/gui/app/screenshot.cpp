@@ -15,15 +15,15 @@ QStringList saveScreenshots(MainWindow& window, const QString& folder) {
     if (!QDir().mkpath(folder)) return written;
     const QDir dir(folder);
     struct Page {
-        void (MainWindow::*click)();
+        WindowPage page;
         const char* file;
     };
-    const Page pages[] = {{&MainWindow::showCodesPage, "page-1-freq-codes.png"},
-                          {&MainWindow::showStatusPage, "page-2-alert-status.png"},
-                          {&MainWindow::showPromptsPage, "page-3-prompts.png"},
-                          {&MainWindow::showSourcePage, "page-4-source-prompts.png"}};
+    const Page pages[] = {{WindowPage::FrequencyCodes, "page-1-freq-codes.png"},
+                          {WindowPage::AlertStatus, "page-2-alert-status.png"},
+                          {WindowPage::Prompts, "page-3-prompts.png"},
+                          {WindowPage::SourcePrompts, "page-4-source-prompts.png"}};
     for (const Page& p : pages) {
-        (window.*p.click)();
+        window.showPage(p.page);
         QApplication::processEvents();
         const QString path = dir.filePath(QString::fromLatin1(p.file));
         if (window.grab().save(path)) written << path;
@@ -44,7 +44,7 @@ QStringList saveScreenshots(MainWindow& window, const QString& folder) {
             dialog->close();
         }
     }
-    window.showCodesPage();
+    window.showPage(WindowPage::FrequencyCodes);
     AboutBox about(QString::fromStdString(window.state().settings.companyName), &window);
     about.show();
     QApplication::processEvents();

@@ -574,7 +574,7 @@ private slots:
     void invertedOneMessageOnly() {
         MainWindow& w = open();
         w.state().image[0x31] = 0xFF;
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         auto* box = c<QCheckBox>("one_message_only");
         QVERIFY(!box->isChecked());
         box->setChecked(true);
@@ -596,7 +596,7 @@ private slots:
         MainWindow& w = open();
         w.state().image.setField(0x3B, 6, 1, 1);  // source prompts in use
         w.state().image[0x7C7] = 0;
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         auto* sw = c<QCheckBox>("source.40");
         auto* box = c<QLineEdit>("txtPrompt_40");
         QVERIFY(sw->isEnabled());
@@ -608,7 +608,7 @@ private slots:
         QCOMPARE(int(w.state().image[0x7C7]), 0);
         QVERIFY(!box->isEnabled());
         w.state().image[0x7C7] = 2;
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         QVERIFY(!sw->isChecked());
         QVERIFY(!box->isEnabled());
     }
@@ -654,7 +654,7 @@ private slots:
         QFETCH(int, checkedMask);
         MainWindow& w = open();
         for (int k = 0; k < 7; ++k) w.state().image[0x78 + k] = static_cast<std::uint8_t>(menuSlots[k]);
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         QCOMPARE(w.state().editor.imageCheckCode, 0);
         for (int k = 0; k < 7; ++k)
             QCOMPARE(c<QCheckBox>(QStringLiteral("chkMenu_%1").arg(k))->isChecked(), bool(checkedMask & (1 << k)));
@@ -695,7 +695,7 @@ private slots:
         MainWindow& w = open();
         w.state().image = im;
         w.state().editor.imageCheckCode = 0;
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         ProgramState cli = startupState(model::ql480Model(), SiteSettings{});
         cli.image = im;
         cli.editor.imageCheckCode = 0;
@@ -718,7 +718,7 @@ private slots:
         QVERIFY(c<QLabel>("lblContrast")->styleSheet().contains(QStringLiteral("rgb(10,10,10)")));  // 80 - 10 v
         // A refresh shows the stored value with the lighter grey 5 v; a byte out of range is limited.
         w.state().image[0x89] = 0;
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         QCOMPARE(slider->value(), 1);
         QCOMPARE(int(w.state().image[0x89]), 1);
         QVERIFY(c<QLabel>("lblContrast")->styleSheet().contains(QStringLiteral("rgb(5,5,5)")));
@@ -730,7 +730,7 @@ private slots:
     void fieldWithoutItemStopsRefresh() {
         MainWindow& w = open();
         w.state().image.setField(0x61, 3, 3, 2);  // baud field 3: the list has three items
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         QCOMPARE(w.state().editor.imageCheckCode, 1);
     }
 
@@ -952,7 +952,7 @@ private slots:
 
     void contrastSliderTakesTheArrowKeys() {
         MainWindow& w = open();
-        w.showStatusPage();
+        w.showPage(WindowPage::AlertStatus);
         const int was = w.statusPage()->contrastSlider()->value();
         w.statusPage()->contrastSlider()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(w.statusPage()->contrastSlider(), was < 8 ? Qt::Key_Right : Qt::Key_Left);

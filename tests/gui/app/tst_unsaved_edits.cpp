@@ -79,7 +79,7 @@ private slots:
     void startupIsNoEdit() {
         MainWindow& w = open();
         QVERIFY(!w.isWindowModified());
-        QVERIFY(!w.hasUnsavedEdits());
+        QVERIFY(!w.document().modified());
         QVERIFY(!caption().contains(QLatin1Char('*')));
     }
 
@@ -256,13 +256,13 @@ private slots:
         } else if (kind == QLatin1String("band")) {
             c<QComboBox>("cboDft")->setCurrentIndex(0);
         } else if (kind == QLatin1String("capcode entry")) {
-            w.showCodesPage();
+            w.showPage(WindowPage::FrequencyCodes);
             typeInto(c<QLineEdit>("txtAddr_1"), QStringLiteral("2000"));
         } else if (kind == QLatin1String("prompt box")) {
-            w.showPromptsPage();
+            w.showPage(WindowPage::Prompts);
             typeInto(c<QLineEdit>("txtPrompt_3"), QStringLiteral("HELLO"));
         } else if (kind == QLatin1String("password")) {
-            w.showStatusPage();
+            w.showPage(WindowPage::AlertStatus);
             typeInto(c<QLineEdit>("txtPass"), QStringLiteral("4321"));
         } else if (kind == QLatin1String("contrast")) {
             const int was = w.statusPage()->contrastSlider()->value();

@@ -34,7 +34,7 @@ private slots:
             image()[0x37C + f] = type[f];
         }
         image()[0x33] = 0x35;  // bits 0..3 belong to capcode index 2
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         QCOMPARE(shown("tlblDisp_3"), QStringLiteral("AA-T"));
         QCOMPARE(shown("tlblType_3"), QStringLiteral("PFG3"));
         QCOMPARE(shown("tlblPri_3"), QStringLiteral("vv--"));

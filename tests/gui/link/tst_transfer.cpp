@@ -384,7 +384,7 @@ private slots:
         QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
         QVERIFY(storeCapcode(w.state().image, 1, "2000").ok);
         w.state().image.setField(capcodeAddress(1), 0, 1, 1);  // capcode 2 switched on
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         w.codesPage()->autoIncrease1Box()->setChecked(true);
         w.codesPage()->autoIncrease2Box()->setChecked(true);
         writeMode();
@@ -443,7 +443,7 @@ private slots:
         test::Sim& sim = startSim();
         MainWindow& w = open();
         QVERIFY(storeCapcode(w.state().image, 0, "2097150").ok);
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         w.codesPage()->autoIncrease1Box()->setChecked(true);
         writeMode();
         auto pagersWritten = [&] {
@@ -506,8 +506,8 @@ private:
         if (!storeCapcode(w.state().image, 0, start).ok || !storeCapcode(w.state().image, 1, "2000").ok)
             qFatal("capcodes refused");
         w.state().image.setField(capcodeAddress(1), 0, 1, 0);  // capcode 2 switched off
-        w.refreshFromImage();
-        w.setEditBaseline();  // as opened from its file
+        w.document().refreshFromImage();
+        w.document().setBaseline();  // as opened from its file
         w.codesPage()->autoIncrease1Box()->setChecked(true);
         w.codesPage()->autoIncrease2Box()->setChecked(false);
         writeMode();
@@ -530,7 +530,7 @@ private:
         w.actionWrite();
         disconnect(c);
         seen.entryAfter = w.codesPage()->capcodeEntry(0)->text();
-        seen.modified = w.isWindowModified() && w.hasUnsavedEdits();
+        seen.modified = w.isWindowModified() && w.document().modified();
         return seen;
     }
     static QString caption1(std::int32_t capcode) {
@@ -727,8 +727,8 @@ private slots:
         settings.productionLog = filePath("plain.csv").string();
         MainWindow& w = open(settings);
         QVERIFY(storeCapcode(w.state().image, 0, capcode.toStdString()).ok);
-        w.refreshFromImage();
-        w.setEditBaseline();
+        w.document().refreshFromImage();
+        w.document().setBaseline();
         w.codesPage()->autoIncrease1Box()->setChecked(false);
         w.codesPage()->autoIncrease2Box()->setChecked(false);
         writeMode();
@@ -794,7 +794,7 @@ private slots:
         w.actionOpen();
         QCOMPARE(capcodeValue(w.state().image, 0), 1234);
         QVERIFY(storeCapcode(w.state().image, 0, "4321").ok);
-        w.noteEdits();
+        w.document().noteEdits();
         const PagerImage edited = w.state().image;
         sink_.clear();
         sink_.saveAnswers = {answer};
@@ -863,7 +863,7 @@ private slots:
         MainWindow& w = open();
         poll();
         QVERIFY(storeCapcode(w.state().image, 0, "1000").ok);
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         w.codesPage()->autoIncrease1Box()->setChecked(true);
         w.codesPage()->autoIncrease2Box()->setChecked(false);
         writeMode();

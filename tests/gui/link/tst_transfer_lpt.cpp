@@ -111,7 +111,7 @@ private slots:
     void writeModeSpaceWritesAndVerifies() {
         MainWindow& w = open(0x278);  // a board on the second address
         QVERIFY(storeCapcode(w.state().image, 0, "1234567").ok);
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
@@ -143,7 +143,7 @@ private slots:
         QVERIFY(!w.messageLine()->isVisible());
         sink_.clear();
         QVERIFY(storeCapcode(w.state().image, 0, "1200007").ok);
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
@@ -177,14 +177,14 @@ private slots:
         MainWindow& w = open();
         QVERIFY(storeCapcode(w.state().image, 0, "1765432").ok);
         w.state().image[addr::kProgrammedMarker] = 0;
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         const PagerImage file = w.state().image;
         QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
         // The editor holds the file's image again, as after opening the file.
         w.state().image = file;
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         sink_.clear();
         w.actionVerify();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
@@ -231,7 +231,7 @@ private slots:
         QVERIFY(!w.connectionMonitor()->pollTimer()->isActive());
         QCOMPARE(w.connectionMonitor()->portText(), std::string("RELAY"));
         QVERIFY(storeCapcode(w.state().image, 0, "1300003").ok);
-        w.refreshFromImage();
+        w.document().refreshFromImage();
         QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
         pressSpace();
         QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
