@@ -234,6 +234,18 @@ int runPorts(const std::vector<std::string>& args) {
 }  // namespace
 
 
+// The help's note on the kinds: "--kind serial|parallel (--link usb|lpt): the parallel-port
+// board, with --parport DEVICE."
+std::string kindHelp() {
+    std::string names, linkNames, notes;
+    for (const BoardKindRow& row : boardKinds()) {
+        names += (names.empty() ? "" : "|") + std::string(row.name);
+        linkNames += (linkNames.empty() ? "" : "|") + std::string(row.linkName);
+        if (!row.helpNote.empty()) notes += (notes.empty() ? "" : "; ") + std::string(row.helpNote);
+    }
+    return "--kind " + names + " (--link " + linkNames + ")" + (notes.empty() ? "" : ": " + notes) + ".";
+}
+
 std::vector<Command> linkCommands() {
     return {
         {"ports", "ports                                present adapters, their COM numbers and whether the board answers", runPorts},
@@ -247,7 +259,7 @@ std::vector<Command> linkCommands() {
          "firmware [--port PORT]               the pager's firmware version\n"
          "        PORT is a device path or a COM number; without --port the only adapter plugged in is used.\n"
          "        read, write, verify and firmware also take --trace FILE and --read-pause MS, and\n"
-         "        --kind serial|parallel (--link usb|lpt): the parallel-port board, with --parport DEVICE.",
+         "        " + kindHelp(),
          runFirmware},
     };
 }

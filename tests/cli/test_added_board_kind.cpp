@@ -65,7 +65,7 @@ constexpr std::array<KindOption, 2> kOptions{{{"--host", "host"}, {"--timeout", 
 const BoardKindRow kNetworkRow{"network", "net", "Network board", "NET ", Detection::BeforeEachCommand, kOptions,
                                {"read --kind network FILE --host HOST", "write --kind network FILE --host HOST",
                                 "verify --kind network FILE --host HOST", "firmware --kind network --host HOST"},
-                               needHost, openForCommand, openForWindow};
+                               needHost, openForCommand, openForWindow, "the network board, with --host HOST"};
 
 int run(const std::string& name, const std::vector<std::string>& args, std::string& err) {
     addBoardKind(kNetworkRow);
@@ -89,6 +89,17 @@ TEST(AddedBoardKind, IsChosenByItsNameOrLinkName) {
     // Still one row for the name when added again.
     addBoardKind(kNetworkRow);
     EXPECT_EQ(boardKinds().size(), 3u);
+}
+
+TEST(AddedBoardKind, HelpNamesItAfterTheBuiltInKinds) {
+    addBoardKind(kNetworkRow);
+    std::string firmwareUsage;
+    for (const cli::Command& c : cli::linkCommands())
+        if (c.name == "firmware") firmwareUsage = c.usage;
+    EXPECT_NE(firmwareUsage.find("--kind serial|parallel|network (--link usb|lpt|net): the parallel-port board, with "
+                                 "--parport DEVICE; the network board, with --host HOST."),
+              std::string::npos)
+        << firmwareUsage;
 }
 
 TEST(AddedBoardKind, CommandOpensItsConnectionWithItsOptions) {

@@ -59,6 +59,8 @@ check expect "ql480 set site.tbl freq=1530000 le" legacy=
 check refuse "ql480 set site.tbl capcode" capcode1 site.tbl
 check expect "ql480 write --port " "$work/board"
 check expect "ql480 write --c" --count
+check expect "ql480 write --kind " serial parallel
+check expect "ql480 read --link p" parallel
 check expect "ql480 write --port $work/board " site.tbl
 check expect "ql480 read --" --port --force --trace --read-pause
 # Each option once.

@@ -117,6 +117,8 @@ struct BoardKindRow {
     std::unique_ptr<BoardConnection> (*openForCommand)(const CommandLinkRequest& request);
     // The window's connection.
     std::unique_ptr<BoardConnection> (*openForWindow)(const WindowLinkRequest& request);
+    // What `ql480 help` says of the kind after the --kind names ("" for nothing).
+    std::string_view helpNote = {};
 
     BoardKind kind() const { return BoardKind{name}; }
 };

@@ -103,6 +103,7 @@ const BoardKindRow& parallelBoardKind() {
         completeParallelOptions,
         openParallelForCommand,
         openParallelForWindow,
+        "the parallel-port board, with --parport DEVICE",
     };
     return row;
 }

@@ -263,6 +263,7 @@ const BoardKindRow& serialBoardKind() {
         completeSerialOptions,
         openSerialForCommand,
         openSerialForWindow,
+        "",
     };
     return row;
 }

@@ -66,7 +66,7 @@ std::unique_ptr<BoardConnection> noCommandConnection(const CommandLinkRequest&) 
 std::unique_ptr<BoardConnection> relayForWindow(const WindowLinkRequest& r) { return std::make_unique<RelayConnection>(r); }
 
 const BoardKindRow kMadeUpKind{"relay", "rly", "Relay board", "RELAY ", Detection::BeforeEachCommand, {}, {},
-                               nothingToComplete, noCommandConnection, relayForWindow};
+                               nothingToComplete, noCommandConnection, relayForWindow, ""};
 
 }  // namespace
 
