@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (s.image.size() != model::ql480Model().size || s.editor.band < 0 || s.editor.band > 3 || s.editor.channelStep < 0 ||
             s.editor.channelStep > 2 || s.editor.suppressEvents)
             std::abort();
-        for (std::size_t i = 0; i < model::ql480Model().size; ++i)
+        for (std::size_t i = 0; i < static_cast<std::size_t>(model::ql480Model().size); ++i)
             if (s.image.bytes()[i] != (i < size ? data[i] : 0)) std::abort();
         // What a save would write opens again with every test on.
         storeChecksum(s.image, model::ql480Model().fileChecksum(s.image));
