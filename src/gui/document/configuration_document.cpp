@@ -56,7 +56,6 @@ void ConfigurationDocument::showAgain(ImageParts parts) {
 
 void ConfigurationDocument::editSession(const std::function<void(EditorSession&)>& change) {
     change(state_.editor);
-    emit sessionChanged();
 }
 
 void ConfigurationDocument::report(const Outcome& outcome) {
@@ -74,7 +73,6 @@ void ConfigurationDocument::refreshFromImage() {
 
 void ConfigurationDocument::setPath(const std::string& path) {
     state_.tablePath = path;
-    emit fileChanged(QString::fromStdString(path));
 }
 
 void ConfigurationDocument::noteEdits() {

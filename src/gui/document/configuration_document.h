@@ -81,8 +81,6 @@ signals:
     void imageChanged(ql480::gui::ImageParts parts);
     // The whole image is to be shown again; `controlsFail` when the image's controls check failed.
     void imageReplaced(bool controlsFail);
-    void sessionChanged();
-    void fileChanged(const QString& path);
     void modifiedChanged(bool modified);
 
 private:
