@@ -12,6 +12,7 @@
 
 #include "core/production/capcode_ledger.h"
 #include "core/production/ledger_fixture.h"
+#include "support/ledger_steps.h"
 
 namespace ql480 {
 namespace {
@@ -31,13 +32,10 @@ RunBinding increaseFrom(std::int32_t start, const std::string& templ, bool fromT
 
 // Allocates, spends and verifies one pager; its capcode 1.
 std::int32_t verifyOne(CapcodeLedger& l, const LedgerRun& run, std::vector<std::string>* skipped = nullptr) {
-    CapcodeLedger::Allocation a;
-    EXPECT_TRUE(l.allocate(run, 1, "b1", a).ok);
-    if (!a.pager) return -1;
-    if (skipped) *skipped = a.skipped;
-    EXPECT_TRUE(l.markSpent(a.pager->id).ok);
-    EXPECT_TRUE(l.markVerified(a.pager->id).ok);
-    return a.pager->capcode1;
+    Outcome why;
+    const std::int32_t capcode = test::issueOnePager(l, run, "b1", why, skipped);
+    EXPECT_TRUE(why.ok) << why.message;
+    return capcode;
 }
 
 TEST_P(LedgerTest, StatesMoveOnlyTheAllowedWays) {

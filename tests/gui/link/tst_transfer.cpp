@@ -32,6 +32,7 @@
 #include "gui/widgets/splash_about.h"
 #include "core/files/table_file.h"
 #include "platform/files/system_files.h"
+#include "support/ledger_steps.h"
 #include "support/page_input.h"
 #include "support/sim_process.h"
 #include "support/window_test_base.h"
@@ -632,11 +633,9 @@ private slots:
         other.ports = "COM9";
         LedgerRun run;
         QVERIFY(ledger.bindRun(other, run).ok);
-        CapcodeLedger::Allocation a;
-        QVERIFY(ledger.allocate(run, 1, "COM9", a).ok);
-        QVERIFY(a.pager);
-        QVERIFY(ledger.markSpent(a.pager->id).ok);
-        QVERIFY(ledger.markVerified(a.pager->id).ok);
+        Outcome why;
+        QVERIFY(test::issueOnePager(ledger, run, "COM9", why) >= 0);
+        QVERIFY2(why.ok, why.message.c_str());
         // The window goes on from 1002, where the first series stopped.
         const SeriesSeen seen = writeSeriesFrom(settings, "1002", 2);
         QVERIFY2(sink_.questions.isEmpty(), qPrintable(sink_.questions.join('\n')));

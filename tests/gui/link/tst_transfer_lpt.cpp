@@ -6,6 +6,7 @@
 #include <QRadioButton>
 #include <QWindow>
 #include <QtTest>
+#include <cstdlib>
 #include <memory>
 
 #include "gui/app/main_window.h"
@@ -92,6 +93,16 @@ class TransferLptTest : public QObject, public WindowTestBase {
         w_->tabStrip()->setFocus();
         QTest::keyClick(w_->tabStrip(), Qt::Key_Space);
     }
+    // With `capcode` in the first slot, Write Mode's Space writes and verifies the pager, which
+    // then holds that capcode.
+    void writeCapcodeWithSpace(MainWindow& w, const char* capcode) {
+        QVERIFY(storeCapcode(w.state().image, 0, capcode).ok);
+        w.document().refreshFromImage();
+        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
+        pressSpace();
+        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
+        QCOMPARE(capcodeValue(PagerImage(chip_->memory()), 0), std::atoi(capcode));
+    }
 
 private slots:
     void init() { QVERIFY(makeFolder()); }
@@ -110,18 +121,14 @@ private slots:
 
     void writeModeSpaceWritesAndVerifies() {
         MainWindow& w = open(0x278);  // a board on the second address
-        QVERIFY(storeCapcode(w.state().image, 0, "1234567").ok);
-        w.document().refreshFromImage();
-        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
-        pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
+        writeCapcodeWithSpace(w, "1234567");
+        if (QTest::currentTestFailed()) return;
         const PagerImage& image = w.state().image;
         QCOMPARE(int(image[addr::kFirmwareVersion]), 55);
         QCOMPARE(int(image[addr::kProgrammedMarker]), 1);
         std::vector<std::uint8_t> memory = chip_->memory();
         memory.resize(static_cast<std::size_t>(image.size()));
         QCOMPARE(memory, image.bytes());
-        QCOMPARE(capcodeValue(PagerImage(memory), 0), 1234567);
         // The bus is left stopped: both lines released.
         QVERIFY(chip_->dataLine());
         QVERIFY(chip_->clockLine());
@@ -142,12 +149,7 @@ private slots:
         QVERIFY(w.pagerMenu()->isEnabled());
         QVERIFY(!w.messageLine()->isVisible());
         sink_.clear();
-        QVERIFY(storeCapcode(w.state().image, 0, "1200007").ok);
-        w.document().refreshFromImage();
-        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
-        pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
-        QCOMPARE(capcodeValue(PagerImage(chip_->memory()), 0), 1200007);
+        writeCapcodeWithSpace(w, "1200007");
     }
 
     // A Board menu choice made while Check Firmware has the port waits for the check to end,
@@ -230,12 +232,7 @@ private slots:
         QCOMPARE(w.windowHandle()->title(), QStringLiteral("Kestrovane RELAY QL480 V05.5"));
         QVERIFY(!w.connectionMonitor()->pollTimer()->isActive());
         QCOMPARE(w.connectionMonitor()->portText(), std::string("RELAY"));
-        QVERIFY(storeCapcode(w.state().image, 0, "1300003").ok);
-        w.document().refreshFromImage();
-        QTest::mouseClick(w.writeModeButton(), Qt::LeftButton);
-        pressSpace();
-        QCOMPARE(sink_.texts(), QStringList{QString::fromUtf8(msg::kVerifySuccess)});
-        QCOMPARE(capcodeValue(PagerImage(chip_->memory()), 0), 1300003);
+        writeCapcodeWithSpace(w, "1300003");
     }
 };
 
