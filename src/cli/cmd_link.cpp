@@ -57,18 +57,21 @@ int usage(std::string_view line) {
     return 2;
 }
 
+// One text of every kind's row (its name, --link name or help note), in menu order, joined by
+// `separator`; rows with an empty text are left out.
+std::string joinedKindTexts(std::string_view BoardKindRow::*text, std::string_view separator) {
+    std::string joined;
+    for (const BoardKindRow& row : boardKinds()) {
+        if ((row.*text).empty()) continue;
+        if (!joined.empty()) joined += separator;
+        joined += row.*text;
+    }
+    return joined;
+}
+
 // "serial or parallel (usb or lpt)": the kinds' names and their --link names.
 std::string kindNames() {
-    std::string names, linkNames;
-    for (const BoardKindRow& row : boardKinds()) {
-        if (!names.empty()) {
-            names += " or ";
-            linkNames += " or ";
-        }
-        names += row.name;
-        linkNames += row.linkName;
-    }
-    return names + " (" + linkNames + ")";
+    return joinedKindTexts(&BoardKindRow::name, " or ") + " (" + joinedKindTexts(&BoardKindRow::linkName, " or ") + ")";
 }
 
 // The board kind the arguments choose with --kind (or --link); without one, the site's
@@ -237,13 +240,9 @@ int runPorts(const std::vector<std::string>& args) {
 // The help's note on the kinds: "--kind serial|parallel (--link usb|lpt): the parallel-port
 // board, with --parport DEVICE."
 std::string kindHelp() {
-    std::string names, linkNames, notes;
-    for (const BoardKindRow& row : boardKinds()) {
-        names += (names.empty() ? "" : "|") + std::string(row.name);
-        linkNames += (linkNames.empty() ? "" : "|") + std::string(row.linkName);
-        if (!row.helpNote.empty()) notes += (notes.empty() ? "" : "; ") + std::string(row.helpNote);
-    }
-    return "--kind " + names + " (--link " + linkNames + ")" + (notes.empty() ? "" : ": " + notes) + ".";
+    const std::string notes = joinedKindTexts(&BoardKindRow::helpNote, "; ");
+    return "--kind " + joinedKindTexts(&BoardKindRow::name, "|") + " (--link " + joinedKindTexts(&BoardKindRow::linkName, "|") +
+           ")" + (notes.empty() ? "" : ": " + notes) + ".";
 }
 
 std::vector<Command> linkCommands() {
